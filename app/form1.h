@@ -1,0 +1,45 @@
+#pragma once
+// The window object: the state record, start-up, the main loop paced by the speed control,
+// the handlers of its timers and elements, and shutdown. It knows no widgets: a view shows
+// its element model and forwards the user's input to it.
+
+#include "app/event_pump.h"
+#include "app/state.h"
+#include "link/exchange_files.h"
+#include "ui/element_model.h"
+
+namespace tb {
+
+class Form1 {
+public:
+    Form1(ElementModel& model, ExchangeFiles& files, EventPump& pump);
+    Form1(const Form1&) = delete;
+    Form1& operator=(const Form1&) = delete;
+
+    const State& state() const { return s_; }
+    State& state() { return s_; }
+    ElementModel& model() { return m_; }
+
+    void Form_Load();
+    // The prologue, then cycle after cycle until the window closes.
+    void Form_Activate();
+    void Form_Unload();
+
+    void prologue();
+    void cycle();          // steps 1 to 10 of one turn of the main loop
+    void waitForTick();    // step 11
+
+    void Tim_Timer();
+    void timerTick(TimerId);
+    void Form_DragDrop(float X, float Y);
+
+private:
+    void onClick(Id);
+
+    State s_;
+    ElementModel& m_;
+    ExchangeFiles& files_;
+    EventPump& pump_;
+};
+
+}  // namespace tb

@@ -1,0 +1,36 @@
+#pragma once
+// The two files shared with the controller, both in the program's directory: inp.txt, written
+// whole every cycle, and out.txt, read and then deleted.
+
+#include <filesystem>
+#include <string>
+
+#include "ui/element_model.h"
+
+namespace tb {
+
+// The five lines of inp.txt for the current IN toggles and analogue bars.
+std::string inputFileText(const ElementModel&);
+
+class ExchangeFiles {
+public:
+    explicit ExchangeFiles(std::filesystem::path directory);
+
+    const std::filesystem::path& inputPath() const { return inputPath_; }
+    const std::filesystem::path& outputPath() const { return outputPath_; }
+
+    // Replaces inp.txt whole (a new file renamed over it), so a reader never sees a partial
+    // file. On any failure the previous inp.txt stays as it was.
+    void WriteInputs(const ElementModel&);
+
+    // Sets OUT toggles 0 to 3 from out.txt's first field and deletes the file. Returns true
+    // when the file could not be opened or its first field not read: then nothing changes.
+    bool ReadOutputs(ElementModel&);
+
+private:
+    std::filesystem::path inputPath_;
+    std::filesystem::path outputPath_;
+    std::filesystem::path tempPath_;
+};
+
+}  // namespace tb

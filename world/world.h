@@ -1,0 +1,32 @@
+#pragma once
+// The simulated world: sun and sky, the tracker's two axes and arm, the four light sensors,
+// the cloud and the anemometer. Each procedure reads and writes the state record and the
+// window's elements, and nothing else.
+
+#include <cstdint>
+
+#include "app/state.h"
+#include "ui/element_model.h"
+
+namespace tb {
+
+// Sun and sky.
+void TimSun_Timer(State&, ElementModel&);
+void SunPlus_Click(State&);
+void SunMinus_Click(State&);
+
+// Tracker axes and arm. Direction 0 steps toward home, any other value away from it.
+void MoveO(State&, ElementModel&, std::int16_t direction);
+void MoveV(State&, ElementModel&, std::int16_t direction);
+
+// Light sensors.
+void PlaceHead(const State&, ElementModel&, double x, std::int16_t y);
+void ReadSensor(const State&, ElementModel&, std::int16_t n);
+
+// Cloud and wind.
+void MoveCloud(State&, ElementModel&, double x, std::int16_t y);
+void Form_DragDrop(State&, ElementModel&, float X, float Y);
+void TimAnem_Timer(State&);
+void DrawAnemometer(const State&, ElementModel&);
+
+}  // namespace tb
