@@ -6,7 +6,7 @@
 
 namespace tb {
 
-Form1::Form1(ElementModel& model, ExchangeFiles& files, EventPump& pump) : m_(model), files_(files), pump_(pump) {
+Form1::Form1(ElementModel& model, ControllerLink& link, EventPump& pump) : m_(model), link_(link), pump_(pump) {
     m_.setClickHandler([this](Id id) { onClick(id); });
 }
 
@@ -44,7 +44,7 @@ void Form1::Form_Activate() {
 }
 
 void Form1::cycle() {
-    files_.ReadOutputs(m_);
+    link_.ReadOutputs(m_);
 
     const float w = static_cast<float>(m_[Id::Sun].width);
     m_.setLeft(Id::Sun, s_.SunX - w / 2);
@@ -57,7 +57,7 @@ void Form1::cycle() {
 
     PlaceHead(s_, m_, s_.HeadX, toInt16(s_.HeadY));
     DrawAnemometer(s_, m_);
-    files_.WriteInputs(m_);
+    link_.WriteInputs(m_);
     m_.setTimerInterval(TimerId::Tim, m_[Id::Vel].value);
 }
 

@@ -12,7 +12,7 @@ namespace tb {
 
 class Form1 {
 public:
-    Form1(ElementModel& model, ExchangeFiles& files, EventPump& pump);
+    Form1(ElementModel& model, ControllerLink& link, EventPump& pump);
     Form1(const Form1&) = delete;
     Form1& operator=(const Form1&) = delete;
 
@@ -38,7 +38,7 @@ private:
 
     State s_;
     ElementModel& m_;
-    ExchangeFiles& files_;
+    ControllerLink& link_;
     EventPump& pump_;
 };
 

@@ -12,7 +12,17 @@ namespace tb {
 // The five lines of inp.txt for the current IN toggles and analogue bars.
 std::string inputFileText(const ElementModel&);
 
-class ExchangeFiles {
+// What a cycle exchanges with the controller.
+class ControllerLink {
+public:
+    virtual ~ControllerLink() = default;
+    // Sets OUT toggles 0 to 3 from the controller; true when nothing could be read.
+    virtual bool ReadOutputs(ElementModel&) = 0;
+    // Hands the IN toggles and the analogue bars to the controller.
+    virtual void WriteInputs(const ElementModel&) = 0;
+};
+
+class ExchangeFiles final : public ControllerLink {
 public:
     explicit ExchangeFiles(std::filesystem::path directory);
 
@@ -21,11 +31,11 @@ public:
 
     // Replaces inp.txt whole (a new file renamed over it), so a reader never sees a partial
     // file. On any failure the previous inp.txt stays as it was.
-    void WriteInputs(const ElementModel&);
+    void WriteInputs(const ElementModel&) override;
 
     // Sets OUT toggles 0 to 3 from out.txt's first field and deletes the file. Returns true
     // when the file could not be opened or its first field not read: then nothing changes.
-    bool ReadOutputs(ElementModel&);
+    bool ReadOutputs(ElementModel&) override;
 
 private:
     std::filesystem::path inputPath_;
