@@ -10,8 +10,9 @@ constexpr double kHeadHalf = 29;      // the head is 58 x 58
 constexpr double kShadeRadius = 60;   // the sun is behind the cloud closer than this
 constexpr double kRaise = 1.2;        // a sensor facing the sun reads 20 % more
 
-// Sectors of sun directions, degrees, bounds excluded.
-bool inSector(int n, double d) {
+}  // namespace
+
+bool inSensorSector(int n, double d) {
     switch (n) {
         case 1: return d > 35 && d < 145;
         case 2: return (d > 125 && d < 200) || (d > -200 && d < -125);
@@ -20,8 +21,6 @@ bool inSector(int n, double d) {
     }
     return false;
 }
-
-}  // namespace
 
 void PlaceHead(const State& s, ElementModel& m, double x, std::int16_t y) {
     m.setLeft(Testa(0), static_cast<float>(x - kHeadHalf));  // the head's left is kept in single precision
@@ -53,7 +52,7 @@ void ReadSensor(const State& s, ElementModel& m, std::int16_t n) {
         double d = a * 180 / kPi;
         if (dx < 0) d = hy > s.SunY ? d + 180 : d - 180;
 
-        if (inSector(n, d)) v = v * kRaise;
+        if (inSensorSector(n, d)) v = v * kRaise;
     }
 
     const std::int16_t k = toInt16(v);

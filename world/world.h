@@ -22,6 +22,8 @@ void MoveV(State&, ElementModel&, std::int16_t direction);
 // Light sensors.
 void PlaceHead(const State&, ElementModel&, double x, std::int16_t y);
 void ReadSensor(const State&, ElementModel&, std::int16_t n);
+// Whether a sun in direction `degrees` (0 right, 90 up) raises sensor n; bounds excluded.
+bool inSensorSector(int n, double degrees);
 
 // Cloud and wind.
 void MoveCloud(State&, ElementModel&, double x, std::int16_t y);
