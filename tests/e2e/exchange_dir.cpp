@@ -1,0 +1,74 @@
+#include "exchange_dir.h"
+
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QSaveFile>
+
+std::optional<SensorInputs> ExchangeDir::inputs() const {
+    QFile in(file("inp.txt"));
+    if (!in.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QList<QByteArray> lines = in.readAll().split('\n');
+    constexpr const char* keys[] = {"INP PORT=", "CDAS1=", "CDAS2=", "CDAS3=", "CDAS4="};
+    int values[5];
+    for (int i = 0; i < 5; ++i) {
+        if (i >= lines.size() || !lines[i].startsWith(keys[i])) return std::nullopt;
+        bool ok = false;
+        values[i] = lines[i].mid(qstrlen(keys[i])).trimmed().toInt(&ok);
+        if (!ok) return std::nullopt;
+    }
+    return SensorInputs{values[0], values[1], values[2], values[3], values[4]};
+}
+
+bool ExchangeDir::writeInputs(const QByteArray& text) const {
+    QSaveFile out(file("inp.txt"));
+    return out.open(QIODevice::WriteOnly) && out.write(text) == text.size() && out.commit();
+}
+
+bool ExchangeDir::writeInputs(const SensorInputs& in) const {
+    return writeInputs(QStringLiteral("INP PORT= %1\r\nCDAS1=%2\r\nCDAS2=%3\r\nCDAS3=%4\r\nCDAS4=%5\r\n")
+                           .arg(in.port)
+                           .arg(in.left)
+                           .arg(in.right)
+                           .arg(in.bottom)
+                           .arg(in.top)
+                           .toLatin1());
+}
+
+QByteArray ExchangeDir::output() const {
+    QFile out(file("out.txt"));
+    return out.open(QIODevice::ReadOnly) ? out.readAll() : QByteArray();
+}
+
+QByteArray ExchangeDir::takeOutput() const {
+    QByteArray text = output();
+    if (!text.isNull()) QFile::remove(file("out.txt"));
+    return text;
+}
+
+bool ExchangeDir::startBench(QProcess& bench) const {
+    // The bench keeps its exchange files beside its executable, so it runs from a copy here.
+    const QString copy = file("tracker-bench");
+    if (!QFile::copy(QStringLiteral(TRACKER_BENCH_EXE), copy)) return false;
+    QFile::setPermissions(copy, QFile::permissions(copy) | QFile::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    bench.setProcessEnvironment(environment);
+    bench.setProcessChannelMode(QProcess::ForwardedChannels);
+    bench.start(copy, {});
+    return bench.waitForStarted();
+}
+
+void ExchangeDir::startFollower(QProcess& follower) const {
+    follower.setProcessChannelMode(QProcess::ForwardedChannels);
+    follower.start(QStringLiteral(SUN_FOLLOWER_EXE), {path()});
+    follower.waitForStarted();
+}
+
+void stop(QProcess& process) {
+    if (process.state() == QProcess::NotRunning) return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
