@@ -1,0 +1,195 @@
+#include "tools/pacing_probe/exchange_watcher.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace tb::probe {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kStartupTimeout = 30s;    // no cycle by then: the bench does not run
+constexpr auto kReactionTimeout = 1s;    // out.txt not deleted by then: counted as missed
+constexpr auto kRssSampleEvery = 1s;
+constexpr char kOutputText[] = "S=0\r\n";  // all OUT bits clear: the tracker stays where it is
+
+double msBetween(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+}  // namespace
+
+ExchangeWatcher::ExchangeWatcher(std::filesystem::path directory, Plan plan, std::function<void()> stopBench)
+    : directory_(std::move(directory)), plan_(plan), stopBench_(std::move(stopBench)) {}
+
+ExchangeWatcher::~ExchangeWatcher() {
+    stop();
+    if (inotifyFd_ >= 0) ::close(inotifyFd_);
+    if (wakeFd_ >= 0) ::close(wakeFd_);
+}
+
+bool ExchangeWatcher::start(Clock::time_point processStart) {
+    processStart_ = processStart;
+    inotifyFd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (inotifyFd_ < 0 || wakeFd_ < 0) {
+        m_.failure = std::string("cannot watch files: ") + std::strerror(errno);
+        return false;
+    }
+    // inp.txt arrives by rename (IN_MOVED_TO); out.txt leaves by deletion (IN_DELETE).
+    if (::inotify_add_watch(inotifyFd_, directory_.c_str(), IN_MOVED_TO | IN_DELETE) < 0) {
+        m_.failure = "cannot watch " + directory_.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    watchStart_ = Clock::now();
+    thread_ = std::thread([this] { watch(); });
+    return true;
+}
+
+void ExchangeWatcher::stop() {
+    if (!thread_.joinable()) return;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(wakeFd_, &one, sizeof one);
+    thread_.join();
+}
+
+void ExchangeWatcher::watch() {
+    // Sleeps in poll() until a file event, a due write or sample, or the end: never spins.
+    for (;;) {
+        const auto now = Clock::now();
+        const auto startupDeadline = cyclesSeen_ == 0 ? watchStart_ + kStartupTimeout : Clock::time_point::max();
+        const auto reactionDeadline =
+            pendingSince_ == Clock::time_point::max() ? pendingSince_ : pendingSince_ + kReactionTimeout;
+        const auto endDeadline = cyclesSeen_ > 0 && plan_.cycles == 0
+                                     ? firstCycle_ + std::chrono::duration_cast<Clock::duration>(Seconds{plan_.seconds})
+                                     : Clock::time_point::max();
+        const auto wakeAt = std::min({startupDeadline, reactionDeadline, endDeadline, nextWrite_, nextRssSample_});
+        int timeoutMs = -1;
+        if (wakeAt != Clock::time_point::max()) {
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now);
+            timeoutMs = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, 60'000));
+        }
+
+        pollfd fds[] = {{inotifyFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        if (::poll(fds, 2, timeoutMs) < 0 && errno != EINTR) {
+            m_.failure = std::string("poll failed: ") + std::strerror(errno);
+            return;
+        }
+        const auto woke = Clock::now();
+        if (fds[1].revents & POLLIN) {  // the bench ended before the measurement did
+            if (m_.failure.empty()) m_.failure = "the bench stopped before the measurement was done";
+            return;
+        }
+        if (fds[0].revents & POLLIN) handleEvents(woke);
+
+        if (cyclesSeen_ == 0 && woke >= startupDeadline) {
+            m_.failure = "no cycle within 30 s: inp.txt was never written";
+            stopBench_();
+            return;
+        }
+        if (pendingSince_ != Clock::time_point::max() && woke >= reactionDeadline) {
+            ++m_.missedReactions;
+            pendingSince_ = Clock::time_point::max();
+            scheduleNextWrite(woke);
+        }
+        if (woke >= nextWrite_) writeOutputFile(woke);
+        if (woke >= nextRssSample_) {
+            m_.rssSamples.emplace_back(std::chrono::duration<double>(woke - firstCycle_).count(), residentKiB());
+            nextRssSample_ += kRssSampleEvery;
+        }
+        if (measurementDone(woke)) {
+            finish(woke);
+            stopBench_();
+            return;
+        }
+    }
+}
+
+void ExchangeWatcher::handleEvents(Clock::time_point now) {
+    alignas(inotify_event) char buffer[16 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(inotifyFd_, buffer, sizeof buffer);
+        if (n <= 0) return;  // EAGAIN: all read
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            if (event->mask & IN_Q_OVERFLOW) m_.eventsLost = true;
+            if (event->len == 0) continue;
+            const std::string_view name(event->name);
+            if ((event->mask & IN_MOVED_TO) && name == "inp.txt") onCycle(now);
+            if ((event->mask & IN_DELETE) && name == "out.txt") onOutputDeleted(now);
+        }
+    }
+}
+
+void ExchangeWatcher::onCycle(Clock::time_point now) {
+    if (cyclesSeen_++ == 0) {
+        firstCycle_ = now;
+        m_.startupSeconds = std::chrono::duration<double>(now - processStart_).count();
+        m_.rssStartKiB = residentKiB();
+        cpuAtFirstCycle_ = processCpuTime();
+        watcherCpuAtFirstCycle_ = threadCpuTime();
+        nextRssSample_ = now + kRssSampleEvery;
+        if (plan_.writeOutputs) scheduleNextWrite(now);
+    } else {
+        m_.periodsMs.push_back(msBetween(lastCycle_, now));
+    }
+    lastCycle_ = now;
+}
+
+void ExchangeWatcher::onOutputDeleted(Clock::time_point now) {
+    if (pendingSince_ == Clock::time_point::max()) return;
+    m_.reactionsMs.push_back(msBetween(pendingSince_, now));
+    pendingSince_ = Clock::time_point::max();
+    scheduleNextWrite(now);
+}
+
+// A random wait of one to two periods puts each new file at a random point of the cycle.
+void ExchangeWatcher::scheduleNextWrite(Clock::time_point now) {
+    std::uniform_real_distribution<double> periods(1.0, 2.0);
+    const std::chrono::duration<double, std::milli> wait(periods(random_) * plan_.periodMs);
+    nextWrite_ = now + std::chrono::duration_cast<Clock::duration>(wait);
+}
+
+// The whole file appears at once: written under another name, then renamed into place.
+void ExchangeWatcher::writeOutputFile(Clock::time_point) {
+    nextWrite_ = Clock::time_point::max();
+    const auto temp = directory_ / ".probe-out.tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    const bool written = ::write(fd, kOutputText, sizeof kOutputText - 1) == sizeof kOutputText - 1;
+    ::close(fd);
+    if (!written) return;
+    const auto placed = Clock::now();
+    if (::rename(temp.c_str(), (directory_ / "out.txt").c_str()) == 0) pendingSince_ = placed;
+}
+
+bool ExchangeWatcher::measurementDone(Clock::time_point now) const {
+    if (cyclesSeen_ == 0) return false;
+    if (plan_.cycles > 0) return static_cast<long>(m_.periodsMs.size()) >= plan_.cycles;
+    return now - firstCycle_ >= std::chrono::duration_cast<Clock::duration>(Seconds{plan_.seconds});
+}
+
+void ExchangeWatcher::finish(Clock::time_point now) {
+    m_.wallSeconds = std::chrono::duration<double>(now - firstCycle_).count();
+    m_.processCpu = processCpuTime() - cpuAtFirstCycle_;
+    m_.watcherCpu = threadCpuTime() - watcherCpuAtFirstCycle_;
+    m_.rssEndKiB = residentKiB();
+    m_.rssPeakKiB = peakResidentKiB();
+    if (m_.periodsMs.size() < 2) {
+        m_.failure = "fewer than three cycles seen";
+    } else if (plan_.writeOutputs && m_.reactionsMs.empty()) {
+        m_.failure = "the bench never deleted out.txt";
+    } else {
+        m_.ok = true;
+    }
+}
+
+}  // namespace tb::probe
