@@ -136,6 +136,7 @@ void ExchangeWatcher::onCycle(Clock::time_point now) {
         m_.rssStartKiB = residentKiB();
         cpuAtFirstCycle_ = processCpuTime();
         watcherCpuAtFirstCycle_ = threadCpuTime();
+        storageAtFirstCycle_ = storageWrittenBytes();
         nextRssSample_ = now + kRssSampleEvery;
         if (plan_.writeOutputs) scheduleNextWrite(now);
     } else {
@@ -181,6 +182,7 @@ void ExchangeWatcher::finish(Clock::time_point now) {
     m_.wallSeconds = std::chrono::duration<double>(now - firstCycle_).count();
     m_.processCpu = processCpuTime() - cpuAtFirstCycle_;
     m_.watcherCpu = threadCpuTime() - watcherCpuAtFirstCycle_;
+    m_.storageBytes = storageWrittenBytes() - storageAtFirstCycle_;
     m_.rssEndKiB = residentKiB();
     m_.rssPeakKiB = peakResidentKiB();
     if (m_.periodsMs.size() < 2) {

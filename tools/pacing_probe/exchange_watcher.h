@@ -35,6 +35,7 @@ struct Measurements {
     int missedReactions = 0;            // out.txt still there after a second
     Seconds processCpu{0};              // whole process, first cycle to the end
     Seconds watcherCpu{0};              // this watcher's share of it
+    long long storageBytes = 0;         // sent to storage, first cycle to the end
     long rssStartKiB = 0;               // at the first cycle, start-up done
     long rssEndKiB = 0;
     long rssPeakKiB = 0;
@@ -87,6 +88,7 @@ private:
     Clock::time_point nextRssSample_ = Clock::time_point::max();
     Seconds cpuAtFirstCycle_{0};
     Seconds watcherCpuAtFirstCycle_{0};
+    long long storageAtFirstCycle_ = 0;
     std::mt19937 random_{20260101};  // a fixed seed: runs differ only by the bench
 };
 

@@ -15,17 +15,19 @@ Seconds cpuTimeOf(int who) {
     return Seconds{toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime)};
 }
 
-// A "Name:   1234 kB" line of /proc/self/status.
-long statusKiB(const std::string& name) {
-    std::ifstream status("/proc/self/status");
+// The number on a "name: 1234 ..." line of a /proc file.
+long long procValue(const char* file, const std::string& name) {
+    std::ifstream in(file);
     std::string key;
-    long value = 0;
-    while (status >> key) {
-        if (key == name + ":" && status >> value) return value;
-        status.ignore(1 << 12, '\n');
+    long long value = 0;
+    while (in >> key) {
+        if (key == name + ":" && in >> value) return value;
+        in.ignore(1 << 12, '\n');
     }
     return 0;
 }
+
+long statusKiB(const std::string& name) { return static_cast<long>(procValue("/proc/self/status", name)); }
 
 }  // namespace
 
@@ -33,5 +35,8 @@ Seconds processCpuTime() { return cpuTimeOf(RUSAGE_SELF); }
 Seconds threadCpuTime() { return cpuTimeOf(RUSAGE_THREAD); }
 long residentKiB() { return statusKiB("VmRSS"); }
 long peakResidentKiB() { return statusKiB("VmHWM"); }
+long long storageWrittenBytes() {
+    return procValue("/proc/self/io", "write_bytes") - procValue("/proc/self/io", "cancelled_write_bytes");
+}
 
 }  // namespace tb::probe

@@ -14,5 +14,8 @@ Seconds threadCpuTime();
 // Resident set size now (VmRSS) and at its peak (VmHWM), in KiB; 0 when unknown.
 long residentKiB();
 long peakResidentKiB();
+// Bytes this process has sent to storage, less those deleted before they were written
+// (/proc/self/io); 0 when unknown.
+long long storageWrittenBytes();
 
 }  // namespace tb::probe

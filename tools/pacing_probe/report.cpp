@@ -57,6 +57,8 @@ void printReport(std::ostream& out, const Plan& plan, const Measurements& m) {
         const double watcherShare = 100 * m.watcherCpu.count() / m.wallSeconds;
         out << std::setprecision(2) << "cpu:       " << share << " % of one core (of which the probe's watcher "
             << watcherShare << " %)\n"
+            << "disk:      " << static_cast<double>(m.storageBytes) / 1024 / m.wallSeconds
+            << " KiB/s sent to storage\n"
             << std::setprecision(3);
     }
     out << std::setprecision(1) << "rss:       " << mib(m.rssStartKiB) << " MiB after start-up, "

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the fuzz target with clang in build-fuzz and fuzzes the out.txt reader for SECONDS
+# (default 60). New inputs collect in build-fuzz/corpus; the seeds in fuzz/corpus stay as they
+# are. A failing input is saved in build-fuzz/findings/ and the script exits non-zero; replay
+# one with build-fuzz/fuzz/out-field-fuzzer FILE.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-60}
+build="$root/build-fuzz"
+[[ -x "$root/scripts/install-deps.sh" ]] && "$root/scripts/install-deps.sh" fuzz
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTB_BUILD_FUZZERS=ON -DTB_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$build" --target out-field-fuzzer
+mkdir -p "$build/corpus" "$build/findings"
+# -max_len above the reader's 4096-byte field bound, so that fields beyond it are tried too.
+exec "$build/fuzz/out-field-fuzzer" -max_total_time="$seconds" -max_len=16384 -print_final_stats=1 \
+  -artifact_prefix="$build/findings/" "$build/corpus" "$root/fuzz/corpus"
