@@ -21,7 +21,6 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <thread>
 
@@ -65,18 +64,25 @@ std::optional<int> valueAfter(std::string_view line, std::string_view key, int m
 }
 
 // Reads inp.txt: "INP PORT= 3", "CDAS1=..." (left), "CDAS2=" (right), "CDAS3=" (bottom),
-// "CDAS4=" (top). Nothing if the file is missing or not in that form.
+// "CDAS4=" (top), each line ended by CR LF. Nothing if the file is missing or not in that form.
 std::optional<Inputs> readInputs(const fs::path& file) {
+    std::error_code error;
+    if (!fs::is_regular_file(file, error)) return std::nullopt;  // opening a FIFO would block
+    char buffer[128];  // the real file has about 60 bytes
     std::ifstream in(file, std::ios::binary);
+    in.read(buffer, sizeof buffer);
+    std::string_view text(buffer, static_cast<size_t>(in.gcount()));
+
     constexpr std::string_view keys[] = {"INP PORT=", "CDAS1=", "CDAS2=", "CDAS3=", "CDAS4="};
     constexpr int maxima[] = {7, 255, 255, 255, 255};
     int values[5];
-    std::string line;
     for (int i = 0; i < 5; ++i) {
-        if (!std::getline(in, line)) return std::nullopt;
-        const auto value = valueAfter(line, keys[i], maxima[i]);
+        const size_t end = text.find('\n');
+        if (end == text.npos) return std::nullopt;
+        const auto value = valueAfter(text.substr(0, end), keys[i], maxima[i]);
         if (!value) return std::nullopt;
         values[i] = *value;
+        text.remove_prefix(end + 1);
     }
     return Inputs{values[0], values[1], values[2], values[3], values[4]};
 }

@@ -2,6 +2,7 @@
 // patience with files it cannot read, and its manners on the way out.
 
 #include <QtTest>
+#include <sys/stat.h>
 
 #include "exchange_dir.h"
 
@@ -57,23 +58,31 @@ void SunFollowerTest::answersTheReadingsWithMotorBits() {
 
 void SunFollowerTest::waitsOutFilesItCannotRead_data() {
     QTest::addColumn<QByteArray>("unreadable");
-    QTest::newRow("empty") << QByteArray("");
-    QTest::newRow("cut short") << QByteArray("INP PORT= 3\r\nCDAS1=110\r\nCDAS2=1");
-    QTest::newRow("not numbers") << QByteArray("INP PORT= x\r\nCDAS1=a\r\nCDAS2=b\r\nCDAS3=c\r\nCDAS4=d\r\n");
-    QTest::newRow("out of range") << QByteArray("INP PORT= 3\r\nCDAS1=110\r\nCDAS2=99999999999\r\nCDAS3=1\r\nCDAS4=1\r\n");
-    QTest::newRow("lines swapped") << QByteArray("CDAS1=110\r\nINP PORT= 3\r\nCDAS2=132\r\nCDAS3=110\r\nCDAS4=110\r\n");
-    QTest::newRow("binary") << QByteArray("\0\xff\r\n=\n\n\n\n=\n", 11);
+    QTest::addColumn<bool>("pipe");  // inp.txt is a named pipe that nobody writes
+    QTest::newRow("pipe") << QByteArray() << true;
+    QTest::newRow("empty") << QByteArray("") << false;
+    QTest::newRow("cut short") << QByteArray("INP PORT= 3\r\nCDAS1=110\r\nCDAS2=1") << false;
+    QTest::newRow("not numbers") << QByteArray("INP PORT= x\r\nCDAS1=a\r\nCDAS2=b\r\nCDAS3=c\r\nCDAS4=d\r\n") << false;
+    QTest::newRow("out of range") << QByteArray("INP PORT= 3\r\nCDAS1=110\r\nCDAS2=99999999999\r\nCDAS3=1\r\nCDAS4=1\r\n") << false;
+    QTest::newRow("lines swapped") << QByteArray("CDAS1=110\r\nINP PORT= 3\r\nCDAS2=132\r\nCDAS3=110\r\nCDAS4=110\r\n") << false;
+    QTest::newRow("binary") << QByteArray("\0\xff\r\n=\n\n\n\n=\n", 11) << false;
+    QTest::newRow("endless first line") << "INP PORT= " + QByteArray(1 << 20, '9') << false;
 }
 
 void SunFollowerTest::waitsOutFilesItCannotRead() {
     QFETCH(QByteArray, unreadable);
+    QFETCH(bool, pipe);
     ExchangeDir dir;
-    QVERIFY(dir.writeInputs(unreadable));
+    if (pipe)
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.path() + "/inp.txt").constData(), 0600), 0);
+    else
+        QVERIFY(dir.writeInputs(unreadable));
     QProcess follower;
     dir.startFollower(follower);
     QTest::qWait(200);  // several rounds of the controller against the bad file
     QVERIFY(dir.output().isNull());
     QCOMPARE(follower.state(), QProcess::Running);
+    if (pipe) QVERIFY(QFile::remove(dir.path() + "/inp.txt"));
     QCOMPARE(answerTo(dir, {3, 110, 132, 110, 110}), QByteArray("S=2\r\n"));
     stop(follower);
 }

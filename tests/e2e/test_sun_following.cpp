@@ -79,7 +79,7 @@ void SunFollowingTest::followerTakesTheHeadToTheSun() {
     QVERIFY2(settled, "the head did not reach the sun in time: " + seen.summary());
     QCOMPARE(bench.state(), QProcess::Running);
     QCOMPARE(follower.state(), QProcess::Running);
-    QVERIFY2(!seen.shaded || seen.huntingAroundTheSun(), "the cloud reached the sun before the head did: " + seen.summary());
+    QVERIFY2(!seen.shaded || seen.huntingAroundTheSun(), "the sun went behind the cloud before the head reached it: " + seen.summary());
     QVERIFY2(seen.huntingAroundTheSun(), seen.summary());
     stop(follower);
     stop(bench);
