@@ -78,21 +78,28 @@ void FormWindow::closeEvent(QCloseEvent* e) {
     e->accept();
 }
 
+// Only the handle's drag uses the mouse on the window itself; everything else goes on to Qt.
 void FormWindow::mousePressEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && !drag_.active() && drag_.press(e->position())) return e->accept();
-    ContainerWidget::mousePressEvent(e);
+    if (e->button() == Qt::LeftButton && !drag_.active() && drag_.press(e->position())) e->accept();
+    else ContainerWidget::mousePressEvent(e);
 }
 
 void FormWindow::mouseMoveEvent(QMouseEvent* e) {
-    if (!drag_.active()) return ContainerWidget::mouseMoveEvent(e);
-    drag_.move(e->position());
-    e->accept();
+    if (drag_.active()) {
+        drag_.move(e->position());
+        e->accept();
+    } else {
+        ContainerWidget::mouseMoveEvent(e);
+    }
 }
 
 void FormWindow::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton || !drag_.active()) return ContainerWidget::mouseReleaseEvent(e);
-    drag_.release(e->position());
-    e->accept();
+    if (e->button() == Qt::LeftButton && drag_.active()) {
+        drag_.release(e->position());
+        e->accept();
+    } else {
+        ContainerWidget::mouseReleaseEvent(e);
+    }
 }
 
 }  // namespace tb

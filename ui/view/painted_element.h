@@ -3,7 +3,9 @@
 
 #include <QPalette>
 #include <QRect>
+#include <QLine>
 #include <optional>
+#include <string>
 
 #include "ui/element_model.h"
 

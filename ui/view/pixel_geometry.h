@@ -7,6 +7,7 @@
 #include <QLine>
 #include <QPointF>
 #include <QRect>
+#include <algorithm>
 #include <cmath>
 
 #include "app/rounding.h"
