@@ -158,4 +158,4 @@ private:
 };
 
 QTEST_MAIN(TestWindowInput)
-#include "tst_window_input.moc"
+#include "tst_view_input.moc"

@@ -124,4 +124,4 @@ private:
 };
 
 QTEST_MAIN(TestWindowLayout)
-#include "tst_window_layout.moc"
+#include "tst_view_layout.moc"

@@ -283,4 +283,4 @@ private:
 };
 
 QTEST_MAIN(TestWindowPainting)
-#include "tst_window_painting.moc"
+#include "tst_view_painting.moc"
