@@ -43,8 +43,9 @@ bool ExchangeWatcher::start(Clock::time_point processStart) {
         m_.failure = std::string("cannot watch files: ") + std::strerror(errno);
         return false;
     }
-    // inp.txt arrives by rename (IN_MOVED_TO); out.txt leaves by deletion (IN_DELETE).
-    if (::inotify_add_watch(inotifyFd_, directory_.c_str(), IN_MOVED_TO | IN_DELETE) < 0) {
+    // A cycle ends with inp.txt renamed into place (IN_MOVED_TO) or, were it rewritten in
+    // place, closed after writing (IN_CLOSE_WRITE); out.txt leaves by deletion (IN_DELETE).
+    if (::inotify_add_watch(inotifyFd_, directory_.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE | IN_DELETE) < 0) {
         m_.failure = "cannot watch " + directory_.string() + ": " + std::strerror(errno);
         return false;
     }
@@ -123,7 +124,7 @@ void ExchangeWatcher::handleEvents(Clock::time_point now) {
             if (event->mask & IN_Q_OVERFLOW) m_.eventsLost = true;
             if (event->len == 0) continue;
             const std::string_view name(event->name);
-            if ((event->mask & IN_MOVED_TO) && name == "inp.txt") onCycle(now);
+            if ((event->mask & (IN_MOVED_TO | IN_CLOSE_WRITE)) && name == "inp.txt") onCycle(now);
             if ((event->mask & IN_DELETE) && name == "out.txt") onOutputDeleted(now);
         }
     }

@@ -1,6 +1,6 @@
 #pragma once
 // Watches the bench's exchange directory from a thread of its own and measures the bench from
-// the outside, as a controller would see it: every inp.txt renamed into place is one cycle,
+// the outside, as a controller would see it: every new inp.txt is one cycle,
 // and an out.txt put in place is timed until the bench deletes it. The bench is never called
 // from this thread; when the measurement is done, `stopBench` is asked to close it.
 
