@@ -1,5 +1,6 @@
 #include "ui/pictures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -49,7 +50,7 @@ void drawEmblem(PixelImage& img) {
     fillRect(img, 18, 71, 47, 72, kEmblem);
     for (int y = 61; y <= 70; ++y) {
         const int x = 47 - static_cast<int>(std::lround((y - 61) * 29.0 / 9.0));
-        fillRect(img, x - 2, y, x + 1, y, kEmblem);
+        fillRect(img, std::max(18, x - 2), y, std::min(47, x + 1), y, kEmblem);
     }
 }
 
@@ -86,8 +87,9 @@ PixelImage drawMoon() {
     PixelImage img(68, 77, kNightSky);
     for (int y = 0; y < img.height; ++y)
         for (int x = 0; x < img.width; ++x) {
-            const bool inDisc = insideEllipse(x, y, 36.0, 40.5, 32.0, 31.5);
-            const bool inShadow = insideEllipse(x, y, 54.0, 40.5, 24.0, 24.0);
+            // Horn tips at about (58, 15) and (60, 64); white within x 4-60, y 9-71.
+            const bool inDisc = insideEllipse(x, y, 38.5, 40.5, 34.5, 31.5);
+            const bool inShadow = insideEllipse(x, y, 53.5, 40.0, 25.0, 25.0);
             if (inDisc && !inShadow) img.set(x, y, colours::white);
         }
     return img;

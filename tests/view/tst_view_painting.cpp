@@ -212,7 +212,6 @@ private slots:
                     else outside += QStringLiteral(" (%1, %2)").arg(x).arg(y);
                 }
         QVERIFY(inside > 0);
-        QEXPECT_FAIL("emblem", "the Z's diagonal is drawn one pixel too far right on row 61", Continue);
         QVERIFY2(outside.isEmpty(), qPrintable("outside its place:" + outside));
     }
 
@@ -246,6 +245,8 @@ private slots:
         QCOMPARE(colourOf(moon.at(50, 40)), night);   // the hollow between the horns
         QCOMPARE(colourOf(moon.at(33, 14)), kWhite);  // upper horn
         QCOMPARE(colourOf(moon.at(33, 66)), kWhite);  // lower horn
+        QCOMPARE(colourOf(moon.at(58, 15)), kWhite);  // the horn tips reach out to the right
+        QCOMPARE(colourOf(moon.at(60, 64)), kWhite);
         for (int y = 0; y < moon.height; ++y)
             for (int x = 0; x < moon.width; ++x)
                 if (moon.at(x, y) == colours::white && !(x >= 4 && x <= 60 && y >= 9 && y <= 71))
