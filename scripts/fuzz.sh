@@ -7,7 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 build="$root/build-fuzz"
-[[ -x "$root/scripts/install-deps.sh" ]] && "$root/scripts/install-deps.sh" fuzz
+[[ -f "$root/scripts/install-deps.sh" ]] && bash "$root/scripts/install-deps.sh" fuzz
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTB_BUILD_FUZZERS=ON -DTB_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" --target out-field-fuzzer

@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 vel=${1:-10}
 seconds=${2:-10}
 shift $(($# < 2 ? $# : 2))
-[[ -x "$root/scripts/install-deps.sh" ]] && "$root/scripts/install-deps.sh"
+[[ -f "$root/scripts/install-deps.sh" ]] && bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$root/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$root/build-release" --parallel "$(nproc)" --target tracker-bench-probe
 exec "$root/build-release/tools/pacing_probe/tracker-bench-probe" --vel "$vel" --seconds "$seconds" "$@"
