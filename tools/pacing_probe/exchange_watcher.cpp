@@ -49,6 +49,10 @@ bool ExchangeWatcher::start(Clock::time_point processStart) {
         m_.failure = "cannot watch " + directory_.string() + ": " + std::strerror(errno);
         return false;
     }
+    // All the room the samples need, taken and touched before the bench starts.
+    const double expectedSeconds = plan_.cycles > 0 ? plan_.cycles * plan_.periodMs / 1000.0 * 2 : plan_.seconds;
+    m_.samples.resize(static_cast<std::size_t>(expectedSeconds / Seconds(kRssSampleEvery).count()) + 16);
+    m_.samples.clear();  // the room stays, and its pages are already in memory
     watchStart_ = Clock::now();
     thread_ = std::thread([this] { watch(); });
     return true;
@@ -102,7 +106,7 @@ void ExchangeWatcher::watch() {
         }
         if (woke >= nextWrite_) writeOutputFile(woke);
         if (woke >= nextRssSample_) {
-            m_.rssSamples.emplace_back(std::chrono::duration<double>(woke - firstCycle_).count(), residentKiB());
+            m_.samples.push_back({std::chrono::duration<double>(woke - firstCycle_).count(), residentKiB(), heapInUseKiB()});
             nextRssSample_ += kRssSampleEvery;
         }
         if (measurementDone(woke)) {
@@ -141,14 +145,14 @@ void ExchangeWatcher::onCycle(Clock::time_point now) {
         nextRssSample_ = now + kRssSampleEvery;
         if (plan_.writeOutputs) scheduleNextWrite(now);
     } else {
-        m_.periodsMs.push_back(msBetween(lastCycle_, now));
+        m_.periodsMs.add(msBetween(lastCycle_, now));
     }
     lastCycle_ = now;
 }
 
 void ExchangeWatcher::onOutputDeleted(Clock::time_point now) {
     if (pendingSince_ == Clock::time_point::max()) return;
-    m_.reactionsMs.push_back(msBetween(pendingSince_, now));
+    m_.reactionsMs.add(msBetween(pendingSince_, now));
     pendingSince_ = Clock::time_point::max();
     scheduleNextWrite(now);
 }
@@ -175,7 +179,7 @@ void ExchangeWatcher::writeOutputFile(Clock::time_point) {
 
 bool ExchangeWatcher::measurementDone(Clock::time_point now) const {
     if (cyclesSeen_ == 0) return false;
-    if (plan_.cycles > 0) return static_cast<long>(m_.periodsMs.size()) >= plan_.cycles;
+    if (plan_.cycles > 0) return static_cast<long>(m_.periodsMs.count()) >= plan_.cycles;
     return now - firstCycle_ >= std::chrono::duration_cast<Clock::duration>(Seconds{plan_.seconds});
 }
 
@@ -185,10 +189,11 @@ void ExchangeWatcher::finish(Clock::time_point now) {
     m_.watcherCpu = threadCpuTime() - watcherCpuAtFirstCycle_;
     m_.storageBytes = storageWrittenBytes() - storageAtFirstCycle_;
     m_.rssEndKiB = residentKiB();
+    m_.heapEndKiB = heapInUseKiB();
     m_.rssPeakKiB = peakResidentKiB();
-    if (m_.periodsMs.size() < 2) {
+    if (m_.periodsMs.count() < 2) {
         m_.failure = "fewer than three cycles seen";
-    } else if (plan_.writeOutputs && m_.reactionsMs.empty()) {
+    } else if (plan_.writeOutputs && m_.reactionsMs.count() == 0) {
         m_.failure = "the bench never deleted out.txt";
     } else {
         m_.ok = true;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/pacing_probe/duration_histogram.h"
 #include "tools/pacing_probe/process_usage.h"
 
 namespace tb::probe {
@@ -30,16 +31,22 @@ struct Measurements {
 
     double startupSeconds = 0;          // from the probe's start to the first cycle
     double wallSeconds = 0;             // from the first cycle to the end
-    std::vector<double> periodsMs;      // between consecutive cycles
-    std::vector<double> reactionsMs;    // from out.txt in place to its deletion
+    DurationHistogram periodsMs;        // between consecutive cycles
+    DurationHistogram reactionsMs;      // from out.txt in place to its deletion
     int missedReactions = 0;            // out.txt still there after a second
     Seconds processCpu{0};              // whole process, first cycle to the end
     Seconds watcherCpu{0};              // this watcher's share of it
     long long storageBytes = 0;         // sent to storage, first cycle to the end
     long rssStartKiB = 0;               // at the first cycle, start-up done
     long rssEndKiB = 0;
+    long heapEndKiB = 0;                // malloc'ed and in use at the end
     long rssPeakKiB = 0;
-    std::vector<std::pair<double, long>> rssSamples;  // (seconds since first cycle, KiB), one a second
+    struct Sample {
+        double atSeconds;  // since the first cycle
+        long rssKiB;
+        long heapKiB;
+    };
+    std::vector<Sample> samples;        // one a second, room made for all of them at the start
     bool eventsLost = false;            // the kernel's event queue overflowed
 };
 

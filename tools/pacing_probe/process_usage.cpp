@@ -1,5 +1,6 @@
 #include "tools/pacing_probe/process_usage.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <fstream>
@@ -35,6 +36,10 @@ Seconds processCpuTime() { return cpuTimeOf(RUSAGE_SELF); }
 Seconds threadCpuTime() { return cpuTimeOf(RUSAGE_THREAD); }
 long residentKiB() { return statusKiB("VmRSS"); }
 long peakResidentKiB() { return statusKiB("VmHWM"); }
+long heapInUseKiB() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
+}
 long long storageWrittenBytes() {
     return procValue("/proc/self/io", "write_bytes") - procValue("/proc/self/io", "cancelled_write_bytes");
 }

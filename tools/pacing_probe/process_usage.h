@@ -14,6 +14,8 @@ Seconds threadCpuTime();
 // Resident set size now (VmRSS) and at its peak (VmHWM), in KiB; 0 when unknown.
 long residentKiB();
 long peakResidentKiB();
+// Memory handed out by malloc and not yet freed, in KiB.
+long heapInUseKiB();
 // Bytes this process has sent to storage, less those deleted before they were written
 // (/proc/self/io); 0 when unknown.
 long long storageWrittenBytes();

@@ -2,13 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iomanip>
-#include <numeric>
 #include <ostream>
 #include <string>
-
-#include "tools/pacing_probe/percentiles.h"
 
 namespace tb::probe {
 namespace {
@@ -16,29 +14,27 @@ namespace {
 std::string cpuModel() {
     std::ifstream cpuinfo("/proc/cpuinfo");
     for (std::string line; std::getline(cpuinfo, line);) {
-        if (line.rfind("model name", 0) == 0) {
-            const auto colon = line.find(':');
-            if (colon != std::string::npos) return line.substr(line.find_first_not_of(" \t", colon + 1));
-        }
+        if (line.rfind("model name", 0) != 0) continue;
+        const auto colon = line.find(':');
+        if (colon != std::string::npos) return line.substr(line.find_first_not_of(" \t", colon + 1));
     }
     return "unknown CPU";
 }
 
 double mib(long kib) { return static_cast<double>(kib) / 1024.0; }
 
-// RSS after the first minute (or the first tenth of a shorter run): allocators and caches
-// have filled by then, so what follows is the growth that matters.
-long rssAfterWarmUp(const Measurements& m) {
+// The sample after the first minute (or the first tenth of a shorter run): allocators and
+// caches have filled by then, so what follows is the growth that matters.
+Measurements::Sample afterWarmUp(const Measurements& m) {
     const double warmUp = std::min(60.0, m.wallSeconds / 10);
-    for (const auto& [at, kib] : m.rssSamples)
-        if (at >= warmUp) return kib;
-    return m.rssStartKiB;
+    for (const auto& sample : m.samples)
+        if (sample.atSeconds >= warmUp) return sample;
+    return {0, m.rssStartKiB, 0};
 }
 
-void printDurations(std::ostream& out, const char* what, const std::vector<double>& ms) {
-    const double mean = ms.empty() ? 0 : std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
-    out << what << "mean " << mean << " ms, median " << median(ms) << " ms, p99 " << percentile(ms, 99) << " ms, min "
-        << percentile(ms, 0) << " ms, max " << percentile(ms, 100) << " ms (" << ms.size() << ")\n";
+void printDurations(std::ostream& out, const char* what, const DurationHistogram& ms) {
+    out << what << "mean " << ms.mean() << " ms, median " << ms.median() << " ms, p99 " << ms.percentile(99)
+        << " ms, min " << ms.min() << " ms, max " << ms.max() << " ms (" << ms.count() << ")\n";
 }
 
 }  // namespace
@@ -51,28 +47,29 @@ void printReport(std::ostream& out, const Plan& plan, const Measurements& m) {
         << "\n";
     if (!m.failure.empty()) out << "FAILED:    " << m.failure << "\n";
     if (m.eventsLost) out << "warning:   file events were lost; periods around the loss are too long\n";
-    if (!m.periodsMs.empty()) printDurations(out, "period:    ", m.periodsMs);
+    if (m.periodsMs.count() > 0) printDurations(out, "period:    ", m.periodsMs);
     if (m.wallSeconds > 0) {
-        const double share = 100 * m.processCpu.count() / m.wallSeconds;
-        const double watcherShare = 100 * m.watcherCpu.count() / m.wallSeconds;
-        out << std::setprecision(2) << "cpu:       " << share << " % of one core (of which the probe's watcher "
-            << watcherShare << " %)\n"
+        out << std::setprecision(2) << "cpu:       " << 100 * m.processCpu.count() / m.wallSeconds
+            << " % of one core (of which the probe's watcher " << 100 * m.watcherCpu.count() / m.wallSeconds
+            << " %)\n"
             << "disk:      " << static_cast<double>(m.storageBytes) / 1024 / m.wallSeconds
-            << " KiB/s sent to storage\n"
-            << std::setprecision(3);
+            << " KiB/s sent to storage\n";
     }
+    const auto warm = afterWarmUp(m);
     out << std::setprecision(1) << "rss:       " << mib(m.rssStartKiB) << " MiB after start-up, "
-        << mib(rssAfterWarmUp(m)) << " MiB after warm-up, " << mib(m.rssEndKiB) << " MiB at the end, peak "
+        << mib(warm.rssKiB) << " MiB after warm-up, " << mib(m.rssEndKiB) << " MiB at the end, peak "
         << mib(m.rssPeakKiB) << " MiB\n"
-        << std::setprecision(3);
-    if (m.wallSeconds >= 60 && m.rssSamples.size() >= 10) {
-        out << "rss trend: ";
+        << "heap:      " << mib(warm.heapKiB) << " MiB in use after warm-up, " << mib(m.heapEndKiB)
+        << " MiB at the end\n";
+    if (m.wallSeconds >= 60 && m.samples.size() >= 10) {
+        out << "trend:     rss/heap MiB at";
         for (int tenth = 1; tenth <= 10; ++tenth) {
-            const auto& [at, kib] = m.rssSamples[m.rssSamples.size() * tenth / 10 - 1];
-            out << std::setprecision(0) << at << " s " << std::setprecision(1) << mib(kib) << (tenth < 10 ? ", " : " MiB\n");
+            const auto& s = m.samples[m.samples.size() * tenth / 10 - 1];
+            out << std::setprecision(0) << " " << s.atSeconds << " s " << std::setprecision(1) << mib(s.rssKiB)
+                << "/" << mib(s.heapKiB) << (tenth < 10 ? "," : "\n");
         }
-        out << std::setprecision(3);
     }
+    out << std::setprecision(3);
     if (plan.writeOutputs) {
         printDurations(out, "reaction:  ", m.reactionsMs);
         if (m.missedReactions > 0) out << "missed:    " << m.missedReactions << " out.txt not deleted within 1 s\n";
