@@ -30,25 +30,36 @@ void layOutArm(State& s, ElementModel& m) {
     s.HeadY = s.BaseY - s.ArmH;
 }
 
+struct AxisElements {
+    Id homeLamp, farLamp, homeSwitch;
+};
+
+// One step of an axis with its end lamps and home switch. `length` (BaseX or ArmH) is a
+// running sum: never recomputed from the position.
+template <class Position>
+void stepAxis(ElementModel& m, std::int16_t direction, Position& pos, Position max, double& length, double step,
+              AxisElements e) {
+    if (direction != 0 && pos < max) {
+        pos = pos + 1;
+        length = length + step;
+        m.setBack(e.homeLamp, colours::green);
+        m.setValue(e.homeSwitch, 0);
+    } else if (direction == 0 && pos > 0) {
+        pos = pos - 1;
+        length = length - step;
+        m.setBack(e.farLamp, colours::green);
+    }
+    if (pos == 0) {
+        m.setBack(e.homeLamp, colours::red);
+        m.setValue(e.homeSwitch, 1);
+    }
+    if (pos == max) m.setBack(e.farLamp, colours::red);
+}
+
 }  // namespace
 
 void MoveO(State& s, ElementModel& m, std::int16_t direction) {
-    // BaseX is a running sum: never recomputed from PosO.
-    if (direction != 0 && s.PosO < kPosOMax) {
-        s.PosO = s.PosO + 1;
-        s.BaseX = s.BaseX + kBaseXStep;
-        m.setBack(FcO(0), colours::green);
-        m.setValue(Ck(0), 0);
-    } else if (direction == 0 && s.PosO > 0) {
-        s.PosO = s.PosO - 1;
-        s.BaseX = s.BaseX - kBaseXStep;
-        m.setBack(FcO(1), colours::green);
-    }
-    if (s.PosO == 0) {
-        m.setBack(FcO(0), colours::red);
-        m.setValue(Ck(0), 1);
-    }
-    if (s.PosO == kPosOMax) m.setBack(FcO(1), colours::red);
+    stepAxis(m, direction, s.PosO, kPosOMax, s.BaseX, kBaseXStep, {FcO(0), FcO(1), Ck(0)});
 
     const double thetaO = s.PosO * kPi / 5;
     m.setLeft(Id::AlmO, 40 + 12 * std::cos(thetaO));
@@ -61,21 +72,7 @@ void MoveO(State& s, ElementModel& m, std::int16_t direction) {
 }
 
 void MoveV(State& s, ElementModel& m, std::int16_t direction) {
-    if (direction != 0 && s.PosV < kPosVMax) {
-        s.PosV = s.PosV + 1;
-        s.ArmH = s.ArmH + kArmHStep;
-        m.setBack(FcV(0), colours::green);
-        m.setValue(Ck(1), 0);
-    } else if (direction == 0 && s.PosV > 0) {
-        s.PosV = s.PosV - 1;
-        s.ArmH = s.ArmH - kArmHStep;
-        m.setBack(FcV(1), colours::green);
-    }
-    if (s.PosV == 0) {
-        m.setBack(FcV(0), colours::red);
-        m.setValue(Ck(1), 1);
-    }
-    if (s.PosV == kPosVMax) m.setBack(FcV(1), colours::red);
+    stepAxis(m, direction, s.PosV, kPosVMax, s.ArmH, kArmHStep, {FcV(0), FcV(1), Ck(1)});
 
     s.ArmLow = s.ArmH > kArmLowLimit ? kArmLowLimit : s.ArmH;
     placeDotV(s, m);
