@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "link/out_field.h"
 
@@ -31,6 +32,23 @@ int createFresh(const std::filesystem::path& path) {
         fd = ::open(path.c_str(), flags, 0666);
     }
     return fd;
+}
+
+// Puts the new file at `to` in one step. Swapping it with a regular file already there and then
+// removing the old one avoids ext4's forced write-out of a file renamed over another, which
+// costs a disk write every cycle; anything else at `to`, or a file system that cannot swap,
+// takes a plain rename.
+bool replaceWith(const std::filesystem::path& from, const std::filesystem::path& to) {
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+        // The previous inputs go; a reader that has them open keeps them whole.
+        if (::unlink(from.c_str()) == 0 || errno != EISDIR) return true;
+        // A directory slipped in at `to` after the check: put it back where it was.
+        ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE);
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 struct FieldRead {
@@ -86,7 +104,7 @@ void ExchangeFiles::WriteInputs(const ElementModel& m) {
     if (fd < 0) return;
     const bool written = writeAll(fd, text);
     const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(tempPath_.c_str(), inputPath_.c_str()) != 0) ::unlink(tempPath_.c_str());
+    if (!written || !closed || !replaceWith(tempPath_, inputPath_)) ::unlink(tempPath_.c_str());
 }
 
 bool ExchangeFiles::ReadOutputs(ElementModel& m) {
