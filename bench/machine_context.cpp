@@ -10,18 +10,10 @@
 #include <fstream>
 #include <string>
 
+#include "tools/machine_info.h"
+
 namespace tb::bench {
 namespace {
-
-std::string cpuModel() {
-    std::ifstream cpuinfo("/proc/cpuinfo");
-    for (std::string line; std::getline(cpuinfo, line);) {
-        if (line.rfind("model name", 0) != 0) continue;
-        const auto colon = line.find(':');
-        if (colon != std::string::npos) return line.substr(line.find_first_not_of(" \t", colon + 1));
-    }
-    return "unknown";
-}
 
 // The exchange benchmarks' files live under the temporary directory (TMPDIR); their cost
 // depends mostly on its file system.

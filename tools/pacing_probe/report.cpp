@@ -8,18 +8,10 @@
 #include <ostream>
 #include <string>
 
+#include "tools/machine_info.h"
+
 namespace tb::probe {
 namespace {
-
-std::string cpuModel() {
-    std::ifstream cpuinfo("/proc/cpuinfo");
-    for (std::string line; std::getline(cpuinfo, line);) {
-        if (line.rfind("model name", 0) != 0) continue;
-        const auto colon = line.find(':');
-        if (colon != std::string::npos) return line.substr(line.find_first_not_of(" \t", colon + 1));
-    }
-    return "unknown CPU";
-}
 
 double mib(long kib) { return static_cast<double>(kib) / 1024.0; }
 
