@@ -51,7 +51,7 @@ private slots:
         QTest::addColumn<int>("headY");
         QTest::addColumn<int>("light");
         QTest::addColumn<QList<int>>("k");
-        // The worked examples.
+        // Reference scenes: start-up, sun in each quarter, twilight, shade, dx = 0, sun close to the left.
         QTest::newRow("start-up") << 107.36 << 194 << 193.0 << 100 << 65.0 << 320 << 255 << QList<int>{132, 110, 110, 110};
         QTest::newRow("high upper right") << 500.0 << 100 << 100.0 << 300 << 400.0 << 300 << 255 << QList<int>{132, 110, 110, 110};
         QTest::newRow("about 45 degrees") << 498.0 << 200 << 100.0 << 300 << 400.0 << 300 << 255 << QList<int>{132, 110, 110, 132};

@@ -13,8 +13,8 @@ Q_DECLARE_METATYPE(QList<int>)
 class InterlockTest : public QObject {
     Q_OBJECT
 private slots:
-    // From every state before, the two bits of one read leave the pair as the table says:
-    // when both are set the higher toggle (away from home) wins.
+    // From every state before, one read sets each pair from its two bits: a single bit turns
+    // its own toggle on; when both are set the higher toggle (away from home) wins.
     void pairOutcome_data() {
         QTest::addColumn<int>("before");  // bits of the four toggles before the read
         QTest::addColumn<int>("read");
