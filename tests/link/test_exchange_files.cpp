@@ -12,7 +12,7 @@ Q_DECLARE_METATYPE(QList<int>)
 class ExchangeFilesTest : public QObject {
     Q_OBJECT
 private slots:
-    void inputFileWorkedExample() {
+    void inputFileFormat() {
         FileBench b;
         for (int i = 0; i < 4; ++i) b.model.setValue(CAD(i), 12 + 22 * i);  // 12, 34, 56, 78
         b.files.WriteInputs(b.model);
@@ -49,7 +49,7 @@ private slots:
     }
 
     // The first lines of out.txt and the OUT toggles after one read, interlock included.
-    void outputWorkedExamples_data() {
+    void outputFirstLines_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QList<int>>("toggles");
         QTest::newRow("S=5") << QByteArray("S=5\r\n") << QList<int>{1, 0, 1, 0};
@@ -64,7 +64,7 @@ private slots:
         QTest::newRow("S") << QByteArray("S\r\n") << QList<int>{0, 0, 0, 0};
         QTest::newRow("S=x") << QByteArray("S=x\r\n") << QList<int>{0, 0, 0, 0};
     }
-    void outputWorkedExamples() {
+    void outputFirstLines() {
         QFETCH(QByteArray, content);
         QFETCH(QList<int>, toggles);
         FileBench b;
