@@ -29,8 +29,8 @@ public:
     const std::filesystem::path& inputPath() const { return inputPath_; }
     const std::filesystem::path& outputPath() const { return outputPath_; }
 
-    // Replaces inp.txt whole (a new file renamed over it), so a reader never sees a partial
-    // file. On any failure the previous inp.txt stays as it was.
+    // Replaces inp.txt whole (a new file put in its place in one step), so a reader never sees
+    // a partial file. On any failure the previous inp.txt stays as it was.
     void WriteInputs(const ElementModel&) override;
 
     // Sets OUT toggles 0 to 3 from out.txt's first field and deletes the file. Returns true
