@@ -1,0 +1,62 @@
+#pragma once
+// The names a scenario's conditions can use, each with its value in the current cycle. The same
+// names, in this order, are the columns of a run's trace.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace tb::run {
+
+enum class Var : std::uint8_t {
+    // The cycle.
+    Cycle, Time,
+    // What the controller was given (as written to inp.txt) and what it commanded.
+    Port, Cdas1, Cdas2, Cdas3, Cdas4, Out, Out0, Out1, Out2, Out3, HomeO, HomeV, Wind,
+    // The world.
+    PosO, PosV, HeadX, HeadY, SunX, SunY, Light, Shaded, Night, Error,
+    // Running figures of the whole run so far.
+    AcquiredAfter, ErrorMedian, ErrorP95, ErrorMax, OnSun,
+    StepsO, StepsV, ReversalsO, ReversalsV, EndStopCycles, Commands, BadCommands,
+    Count
+};
+
+constexpr int kVarCount = static_cast<int>(Var::Count);
+
+inline constexpr std::array<std::string_view, kVarCount> kVarNames{
+    "cycle", "time",
+    "port", "cdas1", "cdas2", "cdas3", "cdas4", "out", "out0", "out1", "out2", "out3", "home-o", "home-v", "wind",
+    "pos-o", "pos-v", "head-x", "head-y", "sun-x", "sun-y", "light", "shaded", "night", "error",
+    "acquired-after", "error-median", "error-p95", "error-max", "on-sun",
+    "steps-o", "steps-v", "reversals-o", "reversals-v", "end-stop-cycles", "commands", "bad-commands",
+};
+
+constexpr std::string_view varName(Var v) { return kVarNames[static_cast<int>(v)]; }
+
+constexpr std::optional<Var> varByName(std::string_view name) {
+    for (int i = 0; i < kVarCount; ++i)
+        if (kVarNames[i] == name) return static_cast<Var>(i);
+    return std::nullopt;
+}
+
+// Flags are 0 or 1 and may stand alone in a condition ("not shaded").
+constexpr bool isFlag(Var v) {
+    switch (v) {
+        case Var::Shaded: case Var::Night: case Var::Wind: case Var::HomeO: case Var::HomeV:
+        case Var::Out0: case Var::Out1: case Var::Out2: case Var::Out3:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The values of one cycle. A figure that is not known yet (before the sun was acquired) is NaN:
+// every comparison with it is false except "!=".
+struct Sample {
+    std::array<double, kVarCount> value{};
+    double operator[](Var v) const { return value[static_cast<int>(v)]; }
+    double& operator[](Var v) { return value[static_cast<int>(v)]; }
+};
+
+}  // namespace tb::run
