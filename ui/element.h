@@ -26,7 +26,18 @@ enum class Kind : std::uint8_t {
     Label, Image, Shape, Line                                             // painted on the container
 };
 
-constexpr bool isWindowed(Kind k) { return k <= Kind::PictureBox; }
+// Windowed elements are child windows of their own; the others are painted on their container.
+// Every kind is named: a new kind that is not sorted here fails to compile (-Werror=switch).
+constexpr bool isWindowed(Kind k) {
+    switch (k) {
+        case Kind::PushButton: case Kind::ToggleButton: case Kind::Frame:
+        case Kind::HScrollBar: case Kind::VScrollBar: case Kind::PictureBox:
+            return true;
+        case Kind::Label: case Kind::Image: case Kind::Shape: case Kind::Line:
+            return false;
+    }
+    return false;  // not reached: every kind is handled above
+}
 
 enum class Container : std::uint8_t { Window, Frame2, Testa0, Testa1 };
 enum class ShapeForm : std::uint8_t { Rectangle, Oval, Circle };

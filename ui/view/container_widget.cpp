@@ -3,7 +3,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <qdrawutil.h>
-#include <ranges>
 
 #include "ui/layout.h"
 #include "ui/view/picture_image.h"
@@ -82,8 +81,9 @@ void ContainerWidget::paintEvent(QPaintEvent* event) {
     p.setClipRegion(event->region());
     paintBackground(p);
     const QRect dirty = event->rect();
-    for (Id id : paintedFrontToBack(container_) | std::views::reverse) {
-        const Element& e = model_[id];
+    const auto painted = paintedFrontToBack(container_);
+    for (auto it = painted.rbegin(); it != painted.rend(); ++it) {  // back to front
+        const Element& e = model_[*it];
         if (e.visible && paintedBounds(e).intersects(dirty)) paintElement(p, e, palette());
     }
 }

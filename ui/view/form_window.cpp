@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QMouseEvent>
-#include <ranges>
 
 #include "ui/layout.h"
 #include "ui/view/element_widgets.h"
@@ -48,7 +47,9 @@ FormWindow::~FormWindow() { elements_.removeObserver(this); }
 
 // Back to front, so that each widget is raised above those behind it.
 void FormWindow::createWindowedChildren(ContainerWidget& container) {
-    for (Id id : windowedFrontToBack(container.container()) | std::views::reverse) {
+    const auto windowed = windowedFrontToBack(container.container());
+    for (auto it = windowed.rbegin(); it != windowed.rend(); ++it) {
+        const Id id = *it;
         const Element& e = elements_[id];
         auto [widget, view] = makeWidget(elements_, e, &container);
         widget->setObjectName(objectNameOf(e));

@@ -97,7 +97,9 @@ void paintElement(QPainter& p, const Element& e, const QPalette& palette) {
         case Kind::Line: paintLine(p, e); break;
         case Kind::Label: paintLabel(p, e, palette); break;
         case Kind::Image: paintImage(p, e); break;
-        default: break;  // windowed kinds are widgets of their own
+        case Kind::PushButton: case Kind::ToggleButton: case Kind::Frame:
+        case Kind::HScrollBar: case Kind::VScrollBar: case Kind::PictureBox:
+            break;  // windowed kinds are widgets of their own
     }
 }
 
@@ -115,8 +117,12 @@ QRect paintedBounds(const Element& e) {
             const QRect box = pixelRect(e);
             return box | QRect(box.topLeft(), pictureImage(e.picture).size());  // drawn at natural size
         }
-        default: return pixelRect(e);
+        case Kind::Shape: case Kind::Label:
+        case Kind::PushButton: case Kind::ToggleButton: case Kind::Frame:
+        case Kind::HScrollBar: case Kind::VScrollBar: case Kind::PictureBox:
+            return pixelRect(e);
     }
+    return pixelRect(e);
 }
 
 PaintedLook paintedLook(const Element& e) {
