@@ -22,6 +22,17 @@ bool inSensorSector(int n, double d) {
     return false;
 }
 
+double shadeDistance(const State& s) {
+    // The vertical difference is integer arithmetic; int holds every 16-bit result exactly.
+    const double shadeDx = s.SunX - s.CloudX + 4;
+    const int shadeDy = s.SunY - s.CloudY + 4;
+    return std::sqrt(shadeDx * shadeDx + static_cast<double>(shadeDy) * shadeDy);
+}
+
+bool sunBehindCloud(const State& s) { return shadeDistance(s) < kShadeRadius; }
+
+Point sensorAimPoint(const State& s) { return {s.SunX - 2, s.SunY - 4.0}; }
+
 void PlaceHead(const State& s, ElementModel& m, double x, std::int16_t y) {
     m.setLeft(Testa(0), static_cast<float>(x - kHeadHalf));  // the head's left is kept in single precision
     m.setTop(Testa(0), y - 29);
@@ -32,11 +43,7 @@ void ReadSensor(const State& s, ElementModel& m, std::int16_t n) {
     const float base = static_cast<float>(s.Light) / 255.0f * 100.0f;
     double v = static_cast<double>(base) + 10;
 
-    // The vertical difference is integer arithmetic; int holds every 16-bit result exactly.
-    const double shadeDx = s.SunX - s.CloudX + 4;
-    const int shadeDy = s.SunY - s.CloudY + 4;
-    const double dist = std::sqrt(shadeDx * shadeDx + static_cast<double>(shadeDy) * shadeDy);
-
+    const double dist = shadeDistance(s);
     if (dist < kShadeRadius) {
         v = v - (120 - 2 * dist);
         if (v < 0) v = 0;
@@ -44,8 +51,9 @@ void ReadSensor(const State& s, ElementModel& m, std::int16_t n) {
         const Element& head = m[Testa(0)];
         const double hx = head.left + kHeadHalf;
         const double hy = head.top + kHeadHalf;
-        const double dx = (s.SunX - 2) - hx;
-        const double dy = roundHalfEven((s.SunY - 4) - hy);
+        const Point aim = sensorAimPoint(s);
+        const double dx = aim.x - hx;
+        const double dy = roundHalfEven(aim.y - hy);
 
         // Straight above or below (dx = 0) has no arctangent: the direction stays 0.
         const double a = dx != 0 ? std::atan(-dy / dx) : 0.0;

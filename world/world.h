@@ -24,6 +24,13 @@ void PlaceHead(const State&, ElementModel&, double x, std::int16_t y);
 void ReadSensor(const State&, ElementModel&, std::int16_t n);
 // Whether a sun in direction `degrees` (0 right, 90 up) raises sensor n; bounds excluded.
 bool inSensorSector(int n, double degrees);
+// The distance from the sun to the cloud that decides the shade, and the shade itself: closer
+// than 60 pixels the sun is behind the cloud and no sensor sees a direction.
+double shadeDistance(const State&);
+bool sunBehindCloud(const State&);
+// The point of the sun that the sensors take the direction to: its centre, 2 px left and 4 up.
+struct Point { double x = 0, y = 0; };
+Point sensorAimPoint(const State&);
 
 // Cloud and wind.
 void MoveCloud(State&, ElementModel&, double x, std::int16_t y);
