@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -53,26 +54,29 @@ bool replaceWith(const std::filesystem::path& from, const std::filesystem::path&
 
 struct FieldRead {
     bool failed = true;
-    std::string field;
+    unsigned bits = 0;
 };
 
 // Reads out.txt's first field. Only a regular file is read; a FIFO, device or directory counts
-// as a failed open, and O_NONBLOCK keeps the open itself from waiting on a FIFO.
+// as a failed open, and O_NONBLOCK keeps the open itself from waiting on a FIFO. The field may
+// run to the end of the file, so the read goes no further than the size the file had when it
+// was opened: a file that keeps growing cannot hold the cycle.
 FieldRead readFirstField(int fd) {
     FieldRead result;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return result;
     FirstFieldScanner scanner;
-    char buf[512];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+    char buf[64 * 1024];
+    for (off_t left = st.st_size; left > 0;) {
+        const ssize_t n = ::read(fd, buf, static_cast<size_t>(std::min<off_t>(left, sizeof buf)));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return result;
         if (n == 0 || scanner.feed({buf, static_cast<size_t>(n)})) break;
+        left -= n;
     }
     if (!scanner.sawAnyByte()) return result;  // empty: the read fails at the end of the file
     result.failed = false;
-    result.field = scanner.field();
+    result.bits = scanner.bits();
     return result;
 }
 
@@ -120,8 +124,7 @@ bool ExchangeFiles::ReadOutputs(ElementModel& m) {
     if (sameFile(fd, outputPath_)) ::unlink(outputPath_.c_str());
     ::close(fd);
 
-    const unsigned bits = outBits(read.field);
-    for (int k = 0; k < 4; ++k) m.setValue(Chk(k), (bits >> k) & 1u);
+    for (int k = 0; k < 4; ++k) m.setValue(Chk(k), (read.bits >> k) & 1u);
     return false;
 }
 

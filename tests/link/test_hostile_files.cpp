@@ -41,7 +41,7 @@ private slots:
         QVERIFY(b.inp().startsWith("INP PORT= 2"));
     }
 
-    // A huge file with no field end is read only up to the field's bound: not a number.
+    // A huge file with no field end: the NULs after the "=" settle it as no number at once.
     void hugeFile() {
         FileBench b;
         {
@@ -53,6 +53,24 @@ private slots:
         b.model.click(Chk(3));
         QCOMPARE(b.files.ReadOutputs(b.model), false);
         QCOMPARE(b.outToggles(), (QList<int>{0, 0, 0, 0}));
+        QVERIFY(!QFile::exists(b.path("out.txt")));
+    }
+
+    // Megabytes of blanks around a number, across many reads: the number still counts, also
+    // when the field runs to the end of the file.
+    void paddedNumber_data() {
+        QTest::addColumn<QByteArray>("content");
+        const QByteArray blanks(8 << 20, ' ');
+        QTest::newRow("blanks before") << "S=" + blanks + "5\r\n";
+        QTest::newRow("blanks after, no line end") << "S=5" + blanks;
+        QTest::newRow("zeros before") << "S=" + QByteArray(8 << 20, '0') + "5,";
+    }
+    void paddedNumber() {
+        QFETCH(QByteArray, content);
+        FileBench b;
+        b.writeOut(content);
+        QCOMPARE(b.files.ReadOutputs(b.model), false);
+        QCOMPARE(b.outToggles(), (QList<int>{1, 0, 1, 0}));
         QVERIFY(!QFile::exists(b.path("out.txt")));
     }
 
