@@ -75,12 +75,12 @@ private slots:
     }
 
     // inp.txt is replaced whole: whatever stood at its name is replaced, never written
-    // through, and a failed write leaves the old file and no stray temporary behind.
+    // through, and a failed write leaves the old file and no stray temporary behind. (An
+    // inp.txt the bench may not write: test_program_directory.)
     void whateverStandsAtInp_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("replaced");
         QTest::newRow("fifo") << "fifo" << true;
-        QTest::newRow("read-only file") << "read-only" << true;
         QTest::newRow("link to another file") << "link" << true;
         QTest::newRow("directory") << "directory" << false;
     }
@@ -91,12 +91,6 @@ private slots:
         const QString inp = b.path("inp.txt");
         const QString victim = b.path("victim");
         if (kind == "fifo") QCOMPARE(::mkfifo(inp.toLocal8Bit().constData(), 0644), 0);
-        if (kind == "read-only") {
-            QFile f(inp);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("old");
-            f.setPermissions(QFile::ReadOwner);
-        }
         if (kind == "link") {
             QFile f(victim);
             QVERIFY(f.open(QIODevice::WriteOnly));
