@@ -1,11 +1,12 @@
 // Feeds arbitrary bytes as the content of out.txt to the reader of its first field and the
-// rule that turns it into the four OUT bits, and checks every step against the plain
-// restatement of the rules in out_field_oracle.h.
+// rule that turns it into the four OUT bits, and checks the outcome against the plain
+// restatement of the rules in out_field_oracle.h, which looks at the whole field at once.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -21,28 +22,40 @@ void check(bool ok, const char* what) {
     std::abort();
 }
 
-bool hasDelimiter(std::string_view content) { return content.find_first_of(",\r\n") != std::string_view::npos; }
+struct Expected {
+    bool fieldEnds;                       // a comma or line end comes before the end of the file
+    std::optional<std::int64_t> number;   // the field's number, if any
+};
 
-// The reader's own bound: it keeps at most kMaxFieldLength + 1 bytes of a field, and takes a
-// longer field for no number.
-bool overBound(const std::string& field) { return field.size() > tb::kMaxFieldLength; }
-std::string keptPart(const std::string& field) { return field.substr(0, tb::kMaxFieldLength + 1); }
-unsigned expectedBits(const std::string& field) { return overBound(field) ? 0 : tb::oracle::bits(field); }
+// What a scanner that was fed all of `content` (or stopped early) must say.
+void checkScanner(const tb::FirstFieldScanner& scanner, bool done, std::string_view content, const Expected& e,
+                  const char* how) {
+    std::string what;
+    const auto fail = [&](const char* part) {
+        what = std::string(how) + ": " + part;
+        check(false, what.c_str());
+    };
+    const auto got = scanner.number();
+    if (got.has_value() != e.number.has_value() || (got && *got != *e.number)) fail("wrong number");
+    if (scanner.bits() != tb::oracle::bits(tb::oracle::firstField(content))) fail("wrong OUT bits");
+    if (scanner.sawAnyByte() != !content.empty()) fail("bytes seen wrongly");
+    // It may stop early only when the outcome is settled: at the field's end, or on no number.
+    if (e.fieldEnds && !done) fail("the end of the field was missed");
+    if (done && !e.fieldEnds && e.number) fail("stopped before the end of a field that holds a number");
+}
 
-void checkScannerInOnePiece(std::string_view content, const std::string& field) {
+void checkInOnePiece(std::string_view content, const Expected& e) {
     tb::FirstFieldScanner scanner;
     const bool done = scanner.feed(content);
-    check(done == (hasDelimiter(content) || overBound(field)), "one piece: wrong end of field");
-    check(scanner.field() == keptPart(field), "one piece: wrong field");
-    check(scanner.sawAnyByte() == !content.empty(), "one piece: bytes seen wrongly");
+    checkScanner(scanner, done, content, e, "one piece");
     if (done) {
-        check(scanner.feed("S=1,"), "more bytes after the end of the field were wanted");
-        check(scanner.field() == keptPart(field), "bytes after the end of the field changed it");
+        check(scanner.feed("S=1,"), "more bytes were wanted after the outcome was settled");
+        checkScanner(scanner, true, content, e, "bytes after the end");
     }
 }
 
 // Chunk sizes drawn from the bytes themselves, so that a finding replays the same way.
-void checkScannerInChunks(std::string_view content, const std::string& field) {
+void checkInChunks(std::string_view content, const Expected& e) {
     std::mt19937_64 random(std::hash<std::string_view>{}(content));
     tb::FirstFieldScanner scanner;
     bool done = false;
@@ -51,34 +64,14 @@ void checkScannerInChunks(std::string_view content, const std::string& field) {
         done = scanner.feed(content.substr(at, size));
         at += size;
     }
-    check(done == (hasDelimiter(content) || overBound(field)), "chunks: wrong end of field");
-    check(scanner.field() == keptPart(field), "chunks: a different field than in one piece");
-    check(scanner.sawAnyByte() == !content.empty(), "chunks: bytes seen wrongly");
+    checkScanner(scanner, done, content, e, "chunks");
 }
 
-void checkSteps(const std::string& field) {
-    const std::string kept = tb::oracle::keptText(field);
-    check(tb::keptText(field) == kept, "wrong kept text");
-    const auto parsed = tb::parseInt32(kept);
-    const auto number = tb::oracle::number(kept);
-    check(parsed.has_value() == number.has_value(), "number or not: wrong");
-    check(!parsed || *parsed == *number, "wrong number");
-
-    const unsigned bits = tb::outBits(field);
-    check(bits <= 0xF, "a bit above bit 3 is set");
-    check(field.find('=') != std::string::npos || bits == 0, "a field without = set bits");
-    check(bits == expectedBits(field), "wrong OUT bits for the field");
-}
-
-void checkWholeRule(std::string_view content, const std::string& field) {
+void checkWholeRule(std::string_view content) {
     const auto bits = tb::outBitsOfFile(content);
-    if (content.empty()) {
-        check(!bits.has_value(), "an empty file read as a field");
-        return;
-    }
-    check(bits.has_value(), "a non-empty file failed to read");
-    check(*bits == expectedBits(field), "wrong OUT bits for the file");
-    check(tb::outBitsOfFile(content) == bits, "the same bytes gave other bits");
+    check(bits == tb::oracle::bitsOfFile(content), "wrong outcome for the file");
+    check(!bits || *bits <= 0xF, "a bit above bit 3 is set");
+    check(!bits || content.find('=') != std::string_view::npos || *bits == 0, "a file without = set bits");
 }
 
 }  // namespace
@@ -86,9 +79,9 @@ void checkWholeRule(std::string_view content, const std::string& field) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view content(reinterpret_cast<const char*>(data), size);
     const std::string field = tb::oracle::firstField(content);
-    checkScannerInOnePiece(content, field);
-    checkScannerInChunks(content, field);
-    checkSteps(field);
-    checkWholeRule(content, field);
+    const Expected expected{tb::oracle::hasFieldEnd(content), tb::oracle::number(tb::oracle::keptText(field))};
+    checkInOnePiece(content, expected);
+    checkInChunks(content, expected);
+    checkWholeRule(content);
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The rules of out.txt, written out again step by step and as plainly as possible, to judge
-// the reader against. Shares no code with the reader.
+// the reader against: the whole field is collected, of whatever length, and then looked at.
+// Shares no code with the reader.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,8 @@
 namespace tb::oracle {
 
 // The first field: the bytes before the first comma, carriage return or line feed.
+inline bool hasFieldEnd(std::string_view content) { return content.find_first_of(",\r\n") != std::string_view::npos; }
+
 inline std::string firstField(std::string_view content) {
     std::string field;
     for (const char c : content) {
@@ -59,6 +62,12 @@ inline unsigned bits(std::string_view field) {
     if (!n) return 0;
     const auto asUnsigned = static_cast<std::uint32_t>(static_cast<std::int32_t>(*n));
     return asUnsigned % 16;
+}
+
+// The whole rule on a file's content: nothing when the file is empty, as reading fails there.
+inline std::optional<unsigned> bitsOfFile(std::string_view content) {
+    if (content.empty()) return std::nullopt;
+    return bits(firstField(content));
 }
 
 }  // namespace tb::oracle

@@ -1,16 +1,67 @@
 #include "link/exchange_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <optional>
 
 #include "link/out_field.h"
 
 namespace tb {
 namespace {
+
+// Each bench writes its next inp.txt under a name of its own beside it, then puts it in place.
+constexpr std::string_view kTempPrefix = ".inp.txt.", kTempSuffix = ".tmp";
+
+std::string tempName(pid_t pid) { return std::string(kTempPrefix) + std::to_string(pid) + std::string(kTempSuffix); }
+
+// The writer's pid in a name made by tempName, exactly as it makes them; nothing for any other.
+std::optional<pid_t> writerOf(std::string_view name) {
+    if (!name.starts_with(kTempPrefix) || !name.ends_with(kTempSuffix)) return std::nullopt;
+    name.remove_prefix(kTempPrefix.size());
+    name.remove_suffix(kTempSuffix.size());
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (name.empty() || name.front() == '0' || !std::all_of(name.begin(), name.end(), isDigit)) return std::nullopt;
+    pid_t pid = 0;
+    const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), pid);
+    if (ec != std::errc{} || end != name.data() + name.size() || pid <= 0) return std::nullopt;
+    return pid;
+}
+
+// Removes what benches killed in the middle of a write left behind: temporaries whose writer no
+// longer runs. A live writer's file, anything else by any other name, and directories stay; a
+// link is removed itself, never followed.
+void removeDeadWritersFiles(const std::filesystem::path& directory) {
+    const int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return;
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const auto pid = writerOf(entry->d_name);
+        struct stat st {};
+        if (!pid || ::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) continue;
+        if (::kill(*pid, 0) == 0 || errno != ESRCH) continue;  // EPERM: alive, someone else's
+        ::unlinkat(dirFd, entry->d_name, 0);                    // flags 0: never a directory
+    }
+    ::closedir(dir);
+}
+
+// The check the kernel makes when inp.txt is opened for writing, a link followed as opening
+// does. Nothing there yet may be created.
+bool mayWriteInputs(const std::filesystem::path& path) {
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT;
+}
 
 // Writes all of `text` to `fd`, retrying short writes.
 bool writeAll(int fd, std::string_view text) {
@@ -53,26 +104,29 @@ bool replaceWith(const std::filesystem::path& from, const std::filesystem::path&
 
 struct FieldRead {
     bool failed = true;
-    std::string field;
+    unsigned bits = 0;
 };
 
 // Reads out.txt's first field. Only a regular file is read; a FIFO, device or directory counts
-// as a failed open, and O_NONBLOCK keeps the open itself from waiting on a FIFO.
+// as a failed open, and O_NONBLOCK keeps the open itself from waiting on a FIFO. The field may
+// run to the end of the file, so the read goes no further than the size the file had when it
+// was opened: a file that keeps growing cannot hold the cycle.
 FieldRead readFirstField(int fd) {
     FieldRead result;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return result;
     FirstFieldScanner scanner;
-    char buf[512];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+    char buf[64 * 1024];
+    for (off_t left = st.st_size; left > 0;) {
+        const ssize_t n = ::read(fd, buf, static_cast<size_t>(std::min<off_t>(left, sizeof buf)));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return result;
         if (n == 0 || scanner.feed({buf, static_cast<size_t>(n)})) break;
+        left -= n;
     }
     if (!scanner.sawAnyByte()) return result;  // empty: the read fails at the end of the file
     result.failed = false;
-    result.field = scanner.field();
+    result.bits = scanner.bits();
     return result;
 }
 
@@ -96,9 +150,14 @@ std::string inputFileText(const ElementModel& m) {
 ExchangeFiles::ExchangeFiles(std::filesystem::path directory)
     : inputPath_(directory / "inp.txt"),
       outputPath_(directory / "out.txt"),
-      tempPath_(directory / (".inp.txt." + std::to_string(::getpid()) + ".tmp")) {}
+      tempPath_(directory / tempName(::getpid())) {
+    removeDeadWritersFiles(directory);
+}
 
 void ExchangeFiles::WriteInputs(const ElementModel& m) {
+    // An inp.txt that this process may not write keeps its content, as it would if written in
+    // place; replacing it would go round its permissions.
+    if (!mayWriteInputs(inputPath_)) return;
     const std::string text = inputFileText(m);
     const int fd = createFresh(tempPath_);
     if (fd < 0) return;
@@ -120,8 +179,7 @@ bool ExchangeFiles::ReadOutputs(ElementModel& m) {
     if (sameFile(fd, outputPath_)) ::unlink(outputPath_.c_str());
     ::close(fd);
 
-    const unsigned bits = outBits(read.field);
-    for (int k = 0; k < 4; ++k) m.setValue(Chk(k), (bits >> k) & 1u);
+    for (int k = 0; k < 4; ++k) m.setValue(Chk(k), (read.bits >> k) & 1u);
     return false;
 }
 

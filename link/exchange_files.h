@@ -24,13 +24,16 @@ public:
 
 class ExchangeFiles final : public ControllerLink {
 public:
+    // Also removes the temporaries that benches killed in the middle of a write left in
+    // `directory`, those whose process no longer runs.
     explicit ExchangeFiles(std::filesystem::path directory);
 
     const std::filesystem::path& inputPath() const { return inputPath_; }
     const std::filesystem::path& outputPath() const { return outputPath_; }
 
     // Replaces inp.txt whole (a new file put in its place in one step), so a reader never sees
-    // a partial file. On any failure the previous inp.txt stays as it was.
+    // a partial file. An inp.txt this process may not write is left alone, and on any failure
+    // the previous inp.txt stays as it was.
     void WriteInputs(const ElementModel&) override;
 
     // Sets OUT toggles 0 to 3 from out.txt's first field and deletes the file. Returns true

@@ -1,42 +1,39 @@
 #pragma once
 // The controller's output file: its first field, and the four OUT bits that field gives.
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace tb {
 
-// Longer than any first field that can hold a number; a longer one is not a number, and
-// reading stops there, however large the file.
-constexpr std::size_t kMaxFieldLength = 4096;
-
-// Collects the first field (up to a comma, CR, LF or the end of the file) from the file's
-// bytes, chunk by chunk, keeping at most kMaxFieldLength + 1 of them.
+// Reads the first field (up to a comma, CR, LF or the end of the file) from the file's bytes,
+// chunk by chunk, and decides as it goes whether the field holds a number. A field may be any
+// length: blanks, leading zeros and dropped "=" can pad a small number without end. So nothing
+// of the field is kept but what can still change the outcome, and memory stays the same
+// whatever the size of the file.
 class FirstFieldScanner {
 public:
-    // Returns true once the field is complete and no more bytes are needed.
+    // Returns true once the outcome is settled and no more bytes are needed: at the end of the
+    // field, or as soon as what follows the first "=" can no longer be a number.
     bool feed(std::string_view bytes);
     bool sawAnyByte() const { return sawByte_; }
-    bool tooLong() const { return field_.size() > kMaxFieldLength; }
-    const std::string& field() const { return field_; }
+    // The field's number, from the bytes fed so far taken as the whole file.
+    std::optional<std::int32_t> number() const;
+    // Bits 0 to 3 for OUT toggles 0 to 3; 0 when the field holds no number.
+    unsigned bits() const;
 
 private:
-    std::string field_;
+    // Where the scan is in "text = blanks [sign] digits blanks", "=" after the first dropped.
+    enum class Phase { BeforeEquals, LeadingBlanks, AfterSign, Digits, TrailingBlanks, NotANumber };
+    void take(char c);
+
+    Phase phase_ = Phase::BeforeEquals;
+    bool negative_ = false;
+    std::uint64_t magnitude_ = 0;  // at most 2^31: anything larger is no number at once
     bool done_ = false;
     bool sawByte_ = false;
 };
-
-// The text after the first "=", every further "=" dropped.
-std::string keptText(std::string_view field);
-
-// An optionally signed 32-bit decimal integer with blanks around it allowed.
-std::optional<std::int32_t> parseInt32(std::string_view text);
-
-// Bits 0 to 3 for OUT toggles 0 to 3; 0 when the field holds no such number.
-unsigned outBits(std::string_view field);
 
 // The whole rule on a file's content. nullopt when reading the first field fails: the file
 // is empty, so nothing is set and the file stays.

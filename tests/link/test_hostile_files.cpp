@@ -41,7 +41,7 @@ private slots:
         QVERIFY(b.inp().startsWith("INP PORT= 2"));
     }
 
-    // A huge file with no field end is read only up to the field's bound: not a number.
+    // A huge file with no field end: the NULs after the "=" settle it as no number at once.
     void hugeFile() {
         FileBench b;
         {
@@ -56,13 +56,31 @@ private slots:
         QVERIFY(!QFile::exists(b.path("out.txt")));
     }
 
+    // Megabytes of blanks around a number, across many reads: the number still counts, also
+    // when the field runs to the end of the file.
+    void paddedNumber_data() {
+        QTest::addColumn<QByteArray>("content");
+        const QByteArray blanks(8 << 20, ' ');
+        QTest::newRow("blanks before") << "S=" + blanks + "5\r\n";
+        QTest::newRow("blanks after, no line end") << "S=5" + blanks;
+        QTest::newRow("zeros before") << "S=" + QByteArray(8 << 20, '0') + "5,";
+    }
+    void paddedNumber() {
+        QFETCH(QByteArray, content);
+        FileBench b;
+        b.writeOut(content);
+        QCOMPARE(b.files.ReadOutputs(b.model), false);
+        QCOMPARE(b.outToggles(), (QList<int>{1, 0, 1, 0}));
+        QVERIFY(!QFile::exists(b.path("out.txt")));
+    }
+
     // inp.txt is replaced whole: whatever stood at its name is replaced, never written
-    // through, and a failed write leaves the old file and no stray temporary behind.
+    // through, and a failed write leaves the old file and no stray temporary behind. (An
+    // inp.txt the bench may not write: test_program_directory.)
     void whateverStandsAtInp_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("replaced");
         QTest::newRow("fifo") << "fifo" << true;
-        QTest::newRow("read-only file") << "read-only" << true;
         QTest::newRow("link to another file") << "link" << true;
         QTest::newRow("directory") << "directory" << false;
     }
@@ -73,12 +91,6 @@ private slots:
         const QString inp = b.path("inp.txt");
         const QString victim = b.path("victim");
         if (kind == "fifo") QCOMPARE(::mkfifo(inp.toLocal8Bit().constData(), 0644), 0);
-        if (kind == "read-only") {
-            QFile f(inp);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("old");
-            f.setPermissions(QFile::ReadOwner);
-        }
         if (kind == "link") {
             QFile f(victim);
             QVERIFY(f.open(QIODevice::WriteOnly));

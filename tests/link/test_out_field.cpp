@@ -1,6 +1,7 @@
 // The controller's output file: first field, kept text, number and bits.
 
 #include <QtTest>
+#include <limits>
 
 #include "link/out_field.h"
 
@@ -55,24 +56,64 @@ private slots:
         QCOMPARE(got ? int(*got) : -1, bits);
     }
 
-    // The field is collected the same whatever the chunks, and never beyond its bound.
-    void scannerChunksAndBound() {
+    // Blanks, leading zeros and dropped "=" pad a small number to any length; what the field
+    // gives is the same whether it comes in one piece or in chunks split anywhere in the padding.
+    void paddedFields_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<qint64>("number");  // kNone: not a number
+        const QByteArray blanks(10000, ' '), tabs(10000, '\t'), zeros(10000, '0');
+        const QByteArray equals = QByteArray("==").repeated(10000);
+        QTest::newRow("blanks before") << "S=" + blanks + "5" << 5LL;
+        QTest::newRow("tabs and blanks before") << "S=" + tabs + blanks + "6\r\n" << 6LL;
+        QTest::newRow("zeros before") << "S=" + zeros + "5" << 5LL;
+        QTest::newRow("blanks after") << "S=5" + blanks << 5LL;
+        QTest::newRow("blanks after, then comma") << "S=5" + blanks + ",x" << 5LL;
+        QTest::newRow("= before") << "S=" + equals + "5" << 5LL;
+        QTest::newRow("= between digits") << "S=1" + equals + "2" << 12LL;
+        QTest::newRow("zeros between =") << "S=" + QByteArray("0=").repeated(10000) + "7" << 7LL;
+        QTest::newRow("all of them around a sign") << "S=" + blanks + equals + "-" + zeros + equals + "1" + blanks << -1LL;
+        QTest::newRow("long text before the =") << QByteArray(100000, 'x') + "=3" << 3LL;
+        QTest::newRow("zeros only") << "S=" + zeros << 0LL;
+        QTest::newRow("zeros before int32 max") << "X=+" + zeros + "2147483647" << 2147483647LL;
+        QTest::newRow("zeros before int32 min") << "X=-" + zeros + "2147483648" << -2147483648LL;
+        QTest::newRow("huge field, 1 MiB of blanks") << "S=" + QByteArray(1 << 20, ' ') + "9 " << 9LL;
+        QTest::newRow("zeros after a digit overflow") << "S=1" + zeros << kNone;
+        QTest::newRow("zeros before int32 max + 1") << "X=" + zeros + "2147483648" << kNone;
+        QTest::newRow("non-blank after the blanks") << "S=5" + blanks + "x" << kNone;
+        QTest::newRow("digit after the blanks") << "S=5" + blanks + "5" << kNone;
+        QTest::newRow("blanks only") << "S=" + blanks << kNone;
+        QTest::newRow("blanks between sign and digits") << "S=-" + blanks + "5" << kNone;
+        QTest::newRow("blanks without =") << blanks + "5" << kNone;
+        QTest::newRow("line end before the padding ends") << "S=" + blanks + "\n5" << kNone;
+    }
+    void paddedFields() {
+        QFETCH(QByteArray, content);
+        QFETCH(qint64, number);
+        const std::string_view bytes(content.constData(), size_t(content.size()));
+        for (const size_t chunk : {size_t(1), size_t(3), size_t(4096), size_t(4097), bytes.size()}) {
+            FirstFieldScanner s;
+            bool done = false;
+            for (size_t at = 0; at < bytes.size() && !done; at += chunk) done = s.feed(bytes.substr(at, chunk));
+            const auto got = s.number();
+            QCOMPARE(got ? qint64(*got) : kNone, number);
+            QCOMPARE(s.bits(), got ? unsigned(*got) & 0xFu : 0u);
+        }
+    }
+
+    // Bytes after the end of the field change nothing, however they come.
+    void nothingAfterTheField() {
         const std::string text = "Speed=12,rest";
         for (size_t chunk = 1; chunk <= text.size(); ++chunk) {
             FirstFieldScanner s;
-            for (size_t i = 0; i < text.size() && !s.feed(std::string_view(text).substr(i, chunk)); i += chunk) {
-            }
-            QCOMPARE(s.field(), std::string("Speed=12"));
+            size_t at = 0;
+            while (at < text.size() && !s.feed(std::string_view(text).substr(at, chunk))) at += chunk;
+            QVERIFY(s.feed("3"));
+            QCOMPARE(s.number(), std::optional<std::int32_t>(12));
         }
-        FirstFieldScanner s;
-        const std::string huge(1 << 20, '7');
-        QVERIFY(s.feed("S=" + huge));
-        QVERIFY(s.tooLong());
-        QVERIFY(s.field().size() <= kMaxFieldLength + 1);
-        QCOMPARE(outBits(s.field()), 0u);
-        // A number padded within the bound still reads.
-        QCOMPARE(*outBitsOfFile("S=" + std::string(kMaxFieldLength - 3, ' ') + "5"), 5u);
     }
+
+private:
+    static constexpr qint64 kNone = std::numeric_limits<qint64>::min();
 };
 
 QTEST_APPLESS_MAIN(OutFieldTest)
