@@ -76,7 +76,7 @@ QValueAxis* valueAxis(double min, double max, double step, const QString& title,
     axis->setLabelsFont(pixelFont(12));
     axis->setTitleText(title);
     axis->setTitleFont(pixelFont(13, true));
-    axis->setGridLineColor(QColor(0, 0, 0, 40));
+    axis->setGridLineColor(QColor(0, 0, 0, 24));  // lighter than the shade band
     return axis;
 }
 
@@ -345,8 +345,9 @@ private:
         double rowEnd[2] = {-1e9, -1e9};
         for (const PlotMark& mark : data_.marks()) {
             if (mark.time < geometry_.startTime || mark.time > geometry_.endTime) continue;
-            const double mx = x(mark.time);
-            auto* line = scene_.addLine(mx, kMarkStripTop + 4, mx, bandsBottom(), QPen(kMarkColour, 1.5, Qt::DashLine));
+            // On a pixel boundary, two pixels wide: a crisp line, not a blur of two half-tones.
+            const double mx = std::round(x(mark.time));
+            auto* line = scene_.addLine(mx, kMarkStripTop + 4, mx, bandsBottom(), QPen(kMarkColour, 2, Qt::DashLine));
             line->setZValue(30);
             auto* label = scene_.addSimpleText(QString::fromStdString(mark.label), pixelFont(12, true));
             label->setBrush(kMarkColour);
