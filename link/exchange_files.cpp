@@ -104,6 +104,7 @@ bool replaceWith(const std::filesystem::path& from, const std::filesystem::path&
 
 struct FieldRead {
     bool failed = true;
+    bool isNumber = false;
     unsigned bits = 0;
 };
 
@@ -126,6 +127,7 @@ FieldRead readFirstField(int fd) {
     }
     if (!scanner.sawAnyByte()) return result;  // empty: the read fails at the end of the file
     result.failed = false;
+    result.isNumber = scanner.number().has_value();
     result.bits = scanner.bits();
     return result;
 }
@@ -179,6 +181,7 @@ bool ExchangeFiles::ReadOutputs(ElementModel& m) {
     if (sameFile(fd, outputPath_)) ::unlink(outputPath_.c_str());
     ::close(fd);
 
+    lastCommandWasNumber_ = read.isNumber;
     for (int k = 0; k < 4; ++k) m.setValue(Chk(k), (read.bits >> k) & 1u);
     return false;
 }

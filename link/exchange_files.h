@@ -40,7 +40,11 @@ public:
     // when the file could not be opened or its first field not read: then nothing changes.
     bool ReadOutputs(ElementModel&) override;
 
+    // Whether the first field of the out.txt last read held a number (all four off otherwise).
+    bool lastCommandWasNumber() const { return lastCommandWasNumber_; }
+
 private:
+    bool lastCommandWasNumber_ = false;
     std::filesystem::path inputPath_;
     std::filesystem::path outputPath_;
     std::filesystem::path tempPath_;

@@ -1,0 +1,45 @@
+#pragma once
+// The controller under test: any program, started in the exchange directory in a process group
+// of its own, with its output captured into a log file, and stopped with everything it started.
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace tb::run {
+
+class ControllerProcess {
+public:
+    ControllerProcess() = default;
+    ControllerProcess(const ControllerProcess&) = delete;
+    ControllerProcess& operator=(const ControllerProcess&) = delete;
+    // Stops the controller if it still runs: no exit path leaves it behind.
+    ~ControllerProcess();
+
+    // Starts `program` with `arguments` in `workingDir`, stdout and stderr appended to `logPath`.
+    // False, with the reason in error(), when it could not be started.
+    bool start(const QString& program, const QStringList& arguments, const QString& workingDir,
+               const QString& logPath);
+
+    // Whether it has ended on its own (looked at without waiting).
+    bool hasExited();
+    // How it ended: "exit status 3", "killed by signal 9", or what stopped it from starting.
+    QString exitDescription() const;
+    QString error() const { return error_; }
+
+    // TERM to the whole process group, then KILL to what is left after `graceMs`.
+    void stop(int graceMs = 2000);
+
+    // The last `count` lines of the log, for a report.
+    static QStringList lastLines(const QString& logPath, int count);
+
+private:
+    QProcess process_;
+    qint64 group_ = 0;
+    bool started_ = false;
+    bool stopped_ = false;
+    QString error_;
+};
+
+}  // namespace tb::run

@@ -1,0 +1,27 @@
+#pragma once
+// What one cycle shows, read off the bench after the cycle's work: the values every condition
+// name stands for, and the observation the running figures are made from.
+
+#include "app/state.h"
+#include "runner/figures.h"
+#include "runner/recording_link.h"
+#include "runner/variables.h"
+#include "ui/element_model.h"
+
+namespace tb::run {
+
+class CycleSampler {
+public:
+    explicit CycleSampler(double acquiredThreshold) : figures_(acquiredThreshold) {}
+
+    // Fills `sample` for the cycle just run; `time` is in seconds since the first cycle began.
+    void sample(const State&, const ElementModel&, const RecordingLink&, long cycle, double time, Sample& sample);
+
+    const RunFigures& figures() const { return figures_; }
+
+private:
+    RunFigures figures_;
+    double prevPosO_ = 0, prevPosV_ = 0;
+};
+
+}  // namespace tb::run

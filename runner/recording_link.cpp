@@ -1,0 +1,17 @@
+#include "runner/recording_link.h"
+
+namespace tb::run {
+
+bool RecordingLink::ReadOutputs(ElementModel& m) {
+    const bool failed = files_.ReadOutputs(m);
+    consumed_ = !failed;
+    badCommand_ = consumed_ && !files_.lastCommandWasNumber();
+    return failed;
+}
+
+void RecordingLink::WriteInputs(const ElementModel& m) {
+    files_.WriteInputs(m);
+    inputText_ = inputFileText(m);
+}
+
+}  // namespace tb::run

@@ -1,0 +1,31 @@
+#pragma once
+// Stands between the bench and its exchange files during a scenario run: the files are read and
+// written exactly as by the bench alone, and the link notes what each cycle exchanged.
+
+#include <string>
+
+#include "link/exchange_files.h"
+
+namespace tb::run {
+
+class RecordingLink final : public ControllerLink {
+public:
+    explicit RecordingLink(const std::string& directory) : files_(directory) {}
+
+    bool ReadOutputs(ElementModel& m) override;
+    void WriteInputs(const ElementModel& m) override;
+
+    // Of the cycle just run: whether an out.txt was consumed, and whether its first field was no
+    // number; the text of inp.txt as written.
+    bool consumed() const { return consumed_; }
+    bool badCommand() const { return badCommand_; }
+    const std::string& inputText() const { return inputText_; }
+
+private:
+    ExchangeFiles files_;
+    bool consumed_ = false;
+    bool badCommand_ = false;
+    std::string inputText_;
+};
+
+}  // namespace tb::run

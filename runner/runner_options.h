@@ -1,0 +1,32 @@
+#pragma once
+// The runner's command line.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace tb::run {
+
+struct RunnerOptions {
+    QStringList scenarios;        // files, in command-line order
+    QString controller;           // replaces every scenario's controller when set
+    QString exchangeDir;          // --dir
+    QString outDir = QStringLiteral("tracker-bench-runs");
+    QString junit;                // --junit FILE
+    bool keep = false;
+    bool show = false;
+    int jobs = 1;
+    int shardIndex = 1, shardCount = 1;  // --shard K/N
+    QString runOne;               // internal: the one scenario this process runs (a child's job)
+};
+
+enum class ParseOutcome { Run, ExitOk, UsageError };
+
+// Parses argv. Prints --help and --version itself (ExitOk); on a mistake prints the reason and a
+// pointer to --help on stderr (UsageError).
+ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& options);
+
+// The scenarios of this shard: the K-th, (K+N)-th, ... of the command line.
+QStringList scenariosOfShard(const QStringList& all, int index, int count);
+
+}  // namespace tb::run

@@ -1,0 +1,180 @@
+#include "runner/scenario_run.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <csignal>
+#include <memory>
+
+#include "app/bench_app.h"
+#include "app/unix_signal_watcher.h"
+#include "runner/bench_actions.h"
+#include "runner/controller_process.h"
+#include "runner/cycle_sampler.h"
+#include "runner/plot.h"
+#include "runner/plot_data.h"
+#include "runner/recording_link.h"
+#include "runner/step_runner.h"
+#include "runner/trace_writer.h"
+#include "ui/view/form_window.h"
+
+namespace tb::run {
+
+namespace {
+
+constexpr int kLogLinesInReport = 5;
+
+// The exchange directory: the one given, or a fresh one under $TMPDIR.
+struct ExchangeDirectory {
+    std::unique_ptr<QTemporaryDir> fresh;
+    QString path;
+    QString error;
+
+    ExchangeDirectory(const RunSettings& settings) {
+        if (!settings.exchangeDir.isEmpty()) {
+            path = QDir(settings.exchangeDir).absolutePath();
+            if (!QDir().mkpath(path)) error = "cannot create the exchange directory " + path;
+            return;
+        }
+        fresh = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath("tracker-bench-run-XXXXXX"));
+        if (!fresh->isValid()) {
+            error = "cannot create an exchange directory under " + QDir::tempPath() + ": " + fresh->errorString();
+            return;
+        }
+        fresh->setAutoRemove(!settings.keep);
+        path = fresh->path();
+    }
+};
+
+void applyStart(const StartSettings& start, BenchActions& actions, std::string& problem) {
+    if (start.speed) actions.setSpeed(*start.speed);
+    for (int i = 0; i < std::abs(start.sunClicks); ++i)
+        actions.click(start.sunClicks > 0 ? ClickTarget::SunPlus : ClickTarget::SunMinus);
+    if (start.cloud) problem = actions.dropCloud(*start.cloud);
+    if (start.wind) actions.setWind(*start.wind);
+}
+
+std::string joinLines(const QStringList& lines) {
+    std::string text;
+    for (const QString& l : lines) text += "\n    " + l.toStdString();
+    return text;
+}
+
+}  // namespace
+
+ScenarioResult runScenario(const Scenario& scenario, const RunSettings& settings) {
+    QElapsedTimer wall;
+    wall.start();
+    ScenarioResult result;
+    result.name = scenario.name;
+    result.file = scenario.file.string();
+    result.outputDir = settings.outputDir.toStdString();
+    result.verdict = ScenarioResult::Verdict::Error;
+    const QDir out(settings.outputDir);
+
+    ExchangeDirectory exchange(settings);
+    if (!exchange.error.isEmpty()) {
+        result.message = exchange.error.toStdString();
+        return result;
+    }
+
+    RecordingLink link(exchange.path.toStdString());
+    BenchApp bench(link);
+    bench.setSunTicksPerTick(scenario.sunSpeed);
+    FormWindow& window = bench.window();
+    Form1& form = bench.form();
+    bool interrupted = false;
+    UnixSignalWatcher stopSignals({SIGTERM, SIGINT, SIGHUP}, [&](int) {
+        interrupted = true;
+        window.close();
+    });
+
+    BenchActions actions(bench, settings.outputDir, scenario.dir());
+    window.show();
+    form.prologue();
+    std::string failure;
+    applyStart(scenario.start, actions, failure);
+
+    const QString logPath = out.filePath("controller.log");
+    ControllerProcess controller;
+    if (failure.empty() && scenario.controller) {
+        const std::vector<std::string> argv = scenario.controller->argv(exchange.path.toStdString());
+        QStringList arguments;
+        for (std::size_t i = 1; i < argv.size(); ++i) arguments << QString::fromStdString(argv[i]);
+        if (!controller.start(QString::fromStdString(argv[0]), arguments, exchange.path, logPath))
+            failure = "the controller could not be started: " + controller.error().toStdString();
+    }
+
+    TraceWriter trace(out.filePath("trace.csv"));
+    trace.writeHeader();
+    PlotData plot;
+    plot.setAcquiredThreshold(scenario.acquired);
+    CycleSampler sampler(scenario.acquired);
+    StepRunner steps(scenario.steps, actions);
+    Sample sample;
+    QElapsedTimer clock;
+    long cycle = 0;
+    bool finished = !failure.empty();
+
+    while (!finished && form.state().Running) {
+        if (cycle == 0) clock.start();
+        const double time = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        form.cycle();
+        ++cycle;
+        sampler.sample(form.state(), bench.model(), link, cycle, time, sample);
+        const StepRunner::Outcome outcome = steps.afterCycle(sample);
+        const std::string marks = actions.takeMarks();
+        trace.writeRow(sample, marks);
+        if (!marks.empty()) plot.addMark(time, marks);
+        plot.add(time,
+                 {int(sample[Var::Cdas1]), int(sample[Var::Cdas2]), int(sample[Var::Cdas3]), int(sample[Var::Cdas4])},
+                 sample[Var::Error], sample[Var::PosO], sample[Var::PosV],
+                 {sample[Var::Out0] != 0, sample[Var::Out1] != 0, sample[Var::Out2] != 0, sample[Var::Out3] != 0},
+                 sample[Var::Night] != 0, sample[Var::Shaded] != 0);
+        if (outcome != StepRunner::Outcome::Running) break;
+        if (scenario.controller && controller.hasExited()) {
+            failure = "the controller ended before the scenario did (" + controller.exitDescription().toStdString() +
+                      ")" + joinLines(ControllerProcess::lastLines(logPath, kLogLinesInReport));
+            break;
+        }
+        form.waitForTick();
+    }
+    controller.stop();
+
+    window.grab().save(out.filePath("final.png"));
+    if (!trace.close()) failure += (failure.empty() ? "" : "; ") + std::string("the trace could not be written");
+    QString plotError;
+    if (!renderPlot(plot, QString::fromStdString(scenario.name), out.filePath("plot.png"), &plotError) &&
+        failure.empty())
+        failure = "the plot could not be written: " + plotError.toStdString();
+
+    result.figures = sampler.figures().named();
+    result.wallSeconds = static_cast<double>(wall.elapsed()) / 1000;
+    using V = ScenarioResult::Verdict;
+    if (interrupted) {
+        result.message = "interrupted";
+    } else if (steps.outcome() == StepRunner::Outcome::Failed) {
+        result.verdict = V::Fail;
+        result.failedStep = steps.failedIndex();
+        result.failedLine = scenario.steps[static_cast<std::size_t>(steps.failedIndex())].pos.line;
+        result.message = describe(scenario.steps[static_cast<std::size_t>(steps.failedIndex())]) + ": " +
+                         steps.message();
+    } else if (!failure.empty()) {
+        result.verdict = V::Fail;
+        result.message = failure;
+    } else if (steps.outcome() == StepRunner::Outcome::Passed) {
+        result.verdict = V::Pass;
+    } else {
+        result.message = "the bench's window was closed before the scenario ended";
+    }
+    if (scenario.expectFailure) {
+        if (result.verdict == V::Fail) result.verdict = V::ExpectedFailure;
+        else if (result.verdict == V::Pass) {
+            result.verdict = V::UnexpectedPass;
+            result.message = "passed, but the scenario is marked expect-failure";
+        }
+    }
+    return result;
+}
+
+}  // namespace tb::run
