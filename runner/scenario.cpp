@@ -95,14 +95,13 @@ std::filesystem::path Scenario::dir() const {
 
 std::string fileNameFor(std::string_view scenarioName) {
     std::string s;
-    // Leading dots and dashes would make a hidden entry or one that reads as an option.
-    while (!scenarioName.empty() && (scenarioName.front() == '.' || scenarioName.front() == '-'))
-        scenarioName.remove_prefix(1);
     for (const char c : scenarioName) {
         const bool kept = std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-';
         if (kept) s += c;
         else if (!s.empty() && s.back() != '-') s += '-';
     }
+    // Leading dots and dashes would make a hidden entry, "..", or one that reads as an option.
+    s.erase(0, s.find_first_not_of(".-"));
     while (!s.empty() && s.back() == '-') s.pop_back();
     return s.empty() ? "scenario" : s;
 }
