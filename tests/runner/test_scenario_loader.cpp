@@ -289,7 +289,7 @@ steps:
         QTest::newRow("deep flow nesting") << "name: x\nsteps: " + QByteArray(100000, '[') + "\n";
         QTest::newRow("self alias") << QByteArray("name: x\nsteps: &a [*a]\n");
         QTest::newRow("alias to a map") << QByteArray("name: &n {a: 1}\nsteps: [*n]\n");
-        QTest::newRow("binary") << QByteArray("name: \x01\xff\xfe\nsteps: []\n", 24);
+        QTest::newRow("binary") << QByteArray("name: \x01\xff\xfe\nsteps: []\n");
     }
     void hostileYaml() {
         QFETCH(QByteArray, yaml);
