@@ -15,7 +15,9 @@ namespace tb::run {
 
 class TraceWriter {
 public:
-    static constexpr std::size_t kBufferSize = 64 * 1024;
+    // About 40 rows: one write every 0.4 s at 10 ms. Writing a buffer costs a cycle about 1 us
+    // per KiB, so a larger one would make the cycle that writes it stand out.
+    static constexpr std::size_t kBufferSize = 8 * 1024;
 
     explicit TraceWriter(const QString& path);
     ~TraceWriter();

@@ -152,7 +152,7 @@ private slots:
         const QString p = path("long.csv");
         TraceWriter w(p);
         const auto capacity = w.bufferCapacity();
-        QCOMPARE(capacity, std::size_t(64 * 1024));
+        QCOMPARE(capacity, TraceWriter::kBufferSize);
         w.writeHeader();
         Sample s;
         s[Var::HeadX] = 60.3;
