@@ -135,6 +135,13 @@ std::optional<ScenarioResult> fromJson(const QJsonObject& json, QString* error) 
     }
     r.wallSeconds = wall.toDouble();
 
+    for (const char* key : {"figures", "faults"}) {
+        const auto list = json.value(QLatin1String(key));
+        if (!list.isUndefined() && !list.isArray()) {
+            fail(error, QStringLiteral("\"%1\" is not a list").arg(QLatin1String(key)));
+            return std::nullopt;
+        }
+    }
     for (const auto f : json.value("figures").toArray()) {
         const auto figure = f.toObject();
         const auto name = figure.value("name");

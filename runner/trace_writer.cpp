@@ -62,7 +62,7 @@ void TraceWriter::putNumber(double v) {
 }
 
 void TraceWriter::writeHeader(std::span<const std::string_view> extraColumns) {
-    if (!ok_) return;
+    if (!ok_ || !file_.isOpen()) return;
     for (const auto name : kVarNames) {
         put(name);
         put(',');
@@ -78,7 +78,7 @@ void TraceWriter::writeRow(const Sample& sample, std::string_view marks) { write
 
 void TraceWriter::writeRow(const Sample& sample, std::span<const std::string_view> extraFields,
                            std::string_view marks) {
-    if (!ok_) return;
+    if (!ok_ || !file_.isOpen()) return;  // also after close
     for (const double v : sample.value) {
         putNumber(v);
         put(',');

@@ -86,6 +86,7 @@ private slots:
         QTest::newRow("wall a string") << QByteArray("{\"verdict\": \"pass\", \"wall-seconds\": \"1\"}");
         QTest::newRow("figure value a string")
             << QByteArray("{\"verdict\": \"pass\", \"figures\": [{\"name\": \"on-sun\", \"value\": \"x\"}]}");
+        QTest::newRow("figures not a list") << QByteArray("{\"verdict\": \"pass\", \"figures\": \"none\"}");
         QTest::newRow("figure not an object") << QByteArray("{\"verdict\": \"pass\", \"figures\": [7]}");
         QTest::newRow("fault a number") << QByteArray("{\"verdict\": \"pass\", \"faults\": [7]}");
     }

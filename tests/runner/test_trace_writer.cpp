@@ -135,7 +135,10 @@ private slots:
                     s[Var::Time] = cycle * 0.01;
                     w.writeRow(s, cycle == 10000 ? "last" : "");
                 }
-                if (closeIt) QVERIFY(w.close());
+                if (closeIt) {
+                    QVERIFY(w.close());
+                    w.writeRow(s, "after close");  // dropped, the file stays as closed
+                }
             }
             const auto lines = readAll(p).split('\n');
             QCOMPARE(lines.size(), 10002);  // header, rows, and nothing after the last newline
