@@ -1,0 +1,112 @@
+// The scenario runner's own work per cycle: the running figures and one trace row.
+
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "runner/figures.h"
+#include "runner/trace_writer.h"
+
+namespace tb::bench {
+namespace {
+
+using namespace tb::run;
+
+// A run that hunts around the sun: the error wanders, the horizontal axis steps to and fro,
+// the cloud passes now and then, and a command arrives every few cycles.
+CycleObservation observation(long cycle) {
+    CycleObservation o;
+    o.cycle = cycle;
+    o.time = 0.01 * double(cycle);
+    o.error = 3 + 2.5 * std::sin(0.013 * double(cycle)) + double(cycle % 7) * 0.3;
+    o.day = true;
+    o.shaded = cycle % 1000 < 80;
+    o.prevPosO = double(500 + cycle % 2);
+    o.posO = double(500 + (cycle + 1) % 2);
+    o.prevPosV = o.posV = 700;
+    o.commandO[cycle % 2] = true;
+    o.consumed = cycle % 6 == 0;
+    return o;
+}
+
+void fillSample(Sample& s, const CycleObservation& o) {
+    s[Var::Cycle] = double(o.cycle);
+    s[Var::Time] = o.time;
+    s[Var::Cdas1] = 180;
+    s[Var::Cdas2] = 175;
+    s[Var::HeadX] = 60 + 0.3 * o.posO;
+    s[Var::HeadY] = 320 - 0.2 * o.posV;
+    s[Var::PosO] = o.posO;
+    s[Var::PosV] = o.posV;
+    s[Var::Error] = o.error;
+    s[Var::Light] = 255;
+    s[Var::Shaded] = o.shaded;
+}
+
+void BM_RunnerFiguresAndTraceRow(benchmark::State& bm) {
+    QTemporaryDir dir;
+    TraceWriter trace(dir.filePath("trace.csv"));
+    trace.writeHeader();
+    RunFigures figures;
+    Sample s{};
+    long cycle = 0;
+    for (auto _ : bm) {
+        const auto o = observation(++cycle);
+        fillSample(s, o);
+        figures.add(o);
+        figures.fill(s);
+        trace.writeRow(s, cycle % 5000 == 0 ? "mark" : "");
+    }
+    benchmark::DoNotOptimize(s);
+    if (!trace.close()) bm.SkipWithError("the trace could not be written");
+}
+BENCHMARK(BM_RunnerFiguresAndTraceRow)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The mean hides the cycles in which the trace's buffer goes to the file: this times every
+// cycle of a 10-minute run at 10 ms and reports the slowest ones (microseconds).
+void BM_RunnerSlowestCycles(benchmark::State& bm) {
+    using Clock = std::chrono::steady_clock;
+    constexpr long kCycles = 60000;
+    std::vector<double> micros(kCycles);
+    for (auto _ : bm) {
+        QTemporaryDir dir;
+        TraceWriter trace(dir.filePath("trace.csv"));
+        trace.writeHeader();
+        RunFigures figures;
+        Sample s{};
+        for (long cycle = 1; cycle <= kCycles; ++cycle) {
+            const auto start = Clock::now();
+            const auto o = observation(cycle);
+            fillSample(s, o);
+            figures.add(o);
+            figures.fill(s);
+            trace.writeRow(s, "");
+            micros[std::size_t(cycle - 1)] = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+        }
+        trace.close();
+    }
+    std::sort(micros.begin(), micros.end());
+    bm.counters["p99_us"] = micros[std::size_t(kCycles * 99 / 100)];
+    bm.counters["p999_us"] = micros[std::size_t(kCycles * 999 / 1000)];
+    bm.counters["max_us"] = micros.back();
+}
+BENCHMARK(BM_RunnerSlowestCycles)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+
+void BM_RunnerFigures(benchmark::State& bm) {
+    RunFigures figures;
+    Sample s{};
+    long cycle = 0;
+    for (auto _ : bm) {
+        figures.add(observation(++cycle));
+        figures.fill(s);
+        benchmark::DoNotOptimize(s);
+    }
+}
+BENCHMARK(BM_RunnerFigures)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+}  // namespace tb::bench
