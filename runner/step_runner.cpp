@@ -66,18 +66,17 @@ StepRunner::Progress StepRunner::advance(const Step& step, const Sample& s) {
         case StepKind::WaitUntil:
             if (step.condition->holds(s)) return Progress::Done;
             if (elapsed(step.duration, s))
-                return fail("\"" + step.condition->text() + "\" not met within " + step.duration.text() +
-                            valuesOf(*step.condition, s));
+                return fail("not met within " + step.duration.text() + valuesOf(*step.condition, s));
             return Progress::Wait;
         case StepKind::ExpectFor:
             if (!step.condition->holds(s))
-                return fail("\"" + step.condition->text() + "\" stopped holding after " +
+                return fail("stopped holding after " +
                             std::to_string(static_cast<long>(s[Var::Cycle] - startCycle_)) + " cycles" +
                             valuesOf(*step.condition, s));
             return elapsed(step.duration, s) ? Progress::Done : Progress::Wait;
         case StepKind::Expect:
             if (step.condition->holds(s)) return Progress::Done;
-            return fail("\"" + step.condition->text() + "\" does not hold" + valuesOf(*step.condition, s));
+            return fail("does not hold" + valuesOf(*step.condition, s));
         case StepKind::Mark:
             actions_.mark(step.mark);
             return Progress::Done;
