@@ -31,10 +31,10 @@ Id elementOf(ClickTarget t) {
 std::string BenchActions::dropCloud(const CloudDrop& drop) {
     // A person presses on the middle of the handle and lets go where its top-left corner should
     // land; Qt routes the mouse exactly as it would route theirs.
-    const Element& handle = bench_.model()[Id::LabNuv];
-    const double oldX = bench_.form().state().CloudX;
-    const int oldY = bench_.form().state().CloudY;
-    QWindow* window = bench_.window().windowHandle();
+    const Element& handle = bench_->model()[Id::LabNuv];
+    const double oldX = bench_->form().state().CloudX;
+    const int oldY = bench_->form().state().CloudY;
+    QWindow* window = bench_->window().windowHandle();
     const QPoint grab(static_cast<int>(std::lround(handle.left + handle.width / 2)),
                       static_cast<int>(std::lround(handle.top + handle.height / 2)));
     const QPoint offset = grab - QPoint(static_cast<int>(std::lround(handle.left)),
@@ -43,25 +43,25 @@ std::string BenchActions::dropCloud(const CloudDrop& drop) {
     QTest::mousePress(window, Qt::LeftButton, {}, grab);
     QTest::mouseMove(window, target + offset);
     QTest::mouseRelease(window, Qt::LeftButton, {}, target);
-    const State& s = bench_.form().state();
+    const State& s = bench_->form().state();
     if (s.CloudX == oldX && s.CloudY == oldY && (oldX != target.x() || oldY != target.y()))
         return "the cloud could not be dropped at (" + std::to_string(target.x()) + ", " +
                std::to_string(target.y()) + "): its handle is covered, or something else lies there";
     return {};
 }
 
-void BenchActions::click(ClickTarget t) { bench_.model().click(elementOf(t)); }
+void BenchActions::click(ClickTarget t) { bench_->model().click(elementOf(t)); }
 
 void BenchActions::setWind(bool on) {
-    if ((bench_.model()[Ck(2)].value == 1) != on) bench_.model().click(Ck(2));
+    if ((bench_->model()[Ck(2)].value == 1) != on) bench_->model().click(Ck(2));
 }
 
-void BenchActions::setSpeed(int milliseconds) { bench_.model().setValue(Id::Vel, milliseconds); }
+void BenchActions::setSpeed(int milliseconds) { bench_->model().setValue(Id::Vel, milliseconds); }
 
 std::string BenchActions::screenshot(const ScreenshotStep& step) {
     const QString path = QDir(outputDir_).filePath(QString::fromStdString(step.saveTo));
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const QImage shot = bench_.window().grab().toImage();
+    const QImage shot = bench_->window().grab().toImage();
     if (!shot.save(path)) return "the screenshot could not be saved as " + path.toStdString();
     if (step.compareWith.empty()) return {};
 

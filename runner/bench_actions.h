@@ -4,6 +4,7 @@
 // speed through the speed control's value.
 
 #include <QString>
+#include <optional>
 #include <string>
 
 #include "app/bench_app.h"
@@ -13,8 +14,9 @@ namespace tb::run {
 
 class BenchActions final : public StepActions {
 public:
-    BenchActions(BenchApp& bench, QString outputDir, std::filesystem::path scenarioDir)
-        : bench_(bench), outputDir_(std::move(outputDir)), scenarioDir_(std::move(scenarioDir)) {}
+    BenchActions(BenchApp& bench, QString outputDir) : bench_(&bench), outputDir_(std::move(outputDir)) {}
+    // After the bench was started afresh.
+    void rebind(BenchApp& bench) { bench_ = &bench; }
 
     std::string dropCloud(const CloudDrop&) override;
     void click(ClickTarget) override;
@@ -22,15 +24,19 @@ public:
     void setSpeed(int milliseconds) override;
     std::string screenshot(const ScreenshotStep&) override;
     void mark(const std::string& label) override { marks_ += marks_.empty() ? label : "; " + label; }
+    void restart(RestartTarget t) override { restart_ = t; }
+
+    // The restart a step asked for in this cycle, if any; asked once.
+    std::optional<RestartTarget> takeRestart() { return std::exchange(restart_, std::nullopt); }
 
     // The marks set since the last call, joined.
     std::string takeMarks() { return std::exchange(marks_, {}); }
 
 private:
-    BenchApp& bench_;
+    BenchApp* bench_;
     QString outputDir_;
-    std::filesystem::path scenarioDir_;
     std::string marks_;
+    std::optional<RestartTarget> restart_;
 };
 
 }  // namespace tb::run

@@ -36,9 +36,8 @@ bool ControllerProcess::start(const QString& program, const QStringList& argumen
 
 bool ControllerProcess::hasExited() {
     if (!started_) return true;
-    if (process_.state() == QProcess::NotRunning) return true;
-    // The process may have ended before Qt's event processing noticed it.
-    return process_.waitForFinished(0);
+    // Qt notices the end while the bench's wait processes events.
+    return process_.state() == QProcess::NotRunning;
 }
 
 QString ControllerProcess::exitDescription() const {
@@ -58,6 +57,13 @@ void ControllerProcess::stop(int graceMs) {
         process_.waitForFinished(graceMs);
     }
     ::kill(static_cast<pid_t>(-group_), SIGKILL);
+}
+
+void ControllerProcess::kill() {
+    if (!started_ || stopped_) return;
+    stopped_ = true;
+    ::kill(static_cast<pid_t>(-group_), SIGKILL);
+    process_.waitForFinished(5000);
 }
 
 QStringList ControllerProcess::lastLines(const QString& logPath, int count) {

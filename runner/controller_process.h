@@ -30,6 +30,8 @@ public:
 
     // TERM to the whole process group, then KILL to what is left after `graceMs`.
     void stop(int graceMs = 2000);
+    // KILL to the whole process group at once, as when the controller crashes or is killed.
+    void kill();
 
     // The last `count` lines of the log, for a report.
     static QStringList lastLines(const QString& logPath, int count);

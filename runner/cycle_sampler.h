@@ -18,6 +18,8 @@ public:
     void sample(const State&, const ElementModel&, const RecordingLink&, long cycle, double time, Sample& sample);
 
     const RunFigures& figures() const { return figures_; }
+    // A bench started afresh begins at home: its first steps start from there.
+    void benchRestarted() { prevPosO_ = prevPosV_ = 0; }
 
 private:
     RunFigures figures_;

@@ -60,6 +60,7 @@ std::string_view stepKindName(StepKind k) {
         case StepKind::Sun: return "sun";
         case StepKind::Speed: return "speed";
         case StepKind::Screenshot: return "screenshot";
+        case StepKind::Restart: return "restart";
     }
     return "?";
 }
@@ -84,6 +85,7 @@ std::string describe(const Step& step) {
             if (!step.screenshot.compareWithText.empty())
                 s += " (compare with " + step.screenshot.compareWithText + ")";
             return s;
+        case StepKind::Restart: return s + (step.restart == RestartTarget::Bench ? " bench" : " controller");
     }
     return s;
 }

@@ -43,7 +43,11 @@ struct StartSettings {
     std::optional<bool> wind;
 };
 
-enum class StepKind { WaitUntil, ExpectFor, Expect, Mark, Cloud, Delay, Wind, Click, Sun, Speed, Screenshot };
+enum class StepKind { WaitUntil, ExpectFor, Expect, Mark, Cloud, Delay, Wind, Click, Sun, Speed, Screenshot, Restart };
+
+// What a restart step restarts: the controller is killed and started again; the bench starts
+// afresh under the running controller, as when a user closes and reopens it.
+enum class RestartTarget { Controller, Bench };
 std::string_view stepKindName(StepKind k);  // as written in the file: "wait-until", ...
 
 struct ScreenshotStep {
@@ -67,6 +71,7 @@ struct Step {
     int sunClicks = 0;               // Sun: > 0 "+", < 0 "-", never 0
     int speed = 0;                   // Speed
     ScreenshotStep screenshot;       // Screenshot
+    RestartTarget restart = RestartTarget::Controller;  // Restart
 };
 
 // For messages when a step fails, e.g.: wait-until "error < 10" (timeout 90s)

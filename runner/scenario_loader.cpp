@@ -342,10 +342,16 @@ private:
         } else if (kind == "screenshot") {
             st.kind = StepKind::Screenshot;
             st.screenshot = screenshot(v, k);
+        } else if (kind == "restart") {
+            st.kind = StepKind::Restart;
+            const std::string what = scalar(v, kind, k);
+            if (what == "controller") st.restart = RestartTarget::Controller;
+            else if (what == "bench") st.restart = RestartTarget::Bench;
+            else fail(v, k, "cannot restart " + inQuotes(what) + "; allowed: controller, bench");
         } else {
             fail(k, "unknown step " + inQuotes(kind) +
                         "; steps are: wait-until, expect-for, expect, mark, cloud, delay, wind, "
-                        "click, sun, speed, screenshot");
+                        "click, sun, speed, screenshot, restart");
         }
         return st;
     }

@@ -79,31 +79,39 @@ ScenarioResult runScenario(const Scenario& scenario, const RunSettings& settings
     }
 
     RecordingLink link(exchange.path.toStdString());
-    BenchApp bench(link);
-    bench.setSunTicksPerTick(scenario.sunSpeed);
-    FormWindow& window = bench.window();
-    Form1& form = bench.form();
+    std::unique_ptr<BenchApp> bench;
+    BenchActions* actionsPtr = nullptr;
     bool interrupted = false;
     UnixSignalWatcher stopSignals({SIGTERM, SIGINT, SIGHUP}, [&](int) {
         interrupted = true;
-        window.close();
+        if (bench) bench->window().close();
     });
-
-    BenchActions actions(bench, settings.outputDir, scenario.dir());
-    window.show();
-    form.prologue();
     std::string failure;
+    // Start-up as the user would do it: the bench opens, and the scenario's settings are made.
+    auto startBench = [&] {
+        bench.reset();
+        bench = std::make_unique<BenchApp>(link);
+        bench->setSunTicksPerTick(scenario.sunSpeed);
+        if (actionsPtr) actionsPtr->rebind(*bench);
+        bench->window().show();
+        bench->form().prologue();
+    };
+    startBench();
+    BenchActions actions(*bench, settings.outputDir);
+    actionsPtr = &actions;
     applyStart(scenario.start, actions, failure);
 
     const QString logPath = out.filePath("controller.log");
-    ControllerProcess controller;
-    if (failure.empty() && scenario.controller) {
+    auto controller = std::make_unique<ControllerProcess>();
+    auto startController = [&] {
+        if (!scenario.controller) return;
         const std::vector<std::string> argv = scenario.controller->argv(exchange.path.toStdString());
         QStringList arguments;
         for (std::size_t i = 1; i < argv.size(); ++i) arguments << QString::fromStdString(argv[i]);
-        if (!controller.start(QString::fromStdString(argv[0]), arguments, exchange.path, logPath))
-            failure = "the controller could not be started: " + controller.error().toStdString();
-    }
+        if (!controller->start(QString::fromStdString(argv[0]), arguments, exchange.path, logPath))
+            failure = "the controller could not be started: " + controller->error().toStdString();
+    };
+    if (failure.empty()) startController();
 
     TraceWriter trace(out.filePath("trace.csv"));
     trace.writeHeader();
@@ -116,12 +124,13 @@ ScenarioResult runScenario(const Scenario& scenario, const RunSettings& settings
     long cycle = 0;
     bool finished = !failure.empty();
 
-    while (!finished && form.state().Running) {
+    while (!finished && bench->form().state().Running) {
+        Form1& form = bench->form();
         if (cycle == 0) clock.start();
         const double time = static_cast<double>(clock.nsecsElapsed()) / 1e9;
         form.cycle();
         ++cycle;
-        sampler.sample(form.state(), bench.model(), link, cycle, time, sample);
+        sampler.sample(form.state(), bench->model(), link, cycle, time, sample);
         const StepRunner::Outcome outcome = steps.afterCycle(sample);
         const std::string marks = actions.takeMarks();
         trace.writeRow(sample, marks);
@@ -132,16 +141,29 @@ ScenarioResult runScenario(const Scenario& scenario, const RunSettings& settings
                  {sample[Var::Out0] != 0, sample[Var::Out1] != 0, sample[Var::Out2] != 0, sample[Var::Out3] != 0},
                  sample[Var::Night] != 0, sample[Var::Shaded] != 0);
         if (outcome != StepRunner::Outcome::Running) break;
-        if (scenario.controller && controller.hasExited()) {
-            failure = "the controller ended before the scenario did (" + controller.exitDescription().toStdString() +
+        if (scenario.controller && controller->hasExited()) {
+            failure = "the controller ended before the scenario did (" + controller->exitDescription().toStdString() +
                       ")" + joinLines(ControllerProcess::lastLines(logPath, kLogLinesInReport));
             break;
         }
+        if (const auto restart = actions.takeRestart()) {
+            if (*restart == RestartTarget::Controller) {
+                controller->kill();
+                controller = std::make_unique<ControllerProcess>();
+                startController();
+            } else {
+                startBench();
+                sampler.benchRestarted();
+                applyStart(scenario.start, actions, failure);
+            }
+            if (!failure.empty()) break;
+            continue;  // the new bench, or the new controller, starts with a cycle
+        }
         form.waitForTick();
     }
-    controller.stop();
+    controller->stop();
 
-    window.grab().save(out.filePath("final.png"));
+    bench->window().grab().save(out.filePath("final.png"));
     if (!trace.close()) failure += (failure.empty() ? "" : "; ") + std::string("the trace could not be written");
     QString plotError;
     if (!renderPlot(plot, QString::fromStdString(scenario.name), out.filePath("plot.png"), &plotError) &&

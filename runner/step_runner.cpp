@@ -101,6 +101,9 @@ StepRunner::Progress StepRunner::advance(const Step& step, const Sample& s) {
         case StepKind::Screenshot:
             if (std::string why = actions_.screenshot(step.screenshot); !why.empty()) return fail(why);
             return Progress::Done;
+        case StepKind::Restart:
+            actions_.restart(step.restart);
+            return Progress::EndOfCycle;
     }
     return fail("unknown step");
 }

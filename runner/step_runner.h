@@ -22,6 +22,8 @@ public:
     virtual void setSpeed(int milliseconds) = 0;
     virtual std::string screenshot(const ScreenshotStep&) = 0;
     virtual void mark(const std::string& label) = 0;
+    // Asks for a restart, done once this cycle's steps have been looked at.
+    virtual void restart(RestartTarget) = 0;
 };
 
 class StepRunner {

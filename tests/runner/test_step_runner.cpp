@@ -22,6 +22,7 @@ struct FakeActions final : StepActions {
     void setSpeed(int ms) override { log.push_back("speed " + std::to_string(ms)); }
     std::string screenshot(const ScreenshotStep& s) override { return s.saveTo == "fail.png" ? "differs" : ""; }
     void mark(const std::string& label) override { log.push_back("mark " + label); }
+    void restart(RestartTarget t) override { log.push_back(t == RestartTarget::Bench ? "restart bench" : "restart controller"); }
 };
 
 Scenario scenarioWithSteps(const std::string& steps) {
@@ -87,7 +88,7 @@ private slots:
     // Actions go out one per cycle, in the file's order; marks and expectations do not wait.
     void actionsReachTheBenchBetweenCycles() {
         Walk w("  - mark: start\n  - cloud: {x: 600, y: 40}\n  - wind: on\n  - click: Chk(1)\n  - sun: -2\n"
-               "  - speed: 20\n  - mark: end\n  - expect: \"cycle == 6\"\n");
+               "  - speed: 20\n  - restart: bench\n  - restart: controller\n  - mark: end\n  - expect: \"cycle == 8\"\n");
         std::vector<std::vector<std::string>> perCycle;
         while (w.runner.outcome() == StepRunner::Outcome::Running && w.cycle < 20) {
             const std::size_t before = w.actions.log.size();
@@ -97,7 +98,7 @@ private slots:
         QCOMPARE(w.runner.outcome(), StepRunner::Outcome::Passed);
         const std::vector<std::vector<std::string>> expected{
             {"mark start", "cloud 600,40"}, {"wind on"}, {"click Chk(1)"},
-            {"click SunMinus", "click SunMinus"}, {"speed 20"}, {"mark end"}};
+            {"click SunMinus", "click SunMinus"}, {"speed 20"}, {"restart bench"}, {"restart controller"}, {"mark end"}};
         QCOMPARE(perCycle, expected);
     }
 

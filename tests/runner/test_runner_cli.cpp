@@ -1,0 +1,293 @@
+// tracker-bench-run as a user runs it: exit codes, messages, the files of a run, the JUnit
+// report, and that neither a controller process nor an exchange directory outlives a run,
+// whether it passed, failed or was interrupted.
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QtTest>
+#include <csignal>
+
+namespace {
+
+// A controller that drives the horizontal axis away from home, then back, then holds; it notes
+// its process id so that the test can tell whether it still runs.
+const char* const kShuttle =
+    "#!/bin/sh\n"
+    "echo $$ > \"$1/../controller.pid\"\n"
+    "put() { printf '%s\\r\\n' \"$1\" > out.tmp && mv out.tmp out.txt; }\n"
+    "put S=2; sleep 0.5; put S=1; sleep 0.5; put junk; exec sleep 600\n";
+
+struct RunnerFixture {
+    QTemporaryDir root;
+    QString tmp = root.filePath("tmp");  // $TMPDIR of the runner: its exchange directories
+    QString out = root.filePath("out");
+
+    RunnerFixture() {
+        QDir().mkpath(tmp);
+        write("shuttle.sh", kShuttle);
+        QFile::setPermissions(root.filePath("shuttle.sh"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString write(const QString& name, const QByteArray& text) {
+        QFile f(root.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        return f.fileName();
+    }
+    QString scenario(const QString& name, const QByteArray& steps, const QByteArray& extra = {}) {
+        return write(name + ".yaml", "name: " + name.toUtf8() + "\ncontroller: ./shuttle.sh {dir}\nstart:\n  speed: 10\n" +
+                                         extra + "steps:\n" + steps);
+    }
+    QProcess* start(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+        auto* p = new QProcess;
+        QProcessEnvironment e = env;
+        e.insert("TMPDIR", tmp);
+        // Qt makes a runtime directory of its own when none is set; not under $TMPDIR here.
+        QDir().mkpath(root.filePath("runtime"));
+        QFile::setPermissions(root.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        e.insert("XDG_RUNTIME_DIR", root.filePath("runtime"));
+        p->setProcessEnvironment(e);
+        p->setWorkingDirectory(root.path());
+        p->start(TRACKER_BENCH_RUN_EXE, QStringList{"--out", out} + args);
+        return p;
+    }
+    struct Result {
+        int exitCode;
+        QString output;
+    };
+    Result run(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+        std::unique_ptr<QProcess> p(start(args, env));
+        p->waitForFinished(120000);
+        return {p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1,
+                QString::fromUtf8(p->readAllStandardOutput() + p->readAllStandardError())};
+    }
+    // Nothing left behind: no exchange directory under $TMPDIR, and no controller running.
+    void verifyNothingLeft() const {
+        QStringList left = QDir(tmp).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+        left.removeAll("controller.pid");  // the test controller's own note
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
+        QFile pidFile(QDir(tmp).filePath("controller.pid"));
+        if (!pidFile.open(QIODevice::ReadOnly)) return;
+        const pid_t pid = pidFile.readAll().trimmed().toInt();
+        QVERIFY(pid > 0);
+        QVERIFY2(::kill(pid, 0) != 0 && errno == ESRCH, "the controller still runs");
+    }
+    QList<QStringList> trace(const QString& scenario) const {
+        QFile f(QDir(out).filePath(scenario + "/trace.csv"));
+        f.open(QIODevice::ReadOnly);
+        QList<QStringList> rows;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (!line.isEmpty()) rows << QString::fromUtf8(line).split(',');
+        return rows;
+    }
+};
+
+}  // namespace
+
+class RunnerCliTest : public QObject {
+    Q_OBJECT
+private slots:
+    void usageAndFileErrorsRunNothing_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("scenario");  // written as bad.yaml when not empty
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        const QByteArray ok = "name: fine\nsteps: []\n";
+        QTest::newRow("help") << QStringList{"--help"} << QByteArray() << 0 << "Usage:";
+        QTest::newRow("version") << QStringList{"--version"} << QByteArray() << 0 << "tracker-bench-run 1.";
+        QTest::newRow("no scenario") << QStringList{} << QByteArray() << 2 << "no scenario given";
+        QTest::newRow("unknown option") << QStringList{"--fast", "bad.yaml"} << ok << 2 << "Unknown option 'fast'";
+        QTest::newRow("shard out of range") << QStringList{"--shard", "3/2", "bad.yaml"} << ok << 2 << "--shard";
+        QTest::newRow("jobs zero") << QStringList{"--jobs", "0", "bad.yaml"} << ok << 2 << "--jobs";
+        QTest::newRow("not yaml") << QStringList{"bad.yaml"} << QByteArray("name: [unclosed\n") << 2 << "bad.yaml:";
+        QTest::newRow("unknown step") << QStringList{"bad.yaml"} << QByteArray("name: x\nsteps:\n  - jump: 3\n") << 2
+                                      << "bad.yaml:3:5: unknown step";
+        QTest::newRow("bad condition") << QStringList{"bad.yaml"}
+                                       << QByteArray("name: x\nsteps:\n  - expect: \"error <\"\n") << 2 << "bad.yaml:3:";
+        QTest::newRow("no such controller") << QStringList{"bad.yaml"}
+                                            << QByteArray("name: x\ncontroller: ./nowhere {dir}\nsteps: []\n") << 2
+                                            << "bad.yaml:2:";
+        QTest::newRow("no such --controller") << QStringList{"--controller", "./nowhere", "bad.yaml"} << ok << 2
+                                              << "nowhere";
+        QTest::newRow("missing file") << QStringList{"absent.yaml"} << QByteArray() << 2 << "absent.yaml";
+    }
+    void usageAndFileErrorsRunNothing() {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, scenario);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        RunnerFixture f;
+        if (!scenario.isEmpty()) f.write("bad.yaml", scenario);
+        const auto r = f.run(args);
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2(r.output.contains(message), qPrintable(r.output));
+        QVERIFY(!QFileInfo::exists(QDir(f.out).filePath("fine")));  // nothing ran
+        f.verifyNothingLeft();
+    }
+
+    void outThatCannotBeWritten() {
+        RunnerFixture f;
+        f.write("out", "a file where the directory should be");
+        const auto r = f.run({f.scenario("fine", "  []\n")});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.output.contains(f.out), qPrintable(r.output));
+        f.verifyNothingLeft();
+    }
+
+    void showWithoutDisplay() {
+        RunnerFixture f;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+        const auto r = f.run({"--show", f.scenario("fine", "  []\n")}, env);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.output.contains("needs a display"), qPrintable(r.output));
+    }
+
+    // A run that passes: its line, its files, and figures that agree with its own trace.
+    void passingRunAndItsFiles() {
+        RunnerFixture f;
+        const QString file = f.scenario("shuttle",
+                                        "  - wait-until: {condition: \"pos-o > 10\", timeout: 10s}\n"
+                                        "  - mark: out\n"
+                                        "  - wait-until: {condition: \"bad-commands == 1\", timeout: 10s}\n"
+                                        "  - delay: 5 cycles\n"
+                                        "  - expect: \"commands == 3 and reversals-o == 1 and home-o\"\n");
+        const auto r = f.run({file, "--junit", f.root.filePath("junit.xml")});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(QRegularExpression("shuttle +PASS").match(r.output).hasMatch(), qPrintable(r.output));
+        QVERIFY(r.output.contains("1 scenario: 1 passed"));
+        for (const char* name : {"trace.csv", "plot.png", "final.png", "result.json"})
+            QVERIFY2(QFileInfo(QDir(f.out).filePath(QString("shuttle/") + name)).size() > 0, name);
+        QVERIFY(QFileInfo::exists(QDir(f.out).filePath("shuttle/controller.log")));
+
+        const QList<QStringList> rows = f.trace("shuttle");
+        QVERIFY(rows.size() > 20);
+        const QStringList header = rows[0];
+        auto column = [&](const char* name) { return header.indexOf(name); };
+        // Steps, reversals and end-stop cycles counted again from the trace's own positions.
+        long steps = 0, reversals = 0, endStop = 0;
+        int lastDirection = 0;
+        double previous = 0;
+        bool marked = false;
+        for (qsizetype i = 1; i < rows.size(); ++i) {
+            const double pos = rows[i][column("pos-o")].toDouble();
+            if (pos != previous) {
+                const int direction = pos > previous ? 1 : -1;
+                if (lastDirection && direction != lastDirection) ++reversals;
+                lastDirection = direction;
+                ++steps;
+            }
+            if (previous == 0 && rows[i][column("out0")] == "1") ++endStop;
+            previous = pos;
+            marked = marked || rows[i].last() == "out";
+        }
+        const QStringList& last = rows.last();
+        QCOMPARE(last[column("steps-o")].toLong(), steps);
+        QCOMPARE(last[column("reversals-o")].toLong(), reversals);
+        QCOMPARE(reversals, 1L);
+        QCOMPARE(last[column("end-stop-cycles")].toLong(), endStop);
+        QVERIFY(marked);
+
+        QFile junit(f.root.filePath("junit.xml"));
+        QVERIFY(junit.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&junit);
+        int testcases = 0;
+        QStringList properties;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == u"testcase") ++testcases;
+            if (xml.isStartElement() && xml.name() == u"property") properties << xml.attributes().value("name").toString();
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QCOMPARE(testcases, 1);
+        for (const char* name : {"acquired-after", "error-median", "error-p95", "error-max", "on-sun", "steps-o",
+                                 "reversals-v", "end-stop-cycles", "commands", "bad-commands"})
+            QVERIFY2(properties.contains(name), name);
+        f.verifyNothingLeft();
+    }
+
+    // The trace holds what the controller read: its last row is the last inp.txt written.
+    void traceMatchesTheFilesWritten() {
+        RunnerFixture f;
+        const QString dir = f.root.filePath("exchange");
+        const auto r = f.run({"--dir", dir, f.scenario("short", "  - delay: 30 cycles\n")});
+        QCOMPARE(r.exitCode, 0);
+        QFile inp(QDir(dir).filePath("inp.txt"));
+        QVERIFY(inp.open(QIODevice::ReadOnly));
+        const QList<QStringList> rows = f.trace("short");
+        const QStringList& last = rows.last();
+        auto value = [&](const char* name) { return last[rows[0].indexOf(name)]; };
+        const QString expected = QStringLiteral("INP PORT= %1\r\nCDAS1=%2\r\nCDAS2=%3\r\nCDAS3=%4\r\nCDAS4=%5\r\n")
+                                     .arg(value("port"), value("cdas1"), value("cdas2"), value("cdas3"), value("cdas4"));
+        QCOMPARE(QString::fromLatin1(inp.readAll()), expected);
+    }
+
+    // Failures: the step and its line, exit status 1, and nothing left running.
+    void failuresAreReported_data() {
+        QTest::addColumn<QByteArray>("controller");
+        QTest::addColumn<QByteArray>("steps");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("step fails") << QByteArray("./shuttle.sh {dir}")
+                                    << QByteArray("  - delay: 5 cycles\n  - expect: \"pos-o > 1000\"\n")
+                                    << "step 2 (line 7): expect \"pos-o > 1000\": does not hold (pos-o=";
+        QTest::newRow("controller exits at once") << QByteArray("/bin/sh -c 'echo giving up; exit 3'")
+                                                  << QByteArray("  - delay: 5s\n") << "exit status 3";
+        QTest::newRow("controller writes garbage")
+            << QByteArray("/bin/sh -c 'while :; do head -c 300 /dev/urandom > out.txt; sleep 0.02; done'")
+            << QByteArray("  - delay: 40 cycles\n  - expect: \"bad-commands == 0\"\n") << "does not hold (bad-commands=";
+    }
+    void failuresAreReported() {
+        QFETCH(QByteArray, controller);
+        QFETCH(QByteArray, steps);
+        QFETCH(QString, message);
+        RunnerFixture f;
+        const QString file = f.write("failing.yaml", "name: failing\ncontroller: " + controller +
+                                                          "\nstart:\n  speed: 10\nsteps:\n" + steps);
+        const auto r = f.run({file, "--junit", f.root.filePath("junit.xml")});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.output.contains("FAIL") && r.output.contains(message), qPrintable(r.output));
+        QFile junit(f.root.filePath("junit.xml"));
+        QVERIFY(junit.open(QIODevice::ReadOnly));
+        QVERIFY(junit.readAll().contains("<failure"));
+        f.verifyNothingLeft();
+    }
+
+    // Ctrl+C or TERM: the runner stops its children, they stop their controllers and clean up.
+    void interruptLeavesNothing_data() {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("INT") << SIGINT;
+        QTest::newRow("TERM") << SIGTERM;
+    }
+    void interruptLeavesNothing() {
+        QFETCH(int, signalNumber);
+        RunnerFixture f;
+        std::unique_ptr<QProcess> p(f.start({f.scenario("long", "  - delay: 10min\n")}));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir(f.tmp).filePath("controller.pid")), 20000);
+        ::kill(static_cast<pid_t>(p->processId()), signalNumber);
+        QVERIFY(p->waitForFinished(30000));
+        QCOMPARE(p->exitCode(), 130);
+        f.verifyNothingLeft();
+    }
+
+    // --shard picks every N-th scenario of the command line; --jobs runs them side by side.
+    void shardsAndJobs() {
+        RunnerFixture f;
+        QStringList files;
+        for (int i = 1; i <= 5; ++i) files << f.scenario(QString("s%1").arg(i), "  - delay: 10 cycles\n");
+        const auto r = f.run(QStringList{"--jobs", "3", "--shard", "2/2"} + files);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.output.contains("2 scenarios: 2 passed"), qPrintable(r.output));
+        QVERIFY(QFileInfo::exists(QDir(f.out).filePath("s2/trace.csv")));
+        QVERIFY(QFileInfo::exists(QDir(f.out).filePath("s4/trace.csv")));
+        QVERIFY(!QFileInfo::exists(QDir(f.out).filePath("s1")));
+        QVERIFY(!QFileInfo::exists(QDir(f.out).filePath("s3")));
+        f.verifyNothingLeft();
+    }
+};
+
+QTEST_GUILESS_MAIN(RunnerCliTest)
+#include "test_runner_cli.moc"
