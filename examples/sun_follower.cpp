@@ -225,7 +225,8 @@ int main(int argc, char* argv[]) {
     const fs::path directory = argc == 2 ? argv[1] : ".";
     std::error_code error;
     if (!fs::is_directory(directory, error)) {
-        std::cerr << "sun-follower: " << directory.string() << " is not a directory\n";
+        std::cerr << "sun-follower: " << directory.string()
+                  << (fs::exists(directory, error) ? " is not a directory\n" : ": no such directory\n");
         return 2;
     }
     std::signal(SIGINT, requestStop);
