@@ -27,6 +27,7 @@ private slots:
     void holdsStillAfterCrossingTheSun();
     void parksForTheNightUntilDaylightReturns();
     void stowsInTheWindAndStaysAtHome();
+    void restsAtTheFarEndWhenNothingChanges();
     void refusesABadCommandLine_data();
     void refusesABadCommandLine();
     void stopsTheMotorsWhenTerminated_data();
@@ -213,6 +214,20 @@ void SunFollowerTest::stowsInTheWindAndStaysAtHome() {
     QCOMPARE(answerTo(dir, {7, 110, 132, 110, 132}), QByteArray("S=0\r\n"));
     QCOMPARE(answerTo(dir, {7, 110, 132, 110, 132}), QByteArray("S=0\r\n"));  // the wind lasts
     QCOMPARE(answerTo(dir, {3, 110, 132, 110, 132}), QByteArray("S=10\r\n"));
+    stop(follower);
+}
+
+// The far end has no switch the controller can see: driving away for a long while with the
+// readings standing still means the axis is at its end and the sun beyond reach. About 45 s.
+void SunFollowerTest::restsAtTheFarEndWhenNothingChanges() {
+    ExchangeDir dir;
+    QProcess follower;
+    start(dir, follower);
+    QCOMPARE(answerTo(dir, {0, 110, 110, 110, 132}), QByteArray("S=8\r\n"));
+    QByteArray answer;
+    QVERIFY(QTest::qWaitFor([&] { return (answer = dir.takeOutput()) == "S=0\r\n"; }, 90000));
+    // The readings move again: so may the head.
+    QCOMPARE(answerTo(dir, {0, 110, 132, 110, 132}), QByteArray("S=10\r\n"));
     stop(follower);
 }
 
