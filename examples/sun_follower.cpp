@@ -134,11 +134,12 @@ public:
     // The OUT bit for this axis (or 0): `side` is the brighter side, `readingsChanged` whether
     // anything in inp.txt differs from the last round.
     int bit(int side, int port, bool readingsChanged, Clock::time_point now) {
+        // The sun has just gone from one side of the head to the other: the head is on it.
         if (side != 0 && lastSide_ != 0 && side != lastSide_) holdUntil_ = now + kHoldAfterCrossing;
         if (side != 0) lastSide_ = side;
         if (now < holdUntil_) return 0;
 
-        if (side < 0) return (port & homeSwitchBit_) ? 0 : towardHomeBit_;
+        if (side < 0) return homeward(port);
         if (side == 0) {
             drivingAway_ = false;
             return 0;
