@@ -1,19 +1,36 @@
-// sun-follower: a minimal controller for Tracker Bench.
+// sun-follower: a reference controller for Tracker Bench.
 //
 //   sun-follower [bench directory]     (default: the current directory)
+//   sun-follower --help
 //
 // It shares nothing with the bench but two text files in the bench's directory. It reads
-// inp.txt (the port value with the two home switches, and the four light sensors) and writes
-// out.txt (the four motor bits) whenever its command changes.
+// inp.txt (the port value with the two home switches and the wind input, and the four light
+// sensors) every 20 ms and writes out.txt (the four motor bits) whenever its command changes,
+// and again every second, so that a bench restarted under it (all motors off) picks the
+// command up again.
 //
-// How it steers: with the sun clear, the sensors facing the sun read 20 % more than the others,
-// so all a controller learns is which side of each axis is brighter. Stepping toward the
-// brighter side always shrinks the head's offset from the sun on that axis, so the head closes
-// in on the sun and then hunts a step or two either side of it. Behind the cloud all four
-// sensors read the same and the tracker stands still; at night the difference stays within
-// the dead band. An axis that is at its end simply does not move, so asking for more is
-// harmless; at home the follower drops the useless step toward home.
+// What the sensors say. The head carries four sensors behind an X-shaped shade: CDAS1 left,
+// CDAS2 right, CDAS3 bottom, CDAS4 top. With the sun clear, the sensors whose sector holds the
+// sun's direction read 20 % more than the others (132 against 110 by day). Left and right are
+// raised only while the sun lies within 55 degrees of the horizontal on their side, top and
+// bottom within 55 degrees of the vertical; so each pair says "the sun is on my side of this
+// axis" or nothing. Behind the cloud all four read the same, lowered value: no direction.
+//
+// How it steers, in order of priority:
+//   1. Wind (port bit 2): stow at home on both axes and stay there while the wind lasts.
+//   2. Night (the brightest sensor at most 15; night reads 12 / 14, the darkest twilight
+//      16 / 19): park at home and stay there until daylight returns.
+//   3. All four sensors equal (the cloud): hold still.
+//   4. Otherwise each axis steps toward its brighter side. When the brighter side of an axis
+//      flips, the head has just crossed the sun on that axis: the axis stops and holds for
+//      two seconds, and the sun, which moves much slower than the head, comes back to it.
+//      The head thus waits for the sun instead of hunting a step either side of it.
+//   An axis at home (its switch says so) is never driven further home. The far ends have no
+//   switch the controller can see: an axis that has been driven away from home for a long
+//   while without any reading changing is taken to be at its far end and rests there until
+//   the readings change.
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <csignal>
@@ -26,6 +43,7 @@
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -38,10 +56,21 @@ constexpr int kUp = 8;     // vertical axis away from home
 // IN bits of the port value in inp.txt.
 constexpr int kHorizontalAtHome = 1;
 constexpr int kVerticalAtHome = 2;
+constexpr int kWind = 4;
 
-// A raised sensor reads 3 or more above the others from twilight on (110 / 132 by day);
-// at night (12 / 14) the head is better left where it is.
+// A raised sensor reads 3 or more above the others from the darkest twilight (16 / 19) on.
 constexpr int kDeadBand = 2;
+// Night reads 12 / 14, the darkest twilight 16 / 19.
+constexpr int kNightBrightest = 15;
+// After the head crossed the sun on an axis: long enough for the sun to come back to it (the
+// sun moves about a pixel a second, the head several), short enough to stay within a pixel
+// or two of it.
+constexpr auto kHoldAfterCrossing = 2s;
+// Longer than the longest run toward a distant sun without any reading changing, which is
+// about half a minute at the bench's start-up pace.
+constexpr auto kFarEndPatience = 45s;
+constexpr auto kResendEvery = 1s;
+constexpr auto kPollEvery = 20ms;
 
 volatile std::sig_atomic_t stopRequested = 0;
 void requestStop(int) { stopRequested = 1; }
@@ -49,6 +78,7 @@ void requestStop(int) { stopRequested = 1; }
 struct Inputs {
     int port = 0;
     int left = 0, right = 0, bottom = 0, top = 0;  // CDAS1, CDAS2, CDAS3, CDAS4
+    bool operator==(const Inputs&) const = default;
 };
 
 // The number after `key` on `line`, blanks and a trailing carriage return allowed.
@@ -65,6 +95,7 @@ std::optional<int> valueAfter(std::string_view line, std::string_view key, int m
 
 // Reads inp.txt: "INP PORT= 3", "CDAS1=..." (left), "CDAS2=" (right), "CDAS3=" (bottom),
 // "CDAS4=" (top), each line ended by CR LF. Nothing if the file is missing or not in that form.
+// The file is opened afresh every time: the bench replaces it whole in every cycle.
 std::optional<Inputs> readInputs(const fs::path& file) {
     std::error_code error;
     if (!fs::is_regular_file(file, error)) return std::nullopt;  // opening a FIFO would block
@@ -87,60 +118,137 @@ std::optional<Inputs> readInputs(const fs::path& file) {
     return Inputs{values[0], values[1], values[2], values[3], values[4]};
 }
 
-// One axis: the bit toward the clearly brighter side, or none within the dead band.
-int toward(int lowSide, int highSide, int lowBit, int highBit) {
-    if (highSide - lowSide > kDeadBand) return highBit;
-    if (lowSide - highSide > kDeadBand) return lowBit;
+// Which side of an axis is clearly brighter: -1 the home side, 1 the far side, 0 neither.
+int brighterSide(int homeSide, int farSide) {
+    if (farSide - homeSide > kDeadBand) return 1;
+    if (homeSide - farSide > kDeadBand) return -1;
     return 0;
 }
 
-int command(const Inputs& in) {
-    int bits = toward(in.left, in.right, kLeft, kRight) | toward(in.bottom, in.top, kDown, kUp);
-    if (in.port & kHorizontalAtHome) bits &= ~kLeft;
-    if (in.port & kVerticalAtHome) bits &= ~kDown;
-    return bits;
-}
+// One axis of the tracker and the pair of sensors that look along it.
+class AxisFollower {
+public:
+    AxisFollower(int towardHomeBit, int awayBit, int homeSwitchBit)
+        : towardHomeBit_(towardHomeBit), awayBit_(awayBit), homeSwitchBit_(homeSwitchBit) {}
+
+    // The OUT bit for this axis (or 0): `side` is the brighter side, `readingsChanged` whether
+    // anything in inp.txt differs from the last round.
+    int bit(int side, int port, bool readingsChanged, Clock::time_point now) {
+        // The sun has just gone from one side of the head to the other: the head is on it.
+        if (side != 0 && lastSide_ != 0 && side != lastSide_) holdUntil_ = now + kHoldAfterCrossing;
+        if (side != 0) lastSide_ = side;
+        if (now < holdUntil_) return 0;
+
+        if (side < 0) return homeward(port);
+        if (side == 0) {
+            drivingAway_ = false;
+            return 0;
+        }
+        if (readingsChanged || !drivingAway_) quietSince_ = now;
+        drivingAway_ = true;
+        return now - quietSince_ < kFarEndPatience ? awayBit_ : 0;  // else rest at the far end
+    }
+
+    // The bit that drives this axis home, until its switch says it is there.
+    int homeward(int port) const { return (port & homeSwitchBit_) ? 0 : towardHomeBit_; }
+
+    void forget() { *this = AxisFollower(towardHomeBit_, awayBit_, homeSwitchBit_); }
+
+private:
+    int towardHomeBit_, awayBit_, homeSwitchBit_;
+    int lastSide_ = 0;
+    Clock::time_point holdUntil_{};
+    bool drivingAway_ = false;
+    Clock::time_point quietSince_{};  // driven away with no reading changing since then
+};
+
+class SunFollower {
+public:
+    int command(const Inputs& in, Clock::time_point now) {
+        const bool changed = in != last_;
+        last_ = in;
+        const bool noDirection = in.left == in.right && in.left == in.bottom && in.left == in.top;
+        const int brightest = std::max({in.left, in.right, in.bottom, in.top});
+        // Equal readings (the cloud) say nothing about the light, so they keep the night as it was.
+        if (!noDirection) night_ = brightest <= kNightBrightest;
+
+        if ((in.port & kWind) || night_) {
+            horizontal_.forget();
+            vertical_.forget();
+            return horizontal_.homeward(in.port) | vertical_.homeward(in.port);
+        }
+        if (noDirection) return 0;  // behind the cloud: hold still
+        return horizontal_.bit(brighterSide(in.left, in.right), in.port, changed, now) |
+               vertical_.bit(brighterSide(in.bottom, in.top), in.port, changed, now);
+    }
+
+private:
+    AxisFollower horizontal_{kLeft, kRight, kHorizontalAtHome};
+    AxisFollower vertical_{kDown, kUp, kVerticalAtHome};
+    Inputs last_{-1, -1, -1, -1, -1};  // nothing read yet
+    bool night_ = false;
+};
 
 // Replaces out.txt whole: the bench reads it at moments of its own choosing and must never
 // find half a file, so the line goes to a temporary file that is then renamed into place.
+// Returns whether out.txt now holds the command.
 bool writeCommand(const fs::path& directory, int bits) {
     const fs::path temporary = directory / ".out.txt.sun-follower";
-    std::error_code error;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << "S=" << bits << "\r\n";
-        out.close();
-        if (!out) {
-            fs::remove(temporary, error);
-            return false;
-        }
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << "S=" << bits << "\r\n";
+    out.close();
+    std::error_code renameError, cleanupError;
+    if (out) fs::rename(temporary, directory / "out.txt", renameError);
+    if (!out || renameError) {
+        fs::remove(temporary, cleanupError);  // its own failure must not hide the first one
+        return false;
     }
-    fs::rename(temporary, directory / "out.txt", error);
-    if (error) fs::remove(temporary, error);
-    return !error;
+    return true;
+}
+
+void printUsage(std::ostream& to) {
+    to << "usage: sun-follower [bench directory]\n"
+          "Steers Tracker Bench to the sun through inp.txt and out.txt in the bench's directory\n"
+          "(default: the current directory). Stop it with Ctrl+C; it stops the motors on the way out.\n";
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc > 2) {
-        std::cerr << "usage: sun-follower [bench directory]\n";
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        printUsage(std::cout);
+        return 0;
+    }
+    if (argc > 2 || (argc == 2 && std::string_view(argv[1]).starts_with('-'))) {
+        printUsage(std::cerr);
         return 2;
     }
     const fs::path directory = argc == 2 ? argv[1] : ".";
+    std::error_code error;
+    if (!fs::is_directory(directory, error)) {
+        std::cerr << "sun-follower: " << directory.string()
+                  << (fs::exists(directory, error) ? " is not a directory\n" : ": no such directory\n");
+        return 2;
+    }
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
 
+    SunFollower follower;
     std::optional<int> sent;
+    Clock::time_point sentAt;
     while (!stopRequested) {
         // A missing or half-understood inp.txt is simply tried again on the next round.
         if (const auto inputs = readInputs(directory / "inp.txt")) {
-            const int bits = command(*inputs);
-            if (bits != sent && writeCommand(directory, bits)) sent = bits;
+            const auto now = Clock::now();
+            const int bits = follower.command(*inputs, now);
+            if ((bits != sent || now - sentAt >= kResendEvery) && writeCommand(directory, bits)) {
+                sent = bits;
+                sentAt = now;
+            }
         }
-        std::this_thread::sleep_for(20ms);
+        std::this_thread::sleep_for(kPollEvery);
     }
     // Leave the motors stopped rather than running on toward their ends.
-    if (sent.value_or(0) != 0) writeCommand(directory, 0);
+    if (sent) writeCommand(directory, 0);
     return 0;
 }

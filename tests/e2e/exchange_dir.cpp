@@ -59,8 +59,12 @@ bool ExchangeDir::startBench(QProcess& bench) const {
 }
 
 void ExchangeDir::startFollower(QProcess& follower) const {
+    startFollower(follower, {QStringLiteral(SUN_FOLLOWER_EXE)});
+}
+
+void ExchangeDir::startFollower(QProcess& follower, const QStringList& command) const {
     follower.setProcessChannelMode(QProcess::ForwardedChannels);
-    follower.start(QStringLiteral(SUN_FOLLOWER_EXE), {path()});
+    follower.start(command.value(0), command.mid(1) << path());
     follower.waitForStarted();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <optional>
 
@@ -29,7 +30,10 @@ public:
 
     // Copies the bench beside the exchange files and starts it offscreen.
     bool startBench(QProcess&) const;
+    // Starts the C++ example controller, or `command` (a program and its first arguments),
+    // with this directory as its last argument.
     void startFollower(QProcess&) const;
+    void startFollower(QProcess&, const QStringList& command) const;
 
 private:
     QString file(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }

@@ -1,7 +1,9 @@
-// The example controller alone, fed hand-written inp.txt files: the bits it chooses, its
-// patience with files it cannot read, and its manners on the way out.
+// The example controllers alone (the C++ one and the Python one, every test runs for both), fed
+// hand-written inp.txt files: the bits they choose, their patience with files they cannot read
+// or write, their command line, and their manners on the way out.
 
 #include <QtTest>
+#include <csignal>
 #include <sys/stat.h>
 
 #include "exchange_dir.h"
@@ -12,18 +14,51 @@ class SunFollowerTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase_data();
+    void init();
+
     void answersTheReadingsWithMotorBits_data();
     void answersTheReadingsWithMotorBits();
     void waitsOutFilesItCannotRead_data();
     void waitsOutFilesItCannotRead();
     void writesOnlyWhenTheCommandChanges();
+    void repeatsItsCommandForARestartedBench();
+    void sendsACommandOnceOutTxtCanBeWrittenAgain();
+    void holdsStillAfterCrossingTheSun();
+    void parksForTheNightUntilDaylightReturns();
+    void stowsInTheWindAndStaysAtHome();
+    void restsAtTheFarEndWhenNothingChanges();
+    void refusesABadCommandLine_data();
+    void refusesABadCommandLine();
+    void stopsTheMotorsWhenTerminated_data();
     void stopsTheMotorsWhenTerminated();
 
 private:
+    void start(const ExchangeDir&, QProcess&) const;
     static QByteArray answerTo(const ExchangeDir&, const SensorInputs&);
+
+    QStringList follower_;  // the program under test and its first arguments
 };
 
-// Writes the readings and waits for out.txt; a fresh controller always states its first command.
+void SunFollowerTest::initTestCase_data() {
+    QTest::addColumn<QStringList>("follower");
+    QTest::newRow("C++") << QStringList{QStringLiteral(SUN_FOLLOWER_EXE)};
+    QTest::newRow("Python") << QStringList{QStandardPaths::findExecutable(QStringLiteral("python3")),
+                                           QStringLiteral(SUN_FOLLOWER_PY)};
+}
+
+void SunFollowerTest::init() {
+    QFETCH_GLOBAL(QStringList, follower);
+    if (follower.first().isEmpty()) QSKIP("python3 is not on PATH");
+    follower_ = follower;
+}
+
+void SunFollowerTest::start(const ExchangeDir& dir, QProcess& follower) const {
+    dir.startFollower(follower, follower_);
+}
+
+// Writes the readings and waits for out.txt; a fresh controller always states its first command,
+// and a running one states it again within a second or so.
 QByteArray SunFollowerTest::answerTo(const ExchangeDir& dir, const SensorInputs& in) {
     if (!dir.writeInputs(in)) return "cannot write inp.txt";
     QByteArray answer;
@@ -35,15 +70,21 @@ void SunFollowerTest::answersTheReadingsWithMotorBits_data() {
     QTest::addColumn<SensorInputs>("inputs");  // port, left, right, bottom, top
     QTest::addColumn<QByteArray>("answer");
     // Out bits: 1 slide left (toward home), 2 slide right, 4 head down (toward home), 8 head up.
+    // Port bits: 1 horizontal at home, 2 vertical at home, 4 wind.
     QTest::newRow("sun above to the right, at home") << SensorInputs{3, 110, 132, 110, 132} << QByteArray("S=10\r\n");
     QTest::newRow("sun straight above") << SensorInputs{0, 110, 110, 110, 132} << QByteArray("S=8\r\n");
     QTest::newRow("sun below to the left") << SensorInputs{0, 132, 110, 132, 110} << QByteArray("S=5\r\n");
-    QTest::newRow("sun to the right, wind on") << SensorInputs{4, 110, 132, 110, 110} << QByteArray("S=2\r\n");
     QTest::newRow("sun below to the left, both at home") << SensorInputs{3, 132, 110, 132, 110} << QByteArray("S=0\r\n");
     QTest::newRow("sun below, only the vertical at home") << SensorInputs{2, 132, 110, 132, 110} << QByteArray("S=1\r\n");
     QTest::newRow("behind the cloud") << SensorInputs{0, 46, 46, 46, 46} << QByteArray("S=0\r\n");
-    QTest::newRow("twilight, sun above") << SensorInputs{0, 16, 16, 16, 19} << QByteArray("S=8\r\n");
-    QTest::newRow("night, within the dead band") << SensorInputs{0, 12, 14, 12, 14} << QByteArray("S=0\r\n");
+    QTest::newRow("behind the cloud, as dark as night") << SensorInputs{0, 12, 12, 12, 12} << QByteArray("S=0\r\n");
+    QTest::newRow("darkest twilight, sun above") << SensorInputs{0, 16, 16, 16, 19} << QByteArray("S=8\r\n");
+    QTest::newRow("night: park") << SensorInputs{0, 12, 14, 12, 14} << QByteArray("S=5\r\n");
+    QTest::newRow("night, vertical at home") << SensorInputs{2, 12, 12, 14, 12} << QByteArray("S=1\r\n");
+    QTest::newRow("night, parked") << SensorInputs{3, 12, 12, 14, 12} << QByteArray("S=0\r\n");
+    QTest::newRow("wind, sun to the right: stow") << SensorInputs{4, 110, 132, 110, 110} << QByteArray("S=5\r\n");
+    QTest::newRow("wind, horizontal at home") << SensorInputs{5, 110, 132, 110, 132} << QByteArray("S=4\r\n");
+    QTest::newRow("wind, stowed") << SensorInputs{7, 110, 132, 110, 132} << QByteArray("S=0\r\n");
 }
 
 void SunFollowerTest::answersTheReadingsWithMotorBits() {
@@ -51,7 +92,7 @@ void SunFollowerTest::answersTheReadingsWithMotorBits() {
     QFETCH(QByteArray, answer);
     ExchangeDir dir;
     QProcess follower;
-    dir.startFollower(follower);
+    start(dir, follower);
     QCOMPARE(answerTo(dir, inputs), answer);
     stop(follower);
 }
@@ -78,8 +119,8 @@ void SunFollowerTest::waitsOutFilesItCannotRead() {
     else
         QVERIFY(dir.writeInputs(unreadable));
     QProcess follower;
-    dir.startFollower(follower);
-    QTest::qWait(200);  // several rounds of the controller against the bad file
+    start(dir, follower);
+    QTest::qWait(300);  // several rounds of the controller against the bad file
     QVERIFY(dir.output().isNull());
     QCOMPARE(follower.state(), QProcess::Running);
     if (pipe) QVERIFY(QFile::remove(dir.path() + "/inp.txt"));
@@ -90,22 +131,147 @@ void SunFollowerTest::waitsOutFilesItCannotRead() {
 void SunFollowerTest::writesOnlyWhenTheCommandChanges() {
     ExchangeDir dir;
     QProcess follower;
-    dir.startFollower(follower);
+    start(dir, follower);
     QCOMPARE(answerTo(dir, {0, 110, 132, 110, 110}), QByteArray("S=2\r\n"));
-    // New readings, same command: the bench already holds it, so nothing is written.
+    // New readings, same command: the bench already holds it, so nothing is written at once.
     QVERIFY(dir.writeInputs({0, 106, 127, 106, 106}));
     QTest::qWait(200);
     QVERIFY(dir.output().isNull());
-    QCOMPARE(answerTo(dir, {0, 132, 110, 110, 110}), QByteArray("S=1\r\n"));
+    // The sun straight above: the horizontal command goes, the vertical one comes.
+    QCOMPARE(answerTo(dir, {0, 110, 110, 110, 132}), QByteArray("S=8\r\n"));
     stop(follower);
 }
 
-void SunFollowerTest::stopsTheMotorsWhenTerminated() {
+// A restarted bench starts with all motors off and has not seen the command the controller sent
+// to its predecessor; the controller says it again.
+void SunFollowerTest::repeatsItsCommandForARestartedBench() {
     ExchangeDir dir;
     QProcess follower;
-    dir.startFollower(follower);
+    start(dir, follower);
     QCOMPARE(answerTo(dir, {3, 110, 132, 110, 132}), QByteArray("S=10\r\n"));
-    follower.terminate();
+    for (int repeat = 0; repeat < 2; ++repeat) {
+        QByteArray again;
+        QVERIFY(QTest::qWaitFor([&] { return !(again = dir.takeOutput()).isNull(); }, 10000));
+        QCOMPARE(again, QByteArray("S=10\r\n"));
+    }
+    stop(follower);
+}
+
+// A directory in the way of out.txt makes every send fail. A failed send must not count as sent:
+// once the directory is gone, the command arrives.
+void SunFollowerTest::sendsACommandOnceOutTxtCanBeWrittenAgain() {
+    ExchangeDir dir;
+    const QString out = dir.path() + "/out.txt";
+    QVERIFY(QDir().mkdir(out));
+    QProcess follower;
+    start(dir, follower);
+    QVERIFY(dir.writeInputs({3, 110, 132, 110, 110}));
+    QTest::qWait(300);  // several failed sends
+    QCOMPARE(follower.state(), QProcess::Running);
+    QVERIFY(QDir().rmdir(out));
+    QByteArray answer;
+    QVERIFY(QTest::qWaitFor([&] { return !(answer = dir.takeOutput()).isNull(); }, 10000));
+    QCOMPARE(answer, QByteArray("S=2\r\n"));
+    // Nothing of the failed attempts is left behind.
+    stop(follower);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{"inp.txt", "out.txt"}));
+}
+
+// The brighter side flipping means the head has just crossed the sun: it waits for the sun
+// rather than turning back at once, which would hunt a step either side of it.
+void SunFollowerTest::holdsStillAfterCrossingTheSun() {
+    ExchangeDir dir;
+    QProcess follower;
+    start(dir, follower);
+    QCOMPARE(answerTo(dir, {0, 110, 132, 110, 110}), QByteArray("S=2\r\n"));
+    QCOMPARE(answerTo(dir, {0, 132, 110, 110, 110}), QByteArray("S=0\r\n"));
+    // The sun stays on the other side: after the hold the head goes back to it.
+    QByteArray answer;
+    QVERIFY(QTest::qWaitFor([&] { return (answer = dir.takeOutput()) == "S=1\r\n"; }, 10000));
+    stop(follower);
+}
+
+void SunFollowerTest::parksForTheNightUntilDaylightReturns() {
+    ExchangeDir dir;
+    QProcess follower;
+    start(dir, follower);
+    QCOMPARE(answerTo(dir, {0, 12, 14, 12, 14}), QByteArray("S=5\r\n"));
+    // A cloud at night says nothing about the daylight: the tracker goes on home.
+    QCOMPARE(answerTo(dir, {0, 11, 11, 11, 11}), QByteArray("S=5\r\n"));
+    QCOMPARE(answerTo(dir, {3, 12, 12, 12, 14}), QByteArray("S=0\r\n"));
+    QCOMPARE(answerTo(dir, {3, 16, 19, 16, 19}), QByteArray("S=10\r\n"));
+    stop(follower);
+}
+
+void SunFollowerTest::stowsInTheWindAndStaysAtHome() {
+    ExchangeDir dir;
+    QProcess follower;
+    start(dir, follower);
+    QCOMPARE(answerTo(dir, {0, 110, 132, 110, 132}), QByteArray("S=10\r\n"));
+    QCOMPARE(answerTo(dir, {4, 110, 132, 110, 132}), QByteArray("S=5\r\n"));
+    QCOMPARE(answerTo(dir, {6, 110, 132, 110, 132}), QByteArray("S=1\r\n"));
+    QCOMPARE(answerTo(dir, {7, 110, 132, 110, 132}), QByteArray("S=0\r\n"));
+    QCOMPARE(answerTo(dir, {7, 110, 132, 110, 132}), QByteArray("S=0\r\n"));  // the wind lasts
+    QCOMPARE(answerTo(dir, {3, 110, 132, 110, 132}), QByteArray("S=10\r\n"));
+    stop(follower);
+}
+
+// The far end has no switch the controller can see: driving away for a long while with the
+// readings standing still means the axis is at its end and the sun beyond reach. About 45 s.
+void SunFollowerTest::restsAtTheFarEndWhenNothingChanges() {
+    ExchangeDir dir;
+    QProcess follower;
+    start(dir, follower);
+    QCOMPARE(answerTo(dir, {0, 110, 110, 110, 132}), QByteArray("S=8\r\n"));
+    QByteArray answer;
+    QVERIFY(QTest::qWaitFor([&] { return (answer = dir.takeOutput()) == "S=0\r\n"; }, 90000));
+    // The readings move again: so may the head.
+    QCOMPARE(answerTo(dir, {0, 110, 132, 110, 132}), QByteArray("S=10\r\n"));
+    stop(follower);
+}
+
+void SunFollowerTest::refusesABadCommandLine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("succeeds");
+    QTest::addColumn<QByteArray>("says");  // in what it prints, output and errors together
+    QTest::newRow("help") << QStringList{"--help"} << true << QByteArray("usage:");
+    QTest::newRow("missing directory") << QStringList{"/nonexistent"} << false << QByteArray("/nonexistent");
+    QTest::newRow("a file, not a directory") << QStringList{"inp.txt"} << false << QByteArray("not a directory");
+    QTest::newRow("unknown option") << QStringList{"--fast"} << false << QByteArray("usage:");
+    QTest::newRow("two directories") << QStringList{".", "."} << false << QByteArray("usage:");
+}
+
+void SunFollowerTest::refusesABadCommandLine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, succeeds);
+    QFETCH(QByteArray, says);
+    ExchangeDir dir;
+    QVERIFY(dir.writeInputs({3, 110, 132, 110, 110}));
+    QProcess follower;
+    follower.setWorkingDirectory(dir.path());
+    follower.setProcessChannelMode(QProcess::MergedChannels);
+    follower.start(follower_.first(), follower_.mid(1) + arguments);
+    QVERIFY(follower.waitForFinished(10000));
+    QCOMPARE(follower.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(follower.exitCode() == 0, succeeds);
+    QVERIFY2(follower.readAll().contains(says), says);
+    QVERIFY(dir.output().isNull());
+}
+
+void SunFollowerTest::stopsTheMotorsWhenTerminated_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT (Ctrl+C)") << int(SIGINT);
+}
+
+void SunFollowerTest::stopsTheMotorsWhenTerminated() {
+    QFETCH(int, signal);
+    ExchangeDir dir;
+    QProcess follower;
+    start(dir, follower);
+    QCOMPARE(answerTo(dir, {3, 110, 132, 110, 132}), QByteArray("S=10\r\n"));
+    QCOMPARE(::kill(pid_t(follower.processId()), signal), 0);
     QVERIFY(follower.waitForFinished(5000));
     QCOMPARE(follower.exitStatus(), QProcess::NormalExit);
     QCOMPARE(follower.exitCode(), 0);

@@ -2,16 +2,18 @@
 // the two exchange files. The test watches inp.txt alone, as a controller would.
 //
 // At start-up the sun stands above and to the right of the head, which is at home on both axes.
-// The sensors only say which quadrant the sun lies in, so the observable is which side reads
-// higher. The left and right sensors are raised only while the sun lies within 55 degrees of
-// the horizontal on their side; as the head starts left of and far below the sun, the left
-// sensor can only come up once the head has climbed to the sun's height and come level with
-// it. When the raised one of the two then keeps changing sides, the head is hunting to and fro
-// across the sun's direction: it has reached the sun and stays on it.
+// The sensors only say which quadrant the sun lies in: left and right are raised only while the
+// sun lies within 55 degrees of the horizontal on their side, top and bottom within 55 degrees of
+// the vertical. Seen from afar the sun keeps to one side for many seconds, since the head moves
+// a few pixels a second; only a head that is on the sun, within a few pixels of it, sees it on
+// both sides of an axis within a few seconds. That is what "on the sun" means here.
 //
-// The head climbs about three pixels a second at the bench's start-up pace, the sun about one,
-// and after a little more than a minute the sun passes behind the cloud; the head reaches it
-// in well under that. Readings that are all equal and dimmed mean the cloud came first.
+// A controller that hunts a step either side of the sun makes the raised one of left and right
+// change sides every cycle or two; one that waits for the sun makes it change every few seconds.
+//
+// The head climbs about three pixels a second at the bench's start-up pace, the sun about one;
+// the head reaches it after a little under a minute, and some twenty seconds later the sun
+// passes behind the cloud, where all four sensors read the same dimmed value.
 
 #include <QtTest>
 
@@ -19,29 +21,59 @@
 
 namespace {
 
+constexpr qint64 kBothSidesWithinMs = 5000;
+constexpr qint64 kWatchOnTheSunMs = 20000;
+
 // What inp.txt has shown so far.
 struct Observations {
     bool horizontalLeftHome = false;
     bool verticalLeftHome = false;
-    int raisedSide = 0;  // -1 left, 1 right, 0 neither seen yet
+    qint64 lastSeen[4] = {-1, -1, -1, -1};  // the sun seen left, right, below, above, at ms
+    qint64 acquiredAt = -1;                 // first on the sun, ms
+    qint64 lastAt = -1;
+    int readingsSinceAcquired = 0, onTheSun = 0;
+    int raisedSide = 0;  // -1 left, 1 right, 0 neither seen yet since acquisition
     int sideChanges = 0;
     bool shaded = false;
 
-    void add(const SensorInputs& in) {
+    bool seenWithin(int side, qint64 now) const {
+        return lastSeen[side] >= 0 && now - lastSeen[side] <= kBothSidesWithinMs;
+    }
+    void add(const SensorInputs& in, qint64 now) {
         horizontalLeftHome |= (in.port & 1) == 0;
         verticalLeftHome |= (in.port & 2) == 0;
+        if (in.left == in.right && in.left == in.bottom && in.left == in.top) {
+            // By day a clear sun gives 110 on an unraised sensor; the cloud dims all four alike.
+            shaded |= in.left < 100;
+            return;  // no direction
+        }
+        const int sides[4] = {in.left - in.right, in.right - in.left, in.bottom - in.top, in.top - in.bottom};
+        for (int side = 0; side < 4; ++side)
+            if (sides[side] > 0) lastSeen[side] = now;
+        const bool onSun = (seenWithin(0, now) && seenWithin(1, now)) || (seenWithin(2, now) && seenWithin(3, now));
+        if (acquiredAt < 0 && onSun && horizontalLeftHome && verticalLeftHome) acquiredAt = now;
+        if (acquiredAt < 0) return;
+        lastAt = now;
+        ++readingsSinceAcquired;
+        onTheSun += onSun;
         const int side = in.right > in.left ? 1 : in.left > in.right ? -1 : 0;
         if (side != 0 && raisedSide != 0 && side != raisedSide) ++sideChanges;
         if (side != 0) raisedSide = side;
-        // By day a clear sun gives 110 on an unraised sensor; the cloud dims all four alike.
-        shaded |= in.left == in.right && in.left == in.bottom && in.left == in.top && in.left < 100;
     }
-    bool huntingAroundTheSun() const { return horizontalLeftHome && verticalLeftHome && sideChanges >= 6; }
+    bool watchedLongEnough() const { return acquiredAt >= 0 && lastAt - acquiredAt >= kWatchOnTheSunMs; }
+    double onTheSunShare() const { return readingsSinceAcquired ? double(onTheSun) / readingsSinceAcquired : 0; }
+    double sideChangesPerMinute() const {
+        return lastAt > acquiredAt ? sideChanges * 60000.0 / double(lastAt - acquiredAt) : 0;
+    }
     QByteArray summary() const {
-        return QStringLiteral("left home: horizontal %1, vertical %2; left/right side changes %3; shaded %4")
+        return QStringLiteral("left home: horizontal %1, vertical %2; on the sun after %3 s, then %4 % of %5 s, "
+                              "left/right side changes %6 per minute; shaded %7")
             .arg(horizontalLeftHome)
             .arg(verticalLeftHome)
-            .arg(sideChanges)
+            .arg(acquiredAt / 1000.0)
+            .arg(100 * onTheSunShare(), 0, 'f', 0)
+            .arg((lastAt - acquiredAt) / 1000.0)
+            .arg(sideChangesPerMinute(), 0, 'f', 0)
             .arg(shaded)
             .toLatin1();
     }
@@ -53,10 +85,10 @@ class SunFollowingTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void followerTakesTheHeadToTheSun();
+    void followerTakesTheHeadToTheSunAndKeepsItThere();
 };
 
-void SunFollowingTest::followerTakesTheHeadToTheSun() {
+void SunFollowingTest::followerTakesTheHeadToTheSunAndKeepsItThere() {
     ExchangeDir dir;
     QVERIFY(dir.isValid());
     QProcess bench, follower;
@@ -67,20 +99,26 @@ void SunFollowingTest::followerTakesTheHeadToTheSun() {
     QVERIFY2(first.top > first.bottom, "the sun starts above the head");
 
     dir.startFollower(follower);
+    QElapsedTimer clock;
+    clock.start();
     Observations seen;
     const bool settled = QTest::qWaitFor(
         [&] {
-            if (const auto in = dir.inputs()) seen.add(*in);
-            return seen.huntingAroundTheSun() || seen.shaded || bench.state() != QProcess::Running ||
+            if (const auto in = dir.inputs()) seen.add(*in, clock.elapsed());
+            return seen.watchedLongEnough() || seen.shaded || bench.state() != QProcess::Running ||
                    follower.state() != QProcess::Running;
         },
-        85000);
+        110000);
 
     QVERIFY2(settled, "the head did not reach the sun in time: " + seen.summary());
     QCOMPARE(bench.state(), QProcess::Running);
     QCOMPARE(follower.state(), QProcess::Running);
-    QVERIFY2(!seen.shaded || seen.huntingAroundTheSun(), "the sun went behind the cloud before the head reached it: " + seen.summary());
-    QVERIFY2(seen.huntingAroundTheSun(), seen.summary());
+    QVERIFY2(seen.acquiredAt >= 0, "the sun went behind the cloud before the head reached it: " + seen.summary());
+    QVERIFY2(seen.readingsSinceAcquired >= 20, "too little seen before the cloud came: " + seen.summary());
+    QVERIFY2(seen.onTheSunShare() >= 0.8, seen.summary());
+    // Hunting shows as several side changes a second; waiting for the sun as one every few seconds.
+    QVERIFY2(seen.sideChangesPerMinute() < 120, seen.summary());
+    qInfo("%s", seen.summary().constData());
     stop(follower);
     stop(bench);
 }

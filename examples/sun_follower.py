@@ -1,0 +1,269 @@
+#!/usr/bin/env python3
+"""sun_follower.py: a reference controller for Tracker Bench, in plain Python 3.
+
+    python3 sun_follower.py [bench directory]     (default: the current directory)
+    python3 sun_follower.py --help
+
+The controller shares nothing with the bench but two text files in the bench's directory:
+
+  inp.txt  written by the bench in every cycle, five lines ended by CR LF:
+               INP PORT= 3     bit 0: horizontal axis at home, bit 1: vertical axis at home,
+                               bit 2: wind
+               CDAS1=110       left sensor
+               CDAS2=132       right sensor
+               CDAS3=110       bottom sensor
+               CDAS4=110       top sensor
+  out.txt  written by us: "S=<bits>", the four motor bits. The bench reads it and deletes it.
+
+What the sensors say: with the sun clear, the sensors facing the sun read 20 % more than the
+others (132 against 110 by day). Left and right are raised only while the sun lies within 55
+degrees of the horizontal on their side, top and bottom within 55 degrees of the vertical, so
+each pair of sensors tells us "the sun is on my side of this axis", or nothing. Behind the
+cloud all four sensors read the same, lowered value: no direction at all.
+
+What we do, in order of priority:
+  1. Wind: stow at home on both axes and stay there while the wind lasts.
+  2. Night: park at home and stay there until daylight returns.
+  3. All four sensors equal (the cloud): hold still.
+  4. Otherwise step each axis toward its brighter side. When the brighter side of an axis
+     flips, the head has just crossed the sun on that axis: stop that axis and hold for two
+     seconds. The sun moves much slower than the head, so it comes back to us; waiting for it
+     beats hunting a step either side of it.
+An axis at home (its switch says so) is never driven further home. The far ends have no switch
+we can see: an axis driven away from home for a long while without any reading changing is
+taken to be at its far end, and rests there until the readings change.
+
+The same controller in C++ is sun_follower.cpp, beside this file.
+"""
+
+import os
+import signal
+import stat
+import sys
+import time
+
+# The motor bits in out.txt.
+LEFT = 1    # horizontal axis toward home: the tracker slides left
+RIGHT = 2   # horizontal axis away from home
+DOWN = 4    # vertical axis toward home: the head sinks
+UP = 8      # vertical axis away from home
+
+# The input bits of the port value in inp.txt.
+HORIZONTAL_AT_HOME = 1
+VERTICAL_AT_HOME = 2
+WIND = 4
+
+# A raised sensor reads at least 3 above the others, even in the darkest twilight (16 / 19).
+DEAD_BAND = 2
+# Night reads 12 / 14, the darkest twilight 16 / 19: anything up to 15 is night.
+NIGHT_BRIGHTEST = 15
+# Seconds to wait after crossing the sun on an axis: the sun moves about a pixel a second.
+HOLD_AFTER_CROSSING = 2.0
+# Seconds of driving away from home with no reading changing before we decide the axis is at its
+# far end. Longer than the longest run toward a distant sun, about half a minute at the bench's
+# start-up pace.
+FAR_END_PATIENCE = 45.0
+RESEND_EVERY = 1.0   # seconds; a restarted bench starts with all motors off
+POLL_EVERY = 0.02    # seconds
+
+USAGE = """usage: python3 sun_follower.py [bench directory]
+Steers Tracker Bench to the sun through inp.txt and out.txt in the bench's directory
+(default: the current directory). Stop it with Ctrl+C; it stops the motors on the way out.
+"""
+
+
+class Inputs:
+    """One reading of inp.txt."""
+
+    def __init__(self, port, left, right, bottom, top):
+        self.port = port
+        self.left, self.right, self.bottom, self.top = left, right, bottom, top
+
+    def as_tuple(self):
+        return (self.port, self.left, self.right, self.bottom, self.top)
+
+
+def read_inputs(path):
+    """Reads inp.txt, or returns None if it is missing or not in its five-line form.
+
+    The file is opened afresh every time, because the bench replaces it whole in every cycle.
+    """
+    try:
+        # O_NONBLOCK: something that is not a regular file (a named pipe) must not hang us.
+        fd = os.open(path, os.O_RDONLY | getattr(os, "O_NONBLOCK", 0))
+    except OSError:
+        return None
+    try:
+        if not stat.S_ISREG(os.fstat(fd).st_mode):
+            return None
+        data = os.read(fd, 128)   # the real file has about 60 bytes
+    except OSError:
+        return None
+    finally:
+        os.close(fd)
+
+    lines = data.split(b"\n")
+    keys = [b"INP PORT=", b"CDAS1=", b"CDAS2=", b"CDAS3=", b"CDAS4="]
+    highest = [7, 255, 255, 255, 255]
+    if len(lines) < 6:   # five lines, each ended by a line feed
+        return None
+    values = []
+    for line, key, maximum in zip(lines, keys, highest):
+        if not line.startswith(key):
+            return None
+        text = line[len(key):].lstrip(b" ")
+        if text.endswith(b"\r"):
+            text = text[:-1]
+        if not text.isdigit() or int(text) > maximum:
+            return None
+        values.append(int(text))
+    return Inputs(*values)
+
+
+def write_command(directory, bits):
+    """Puts "S=<bits>" into out.txt whole; returns whether out.txt now holds it.
+
+    The bench may read out.txt at any moment and must never find half a line, so we write a
+    temporary file in the same directory and rename it onto out.txt in one step.
+    """
+    temporary = os.path.join(directory, ".out.txt.sun_follower")
+    try:
+        with open(temporary, "wb") as f:
+            f.write(b"S=%d\r\n" % bits)
+        os.replace(temporary, os.path.join(directory, "out.txt"))
+        return True
+    except OSError:
+        try:
+            os.remove(temporary)
+        except OSError:
+            pass   # nothing left to tidy up
+        return False
+
+
+def brighter_side(home_side, far_side):
+    """-1 if the sensor on the home side is clearly brighter, 1 the far side, 0 neither."""
+    if far_side - home_side > DEAD_BAND:
+        return 1
+    if home_side - far_side > DEAD_BAND:
+        return -1
+    return 0
+
+
+class AxisFollower:
+    """One axis of the tracker and the pair of sensors that look along it."""
+
+    def __init__(self, toward_home_bit, away_bit, home_switch_bit):
+        self.toward_home_bit = toward_home_bit
+        self.away_bit = away_bit
+        self.home_switch_bit = home_switch_bit
+        self.forget()
+
+    def forget(self):
+        self.last_side = 0           # the brighter side last seen, 0 for none yet
+        self.hold_until = 0.0        # no motion on this axis before this time
+        self.driving_away = False
+        self.quiet_since = 0.0       # driving away with no reading changing since then
+
+    def at_home(self, port):
+        return bool(port & self.home_switch_bit)
+
+    def homeward(self, port):
+        """The bit that drives this axis home, until its switch says it is there."""
+        return 0 if self.at_home(port) else self.toward_home_bit
+
+    def bit(self, side, port, readings_changed, now):
+        """The motor bit for this axis (or 0) when `side` is the brighter side."""
+        if side != 0 and self.last_side != 0 and side != self.last_side:
+            # The sun has just gone from one side of us to the other: we are on it.
+            self.hold_until = now + HOLD_AFTER_CROSSING
+        if side != 0:
+            self.last_side = side
+        if now < self.hold_until:
+            return 0
+        if side < 0:
+            return self.homeward(port)
+        if side == 0:
+            self.driving_away = False
+            return 0
+        if readings_changed or not self.driving_away:
+            self.quiet_since = now
+        self.driving_away = True
+        if now - self.quiet_since >= FAR_END_PATIENCE:
+            return 0   # nothing has changed for a long while: we are at the far end, rest
+        return self.away_bit
+
+
+class SunFollower:
+    """Turns each reading of inp.txt into the four motor bits."""
+
+    def __init__(self):
+        self.horizontal = AxisFollower(LEFT, RIGHT, HORIZONTAL_AT_HOME)
+        self.vertical = AxisFollower(DOWN, UP, VERTICAL_AT_HOME)
+        self.last_reading = None
+        self.night = False
+
+    def command(self, inputs, now):
+        readings_changed = inputs.as_tuple() != self.last_reading
+        self.last_reading = inputs.as_tuple()
+        sensors = (inputs.left, inputs.right, inputs.bottom, inputs.top)
+        no_direction = len(set(sensors)) == 1
+        # Equal readings (the cloud) say nothing about the daylight, so the night stays as it was.
+        if not no_direction:
+            self.night = max(sensors) <= NIGHT_BRIGHTEST
+
+        if inputs.port & WIND or self.night:
+            self.horizontal.forget()
+            self.vertical.forget()
+            return self.horizontal.homeward(inputs.port) | self.vertical.homeward(inputs.port)
+        if no_direction:
+            return 0   # behind the cloud: hold still
+        horizontal = self.horizontal.bit(brighter_side(inputs.left, inputs.right),
+                                         inputs.port, readings_changed, now)
+        vertical = self.vertical.bit(brighter_side(inputs.bottom, inputs.top),
+                                     inputs.port, readings_changed, now)
+        return horizontal | vertical
+
+
+stop_requested = False
+
+
+def request_stop(signum, frame):
+    global stop_requested
+    stop_requested = True
+
+
+def main(arguments):
+    if arguments in (["--help"], ["-h"]):
+        print(USAGE, end="")
+        return 0
+    if len(arguments) > 1 or (arguments and arguments[0].startswith("-")):
+        print(USAGE, end="", file=sys.stderr)
+        return 2
+    directory = arguments[0] if arguments else "."
+    if not os.path.isdir(directory):
+        problem = " is not a directory" if os.path.exists(directory) else ": no such directory"
+        print("sun_follower.py: " + directory + problem, file=sys.stderr)
+        return 2
+    signal.signal(signal.SIGINT, request_stop)
+    signal.signal(signal.SIGTERM, request_stop)
+
+    follower = SunFollower()
+    sent = None        # the last command that reached out.txt
+    sent_at = 0.0
+    inp_path = os.path.join(directory, "inp.txt")
+    while not stop_requested:
+        inputs = read_inputs(inp_path)
+        if inputs is not None:   # a missing or half-understood file is tried again next round
+            now = time.monotonic()
+            bits = follower.command(inputs, now)
+            if (bits != sent or now - sent_at >= RESEND_EVERY) and write_command(directory, bits):
+                sent, sent_at = bits, now
+        time.sleep(POLL_EVERY)
+    # Leave the motors stopped rather than running on toward their ends.
+    if sent is not None:
+        write_command(directory, 0)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
