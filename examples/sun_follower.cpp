@@ -181,7 +181,13 @@ public:
             vertical_.forget();
             return horizontal_.homeward(in.port) | vertical_.homeward(in.port);
         }
-        if (noDirection) return 0;  // behind the cloud: hold still
+        if (noDirection) {
+            // Behind the cloud: hold still. The sun moves on meanwhile, so the side it was on
+            // says nothing about where it will come out.
+            horizontal_.forget();
+            vertical_.forget();
+            return 0;
+        }
         return horizontal_.bit(brighterSide(in.left, in.right), in.port, changed, now) |
                vertical_.bit(brighterSide(in.bottom, in.top), in.port, changed, now);
     }

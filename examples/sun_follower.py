@@ -223,7 +223,11 @@ class SunFollower:
             self.vertical.forget()
             return self.horizontal.homeward(inputs.port) | self.vertical.homeward(inputs.port)
         if no_direction:
-            return 0   # behind the cloud: hold still
+            # Behind the cloud: hold still. The sun moves on meanwhile, so where it was before
+            # says nothing about where it will come out.
+            self.horizontal.forget()
+            self.vertical.forget()
+            return 0
         horizontal = self.horizontal.bit(brighter_side(inputs.left, inputs.right),
                                          inputs.port, readings_changed, now)
         vertical = self.vertical.bit(brighter_side(inputs.bottom, inputs.top),
