@@ -328,6 +328,9 @@ private:
             lower->append(geometry_.startTime, base);
             lower->append(geometry_.endTime, base);
             auto* area = new QAreaSeries(upper, lower);
+            // The area draws its two edges but does not own them.
+            upper->setParent(area);
+            lower->setParent(area);
             area->setName(QString::fromLatin1(kOutNames[n]));
             area->setPen(QPen(kOutColours[n], 1));
             area->setBrush(kOutColours[n]);

@@ -1,0 +1,86 @@
+// The scenario runner's whole work in one cycle, beside the cycle itself: the cycle's values
+// read off the bench, the running figures, a condition tested, a trace row and the plot's data.
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include "bench/core_fixture.h"
+#include "runner/cycle_sampler.h"
+#include "runner/plot_data.h"
+#include "runner/recording_link.h"
+#include "runner/scenario_loader.h"
+#include "runner/step_runner.h"
+#include "runner/trace_writer.h"
+
+namespace {
+
+using namespace tb;
+using namespace tb::run;
+
+struct NoActions final : StepActions {
+    std::string dropCloud(const CloudDrop&) override { return {}; }
+    void click(ClickTarget) override {}
+    void setWind(bool) override {}
+    void setSpeed(int) override {}
+    std::string screenshot(const ScreenshotStep&) override { return {}; }
+    void mark(const std::string&) override {}
+    void restart(RestartTarget) override {}
+};
+
+// Both axes shuttling between their ends, so that the figures see steps and reversals.
+struct RunnerCycle {
+    QTemporaryDir dir;
+    bench::NullLink nullLink;
+    bench::StartedCore core{nullLink};
+    RecordingLink link{dir.path().toStdString()};  // what the sampler asks about the exchange
+    CycleSampler sampler{10};
+    Scenario scenario = loadScenarioText(
+        "name: cost\nsteps:\n  - expect-for: {condition: \"error < 1000 and not shaded or reversals-o < 100000\", "
+        "duration: 1000min}\n",
+        "cost.yaml");
+    NoActions actions;
+    StepRunner steps{scenario.steps, actions};
+    TraceWriter trace{QDir(dir.path()).filePath("trace.csv")};
+    PlotData plot;
+    Sample sample;
+    long cycle = 0;
+
+    RunnerCycle() {
+        trace.writeHeader();
+        core.model.setValue(Chk(1), 1);
+        core.model.setValue(Chk(3), 1);
+    }
+    void runnerWork() {
+        ++cycle;
+        const double time = double(cycle) * 0.01;
+        sampler.sample(core.form.state(), core.model, link, cycle, time, sample);
+        steps.afterCycle(sample);
+        trace.writeRow(sample, {});
+        plot.add(time, {int(sample[Var::Cdas1]), int(sample[Var::Cdas2]), int(sample[Var::Cdas3]), int(sample[Var::Cdas4])},
+                 sample[Var::Error], sample[Var::PosO], sample[Var::PosV],
+                 {sample[Var::Out0] != 0, sample[Var::Out1] != 0, sample[Var::Out2] != 0, sample[Var::Out3] != 0},
+                 sample[Var::Night] != 0, sample[Var::Shaded] != 0);
+    }
+};
+
+void BM_CycleWithRunnerWork(benchmark::State& bm) {
+    RunnerCycle r;
+    for (auto _ : bm) {
+        bench::turnAxesAtTheirEnds(r.core);
+        r.core.form.cycle();
+        r.runnerWork();
+    }
+}
+BENCHMARK(BM_CycleWithRunnerWork)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_CycleAlone(benchmark::State& bm) {
+    RunnerCycle r;
+    for (auto _ : bm) {
+        bench::turnAxesAtTheirEnds(r.core);
+        r.core.form.cycle();
+    }
+}
+BENCHMARK(BM_CycleAlone)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
