@@ -147,6 +147,20 @@ private slots:
         QVERIFY2(r.output.contains("needs a display"), qPrintable(r.output));
     }
 
+    // With no scenario, --show --dir runs the bench itself with its exchange files in DIR.
+    void showWithDirRunsTheBench() {
+        RunnerFixture f;
+        const QString dir = f.root.filePath("bench");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");  // a window, on the screen the tests have
+        std::unique_ptr<QProcess> p(f.start({"--show", "--dir", dir}, env));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir(dir).filePath("inp.txt")), 20000);
+        ::kill(static_cast<pid_t>(p->processId()), SIGTERM);  // closes the window, as the bench does
+        QVERIFY(p->waitForFinished(20000));
+        QCOMPARE(p->exitCode(), 0);
+        QVERIFY(p->readAllStandardOutput().contains(dir.toUtf8()));
+    }
+
     // A run that passes: its line, its files, and figures that agree with its own trace.
     void passingRunAndItsFiles() {
         RunnerFixture f;
