@@ -1,5 +1,7 @@
 #include "runner/image_compare.h"
 
+#include "runner/png_file.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -83,12 +85,8 @@ bool writeDiffImage(const QImage& actual, const QImage& reference, int tolerance
         return false;
     };
     if (image.isNull()) return fail(QStringLiteral("the pictures differ in size"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
-    QImageWriter writer(&file, "png");
-    if (!writer.write(image)) return fail(writer.errorString());
-    if (!file.commit()) return fail(file.errorString());
-    return true;
+    QString why;
+    return savePng(image, path, &why) || fail(why);
 }
 
 }  // namespace tb::run

@@ -115,20 +115,18 @@ QByteArray junitXml(const std::vector<ScenarioResult>& results) {
     xml.setAutoFormatting(true);
     xml.setAutoFormattingIndent(2);
     xml.writeStartDocument();
-    xml.writeStartElement("testsuites");
-    xml.writeAttribute("name", QLatin1String(kJUnitSuiteName));
-    xml.writeAttribute("tests", QString::number(results.size()));
-    xml.writeAttribute("failures", QString::number(failures));
-    xml.writeAttribute("errors", QString::number(errors));
-    xml.writeAttribute("skipped", QString::number(skipped));
-    xml.writeAttribute("time", seconds(time));
-    xml.writeStartElement("testsuite");
-    xml.writeAttribute("name", QLatin1String(kJUnitSuiteName));
-    xml.writeAttribute("tests", QString::number(results.size()));
-    xml.writeAttribute("failures", QString::number(failures));
-    xml.writeAttribute("errors", QString::number(errors));
-    xml.writeAttribute("skipped", QString::number(skipped));
-    xml.writeAttribute("time", seconds(time));
+    // The whole run and its one suite carry the same counts.
+    auto startCounted = [&](const char* element) {
+        xml.writeStartElement(element);
+        xml.writeAttribute("name", QLatin1String(kJUnitSuiteName));
+        xml.writeAttribute("tests", QString::number(results.size()));
+        xml.writeAttribute("failures", QString::number(failures));
+        xml.writeAttribute("errors", QString::number(errors));
+        xml.writeAttribute("skipped", QString::number(skipped));
+        xml.writeAttribute("time", seconds(time));
+    };
+    startCounted("testsuites");
+    startCounted("testsuite");
     for (const auto& r : results) writeTestCase(xml, r);
     xml.writeEndElement();
     xml.writeEndElement();

@@ -1,6 +1,7 @@
 #include "runner/plot.h"
 
 #include "runner/plot_columns.h"
+#include "runner/png_file.h"
 
 #include <QAreaSeries>
 #include <QCategoryAxis>
@@ -10,12 +11,10 @@
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
-#include <QImageWriter>
 #include <QLegend>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPen>
-#include <QSaveFile>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -406,17 +405,10 @@ QImage renderPlotImage(const PlotData& data, const QString& title, PlotGeometry*
 }
 
 bool renderPlot(const PlotData& data, const QString& title, const QString& pngPath, QString* error) {
-    const QImage image = renderPlotImage(data, title);
-    auto fail = [&](const QString& why) {
-        if (error) *error = QStringLiteral("cannot write the plot %1: %2").arg(pngPath, why);
-        return false;
-    };
-    QSaveFile file(pngPath);
-    if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
-    QImageWriter writer(&file, "png");
-    if (!writer.write(image)) return fail(writer.errorString());
-    if (!file.commit()) return fail(file.errorString());
-    return true;
+    QString why;
+    if (savePng(renderPlotImage(data, title), pngPath, &why)) return true;
+    if (error) *error = QStringLiteral("cannot write the plot %1: %2").arg(pngPath, why);
+    return false;
 }
 
 }  // namespace tb::run
