@@ -12,6 +12,6 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD
   -DTB_BUILD_FUZZERS=ON -DTB_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" --target out-field-fuzzer
 mkdir -p "$build/corpus" "$build/findings"
-# -max_len above the reader's 4096-byte field bound, so that fields beyond it are tried too.
+# -max_len well above a typical first field, so that long padded fields are tried too.
 exec "$build/fuzz/out-field-fuzzer" -max_total_time="$seconds" -max_len=16384 -print_final_stats=1 \
   -artifact_prefix="$build/findings/" "$build/corpus" "$root/fuzz/corpus"
