@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
+#include <sys/prctl.h>
 #include <cstdio>
 #include <deque>
 #include <memory>
@@ -115,6 +116,8 @@ private:
         process->setProcessChannelMode(QProcess::MergedChannels);
         process->setStandardOutputFile(QDir(job.outputDir).filePath("runner.log"));
         process->setStandardInputFile(QProcess::nullDevice());
+        // Should the runner itself be killed, each run still stops its controller and cleans up.
+        process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         QProcess* p = process.get();
         QObject::connect(p, &QProcess::finished, p, [this, p] { finished(p); });
         QObject::connect(p, &QProcess::errorOccurred, p, [this, p](QProcess::ProcessError e) {

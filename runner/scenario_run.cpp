@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <csignal>
+#include <cstdio>
 #include <memory>
 
 #include "app/bench_app.h"
@@ -43,6 +44,7 @@ struct ExchangeDirectory {
         }
         fresh->setAutoRemove(!settings.keep);
         path = fresh->path();
+        if (settings.keep) std::printf("exchange directory kept: %s\n", qPrintable(path));
     }
 };
 
