@@ -190,7 +190,7 @@ steps:
         QTest::newRow("start cloud z") << QByteArray("name: x\nstart:\n  cloud: {x: 1, y: 2, z: 3}\nsteps: []\n") << "3:23" << "unknown key 'z' in cloud";
         QTest::newRow("start wind maybe") << QByteArray("name: x\nstart: {wind: maybe}\nsteps: []\n") << "2:15" << "'wind' must be on or off";
         // Steps.
-        QTest::newRow("unknown step") << QByteArray("name: x\nsteps:\n  - fault: x\n") << "3:5" << "unknown step 'fault'; steps are: wait-until";
+        QTest::newRow("unknown step") << QByteArray("name: x\nsteps:\n  - jam: x\n") << "3:5" << "unknown step 'jam'; steps are: wait-until";
         QTest::newRow("step without key") << QByteArray("name: x\nsteps:\n  - delay\n") << "3:5" << "a step is a map with one key";
         QTest::newRow("step with two keys") << QByteArray("name: x\nsteps:\n  - wait-until: {condition: \"error < 10\"}\n    timeout: 90s\n") << "4:5" << "exactly one key; this one also has 'timeout'";
         QTest::newRow("bad click target") << QByteArray("name: x\nsteps:\n  - click: Chk(4)\n") << "3:12" << "cannot click 'Chk(4)'; allowed: Chk(0), Chk(1), Chk(2), Chk(3), Ck(2), Ck(3), SunPlus, SunMinus";
