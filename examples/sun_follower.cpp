@@ -22,9 +22,11 @@
 //      16 / 19): park at home and stay there until daylight returns.
 //   3. All four sensors equal (the cloud): hold still.
 //   4. Otherwise each axis steps toward its brighter side. When the brighter side of an axis
-//      flips, the head has just crossed the sun on that axis: the axis stops and holds for
-//      two seconds, and the sun, which moves much slower than the head, comes back to it.
-//      The head thus waits for the sun instead of hunting a step either side of it.
+//      flips, the head has just crossed the sun on that axis: the axis stops and waits. When
+//      the sun has gone past the head (the brighter side flips back) the axis follows at once,
+//      a step or two; if the sun has not come past within two seconds it went the other way,
+//      and the axis goes after it. The head thus waits for the sun instead of hunting a step
+//      either side of it, and stays on it however fast the sun moves.
 //   An axis at home (its switch says so) is never driven further home. The far ends have no
 //   switch the controller can see: an axis that has been driven away from home for a long
 //   while without any reading changing is taken to be at its far end and rests there until
@@ -62,9 +64,8 @@ constexpr int kWind = 4;
 constexpr int kDeadBand = 2;
 // Night reads 12 / 14, the darkest twilight 16 / 19.
 constexpr int kNightBrightest = 15;
-// After the head crossed the sun on an axis: long enough for the sun to come back to it (the
-// sun moves about a pixel a second, the head several), short enough to stay within a pixel
-// or two of it.
+// Longest wait after the head crossed the sun on an axis, for a sun that turned back: it moves
+// about a pixel a second, the head several.
 constexpr auto kHoldAfterCrossing = 2s;
 // Longer than the longest run toward a distant sun without any reading changing, which is
 // about half a minute at the bench's start-up pace.
@@ -134,8 +135,11 @@ public:
     // The OUT bit for this axis (or 0): `side` is the brighter side, `readingsChanged` whether
     // anything in inp.txt differs from the last round.
     int bit(int side, int port, bool readingsChanged, Clock::time_point now) {
-        // The sun has just gone from one side of the head to the other: the head is on it.
-        if (side != 0 && lastSide_ != 0 && side != lastSide_) holdUntil_ = now + kHoldAfterCrossing;
+        if (side != 0 && lastSide_ != 0 && side != lastSide_) {
+            // Standing still, the sun went past the head: follow it at once. Moving, the head
+            // has just crossed the sun: it is on it, and waits.
+            holdUntil_ = now < holdUntil_ ? Clock::time_point{} : now + kHoldAfterCrossing;
+        }
         if (side != 0) lastSide_ = side;
         if (now < holdUntil_) return 0;
 

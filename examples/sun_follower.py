@@ -26,9 +26,11 @@ What we do, in order of priority:
   2. Night: park at home and stay there until daylight returns.
   3. All four sensors equal (the cloud): hold still.
   4. Otherwise step each axis toward its brighter side. When the brighter side of an axis
-     flips, the head has just crossed the sun on that axis: stop that axis and hold for two
-     seconds. The sun moves much slower than the head, so it comes back to us; waiting for it
-     beats hunting a step either side of it.
+     flips, the head has just crossed the sun on that axis: stop that axis and wait. The sun
+     moves on, and when it has gone past us (the brighter side flips back) we follow it at
+     once, a step or two; if it has not come past within two seconds it went the other way,
+     and we go after it. Waiting for the sun beats hunting a step either side of it, and
+     following it the moment it passes keeps us on it however fast it moves.
 An axis at home (its switch says so) is never driven further home. The far ends have no switch
 we can see: an axis driven away from home for a long while without any reading changing is
 taken to be at its far end, and rests there until the readings change.
@@ -57,7 +59,8 @@ WIND = 4
 DEAD_BAND = 2
 # Night reads 12 / 14, the darkest twilight 16 / 19: anything up to 15 is night.
 NIGHT_BRIGHTEST = 15
-# Seconds to wait after crossing the sun on an axis: the sun moves about a pixel a second.
+# Longest wait after crossing the sun on an axis, for a sun that turned back: it moves about a
+# pixel a second.
 HOLD_AFTER_CROSSING = 2.0
 # Seconds of driving away from home with no reading changing before we decide the axis is at its
 # far end. Longer than the longest run toward a distant sun, about half a minute at the bench's
@@ -174,8 +177,12 @@ class AxisFollower:
     def bit(self, side, port, readings_changed, now):
         """The motor bit for this axis (or 0) when `side` is the brighter side."""
         if side != 0 and self.last_side != 0 and side != self.last_side:
-            # The sun has just gone from one side of us to the other: we are on it.
-            self.hold_until = now + HOLD_AFTER_CROSSING
+            if now < self.hold_until:
+                # We stood still and the sun went past us: follow it at once.
+                self.hold_until = 0.0
+            else:
+                # We have just crossed the sun on this axis: we are on it. Wait for it.
+                self.hold_until = now + HOLD_AFTER_CROSSING
         if side != 0:
             self.last_side = side
         if now < self.hold_until:

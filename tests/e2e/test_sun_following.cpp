@@ -116,8 +116,11 @@ void SunFollowingTest::followerTakesTheHeadToTheSunAndKeepsItThere() {
     QVERIFY2(seen.acquiredAt >= 0, "the sun went behind the cloud before the head reached it: " + seen.summary());
     QVERIFY2(seen.readingsSinceAcquired >= 20, "too little seen before the cloud came: " + seen.summary());
     QVERIFY2(seen.onTheSunShare() >= 0.8, seen.summary());
-    // Hunting shows as several side changes a second; waiting for the sun as one every few seconds.
-    QVERIFY2(seen.sideChangesPerMinute() < 120, seen.summary());
+    // Hunting reverses the head every cycle: at the start-up pace of 60 ms, a thousand side
+    // changes a minute (600 and more seen). Following a sun that moves about a pixel a second
+    // a step at a time changes the brighter side twice per step, at most about 400 a minute
+    // (230 seen).
+    QVERIFY2(seen.sideChangesPerMinute() < 450, seen.summary());
     qInfo("%s", seen.summary().constData());
     stop(follower);
     stop(bench);
