@@ -28,9 +28,10 @@
 //      and the axis goes after it. The head thus waits for the sun instead of hunting a step
 //      either side of it, and stays on it however fast the sun moves.
 //   An axis at home (its switch says so) is never driven further home. The far ends have no
-//   switch the controller can see: an axis that has been driven one way for a long while
-//   without any reading changing is taken to be at its far end, or jammed, and rests there
-//   until the readings change; so a stalled drive is not commanded for ever either.
+//   switch the controller can see: an axis that has been driven one way for longer than its
+//   whole travel takes (one step per cycle of the bench, counted from inp.txt's replacements)
+//   without its own sensors or switch changing is at its far end, or jammed, and rests there
+//   until they change; so a stalled drive is not commanded for ever either.
 //   5. The bench replaces inp.txt in every cycle, even when nothing in it changed. A file that
 //      stays the same file for a second means the bench has stopped: the motors are stopped
 //      until it comes back.
@@ -75,8 +76,10 @@ constexpr int kNightBrightest = 15;
 constexpr auto kHoldAfterCrossing = 2s;
 // Longer than the longest run toward a distant sun without any reading changing, which is
 // about half a minute at the bench's start-up pace.
-// A drive that is commanded this long with nothing changing is given up on, whichever way.
-constexpr auto kFarEndPatience = 45s;
+// Cycles of the bench (one step each at most) after which a drive commanded one way with
+// nothing of its own changing must be at its end, or jammed: its whole travel and a margin.
+constexpr long kHorizontalPatience = 2200 + 100;
+constexpr long kVerticalPatience = 1400 + 100;
 // The bench writes inp.txt every 10 to 80 ms: a file older than this means it has stopped.
 constexpr auto kStaleInputs = 1s;
 constexpr auto kResendEvery = 1s;
@@ -138,12 +141,13 @@ int brighterSide(int homeSide, int farSide) {
 // One axis of the tracker and the pair of sensors that look along it.
 class AxisFollower {
 public:
-    AxisFollower(int towardHomeBit, int awayBit, int homeSwitchBit)
-        : towardHomeBit_(towardHomeBit), awayBit_(awayBit), homeSwitchBit_(homeSwitchBit) {}
+    AxisFollower(int towardHomeBit, int awayBit, int homeSwitchBit, long patience)
+        : towardHomeBit_(towardHomeBit), awayBit_(awayBit), homeSwitchBit_(homeSwitchBit), patience_(patience) {}
 
     // The OUT bit for this axis (or 0) from its pair of sensors. Only they and its home switch
     // show this axis moving, so only they count as a change for its patience.
-    int bit(int homeSide, int farSide, int port, Clock::time_point now) {
+    // `cycle` counts the bench's cycles seen so far.
+    int bit(int homeSide, int farSide, int port, Clock::time_point now, long cycle) {
         const int side = brighterSide(homeSide, farSide);
         const std::array<int, 3> own{homeSide, farSide, port & homeSwitchBit_};
         const bool readingsChanged = own != lastOwn_;
@@ -161,28 +165,29 @@ public:
             driving_ = 0;
             return 0;
         }
-        if (readingsChanged || driving_ != wanted) quietSince_ = now;
+        if (readingsChanged || driving_ != wanted) quietSince_ = cycle;
         driving_ = wanted;
-        return now - quietSince_ < kFarEndPatience ? wanted : 0;  // else at the end, or jammed: rest
+        return cycle - quietSince_ < patience_ ? wanted : 0;  // else at the end, or jammed: rest
     }
 
     // The bit that drives this axis home, until its switch says it is there.
     int homeward(int port) const { return (port & homeSwitchBit_) ? 0 : towardHomeBit_; }
 
-    void forget() { *this = AxisFollower(towardHomeBit_, awayBit_, homeSwitchBit_); }
+    void forget() { *this = AxisFollower(towardHomeBit_, awayBit_, homeSwitchBit_, patience_); }
 
 private:
     int towardHomeBit_, awayBit_, homeSwitchBit_;
+    long patience_;
     int lastSide_ = 0;
     Clock::time_point holdUntil_{};
     std::array<int, 3> lastOwn_{-1, -1, -1};  // this axis's sensors and switch, last round
     int driving_ = 0;                 // the bit last commanded, 0 for none
-    Clock::time_point quietSince_{};  // driven that way with no reading changing since then
+    long quietSince_ = 0;             // the cycle since which it was driven that way unchanged
 };
 
 class SunFollower {
 public:
-    int command(const Inputs& in, Clock::time_point now) {
+    int command(const Inputs& in, Clock::time_point now, long cycle) {
         const bool noDirection = in.left == in.right && in.left == in.bottom && in.left == in.top;
         const int brightest = std::max({in.left, in.right, in.bottom, in.top});
         // Equal readings (the cloud) say nothing about the light, so they keep the night as it was.
@@ -194,12 +199,13 @@ public:
             return horizontal_.homeward(in.port) | vertical_.homeward(in.port);
         }
         if (noDirection) return 0;  // behind the cloud: hold still
-        return horizontal_.bit(in.left, in.right, in.port, now) | vertical_.bit(in.bottom, in.top, in.port, now);
+        return horizontal_.bit(in.left, in.right, in.port, now, cycle) |
+               vertical_.bit(in.bottom, in.top, in.port, now, cycle);
     }
 
 private:
-    AxisFollower horizontal_{kLeft, kRight, kHorizontalAtHome};
-    AxisFollower vertical_{kDown, kUp, kVerticalAtHome};
+    AxisFollower horizontal_{kLeft, kRight, kHorizontalAtHome, kHorizontalPatience};
+    AxisFollower vertical_{kDown, kUp, kVerticalAtHome, kVerticalPatience};
     bool night_ = false;
 };
 
@@ -265,16 +271,18 @@ int main(int argc, char* argv[]) {
     Clock::time_point sentAt;
     std::optional<FileIdentity> inputsFile;
     Clock::time_point inputsChangedAt = Clock::now();
+    long cycles = 0;  // replacements of inp.txt seen: the bench's cycles
     while (!stopRequested) {
         const auto now = Clock::now();
         if (const auto identity = identityOf(directory / "inp.txt"); identity != inputsFile) {
             inputsFile = identity;
             inputsChangedAt = now;
+            ++cycles;
         }
         // A missing or half-understood inp.txt is simply tried again on the next round.
         if (const auto inputs = readInputs(directory / "inp.txt")) {
             const bool stale = now - inputsChangedAt >= kStaleInputs;  // the bench has stopped
-            const int bits = stale ? 0 : follower.command(*inputs, now);
+            const int bits = stale ? 0 : follower.command(*inputs, now, cycles);
             if ((bits != sent || now - sentAt >= kResendEvery) && writeCommand(directory, bits)) {
                 sent = bits;
                 sentAt = now;
