@@ -50,10 +50,10 @@ void Form1::cycle() {
     m_.setLeft(Id::Sun, s_.SunX - w / 2);
     m_.setTop(Id::Sun, s_.SunY - w / 2);
 
-    if (m_[Chk(0)].value == 1) MoveO(s_, m_, 0);
-    if (m_[Chk(1)].value == 1) MoveO(s_, m_, -1);
-    if (m_[Chk(2)].value == 1) MoveV(s_, m_, 0);
-    if (m_[Chk(3)].value == 1) MoveV(s_, m_, -1);
+    if (m_[Chk(0)].value == 1 && stepAllowed(Axis::O, 0)) MoveO(s_, m_, 0);
+    if (m_[Chk(1)].value == 1 && stepAllowed(Axis::O, -1)) MoveO(s_, m_, -1);
+    if (m_[Chk(2)].value == 1 && stepAllowed(Axis::V, 0)) MoveV(s_, m_, 0);
+    if (m_[Chk(3)].value == 1 && stepAllowed(Axis::V, -1)) MoveV(s_, m_, -1);
 
     PlaceHead(s_, m_, s_.HeadX, toInt16(s_.HeadY));
     DrawAnemometer(s_, m_);

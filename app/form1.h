@@ -3,12 +3,17 @@
 // the handlers of its timers and elements, and shutdown. It knows no widgets: a view shows
 // its element model and forwards the user's input to it.
 
+#include <cstdint>
+#include <functional>
+
 #include "app/event_pump.h"
 #include "app/state.h"
 #include "link/exchange_files.h"
 #include "ui/element_model.h"
 
 namespace tb {
+
+enum class Axis { O, V };
 
 class Form1 {
 public:
@@ -33,13 +38,21 @@ public:
     void timerTick(TimerId);
     void Form_DragDrop(float X, float Y);
 
+    // Asked before each axis step of a cycle (an OUT toggle being on); false keeps the axis
+    // where it is for that call. Tools that stand in for a faulty drive use it; the bench itself
+    // never sets one, and without one every step is taken.
+    using StepFilter = std::function<bool(Axis, std::int16_t direction)>;
+    void setStepFilter(StepFilter filter) { stepFilter_ = std::move(filter); }
+
 private:
     void onClick(Id);
+    bool stepAllowed(Axis a, std::int16_t direction) const { return !stepFilter_ || stepFilter_(a, direction); }
 
     State s_;
     ElementModel& m_;
     ControllerLink& link_;
     EventPump& pump_;
+    StepFilter stepFilter_;
 };
 
 }  // namespace tb

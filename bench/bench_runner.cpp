@@ -1,4 +1,5 @@
-// The scenario runner's own work per cycle: the running figures and one trace row.
+// The scenario runner's own work per cycle: the running figures and one trace row; and a run's
+// cycle with faults injected against one without.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,10 @@
 #include <cmath>
 #include <vector>
 
+#include <fstream>
+
+#include "core_fixture.h"
+#include "runner/fault_injector.h"
 #include "runner/figures.h"
 #include "runner/trace_writer.h"
 
@@ -107,6 +112,49 @@ void BM_RunnerFigures(benchmark::State& bm) {
     }
 }
 BENCHMARK(BM_RunnerFigures)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+
+// One whole cycle of a scenario run through the faulty link and its recorded exchange files,
+// without faults and with every kind of fault active at once. The frozen link writes no inp.txt
+// and would make the faulty cycle look cheaper, so it is left out; it only skips work.
+void runFaultyCycles(benchmark::State& bm, bool withFaults) {
+    QTemporaryDir dir;
+    RecordingLink files(dir.path().toStdString());
+    FaultInjector faults(files);
+    StartedCore core(faults.link());
+    faults.attach(core.form);
+    ElementModel& model = core.model;
+    if (withFaults) {
+        const Fault all[] = {
+            {FaultKind::SensorStuck, FaultTarget::Sensor1, 0, 0},
+            {FaultKind::SensorOffset, FaultTarget::Sensor2, -12, 0},
+            {FaultKind::SensorScale, FaultTarget::Sensor3, 0.8, 0},
+            {FaultKind::SensorNoise, FaultTarget::Sensor4, 6, 42},
+            {FaultKind::AxisSlip, FaultTarget::AxisO, 0.3, 7},
+            {FaultKind::AxisStall, FaultTarget::AxisV, 1, 0},
+            {FaultKind::SwitchStuck, FaultTarget::SwitchHomeO, 1, 0},
+            {FaultKind::SwitchStuck, FaultTarget::SwitchHomeV, 0, 0},
+            {FaultKind::LinkLate, FaultTarget::LinkLate, 3, 0},
+        };
+        for (const Fault& f : all) faults.apply(f);
+    }
+    model.setValue(Chk(1), 1);
+    model.setValue(Chk(3), 1);
+    const std::string out = (dir.path() + "/out.txt").toStdString();
+    long cycle = 0;
+    for (auto _ : bm) {
+        // A controller that resends its command every few cycles, as the reference ones do.
+        if (++cycle % 6 == 0) std::ofstream(out, std::ios::binary) << "S=" << (model[Chk(1)].value ? 10 : 5) << "\r\n";
+        core.form.cycle();
+        turnAxesAtTheirEnds(core);
+    }
+    benchmark::DoNotOptimize(model[CAD(0)].value);
+}
+
+void BM_RunCycleWithoutFaults(benchmark::State& bm) { runFaultyCycles(bm, false); }
+void BM_RunCycleWithEveryFault(benchmark::State& bm) { runFaultyCycles(bm, true); }
+BENCHMARK(BM_RunCycleWithoutFaults)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RunCycleWithEveryFault)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace tb::bench

@@ -28,11 +28,18 @@
 //      and the axis goes after it. The head thus waits for the sun instead of hunting a step
 //      either side of it, and stays on it however fast the sun moves.
 //   An axis at home (its switch says so) is never driven further home. The far ends have no
-//   switch the controller can see: an axis that has been driven away from home for a long
-//   while without any reading changing is taken to be at its far end and rests there until
-//   the readings change.
+//   switch the controller can see: an axis that has been driven one way for longer than its
+//   whole travel takes (one step per cycle of the bench, counted from inp.txt's replacements)
+//   without its own sensors or switch changing is at its far end, or jammed, and rests there
+//   until they change; so a stalled drive is not commanded for ever either.
+//   5. The bench replaces inp.txt in every cycle, even when nothing in it changed. A file that
+//      stays the same file for a second means the bench has stopped: the motors are stopped
+//      until it comes back.
+
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <csignal>
@@ -69,7 +76,12 @@ constexpr int kNightBrightest = 15;
 constexpr auto kHoldAfterCrossing = 2s;
 // Longer than the longest run toward a distant sun without any reading changing, which is
 // about half a minute at the bench's start-up pace.
-constexpr auto kFarEndPatience = 45s;
+// Cycles of the bench (one step each at most) after which a drive commanded one way with
+// nothing of its own changing must be at its end, or jammed: its whole travel and a margin.
+constexpr long kHorizontalPatience = 2200 + 100;
+constexpr long kVerticalPatience = 1400 + 100;
+// The bench writes inp.txt every 10 to 80 ms: a file older than this means it has stopped.
+constexpr auto kStaleInputs = 1s;
 constexpr auto kResendEvery = 1s;
 constexpr auto kPollEvery = 20ms;
 
@@ -129,12 +141,17 @@ int brighterSide(int homeSide, int farSide) {
 // One axis of the tracker and the pair of sensors that look along it.
 class AxisFollower {
 public:
-    AxisFollower(int towardHomeBit, int awayBit, int homeSwitchBit)
-        : towardHomeBit_(towardHomeBit), awayBit_(awayBit), homeSwitchBit_(homeSwitchBit) {}
+    AxisFollower(int towardHomeBit, int awayBit, int homeSwitchBit, long patience)
+        : towardHomeBit_(towardHomeBit), awayBit_(awayBit), homeSwitchBit_(homeSwitchBit), patience_(patience) {}
 
-    // The OUT bit for this axis (or 0): `side` is the brighter side, `readingsChanged` whether
-    // anything in inp.txt differs from the last round.
-    int bit(int side, int port, bool readingsChanged, Clock::time_point now) {
+    // The OUT bit for this axis (or 0) from its pair of sensors. Only they and its home switch
+    // show this axis moving, so only they count as a change for its patience.
+    // `cycle` counts the bench's cycles seen so far.
+    int bit(int homeSide, int farSide, int port, Clock::time_point now, long cycle) {
+        const int side = brighterSide(homeSide, farSide);
+        const std::array<int, 3> own{homeSide, farSide, port & homeSwitchBit_};
+        const bool readingsChanged = own != lastOwn_;
+        lastOwn_ = own;
         if (side != 0 && lastSide_ != 0 && side != lastSide_) {
             // Standing still, the sun went past the head: follow it at once. Moving, the head
             // has just crossed the sun: it is on it, and waits.
@@ -143,34 +160,34 @@ public:
         if (side != 0) lastSide_ = side;
         if (now < holdUntil_) return 0;
 
-        if (side < 0) return homeward(port);
-        if (side == 0) {
-            drivingAway_ = false;
+        const int wanted = side < 0 ? homeward(port) : side > 0 ? awayBit_ : 0;
+        if (wanted == 0) {
+            driving_ = 0;
             return 0;
         }
-        if (readingsChanged || !drivingAway_) quietSince_ = now;
-        drivingAway_ = true;
-        return now - quietSince_ < kFarEndPatience ? awayBit_ : 0;  // else rest at the far end
+        if (readingsChanged || driving_ != wanted) quietSince_ = cycle;
+        driving_ = wanted;
+        return cycle - quietSince_ < patience_ ? wanted : 0;  // else at the end, or jammed: rest
     }
 
     // The bit that drives this axis home, until its switch says it is there.
     int homeward(int port) const { return (port & homeSwitchBit_) ? 0 : towardHomeBit_; }
 
-    void forget() { *this = AxisFollower(towardHomeBit_, awayBit_, homeSwitchBit_); }
+    void forget() { *this = AxisFollower(towardHomeBit_, awayBit_, homeSwitchBit_, patience_); }
 
 private:
     int towardHomeBit_, awayBit_, homeSwitchBit_;
+    long patience_;
     int lastSide_ = 0;
     Clock::time_point holdUntil_{};
-    bool drivingAway_ = false;
-    Clock::time_point quietSince_{};  // driven away with no reading changing since then
+    std::array<int, 3> lastOwn_{-1, -1, -1};  // this axis's sensors and switch, last round
+    int driving_ = 0;                 // the bit last commanded, 0 for none
+    long quietSince_ = 0;             // the cycle since which it was driven that way unchanged
 };
 
 class SunFollower {
 public:
-    int command(const Inputs& in, Clock::time_point now) {
-        const bool changed = in != last_;
-        last_ = in;
+    int command(const Inputs& in, Clock::time_point now, long cycle) {
         const bool noDirection = in.left == in.right && in.left == in.bottom && in.left == in.top;
         const int brightest = std::max({in.left, in.right, in.bottom, in.top});
         // Equal readings (the cloud) say nothing about the light, so they keep the night as it was.
@@ -188,14 +205,13 @@ public:
             vertical_.forget();
             return 0;
         }
-        return horizontal_.bit(brighterSide(in.left, in.right), in.port, changed, now) |
-               vertical_.bit(brighterSide(in.bottom, in.top), in.port, changed, now);
+        return horizontal_.bit(in.left, in.right, in.port, now, cycle) |
+               vertical_.bit(in.bottom, in.top, in.port, now, cycle);
     }
 
 private:
-    AxisFollower horizontal_{kLeft, kRight, kHorizontalAtHome};
-    AxisFollower vertical_{kDown, kUp, kVerticalAtHome};
-    Inputs last_{-1, -1, -1, -1, -1};  // nothing read yet
+    AxisFollower horizontal_{kLeft, kRight, kHorizontalAtHome, kHorizontalPatience};
+    AxisFollower vertical_{kDown, kUp, kVerticalAtHome, kVerticalPatience};
     bool night_ = false;
 };
 
@@ -214,6 +230,19 @@ bool writeCommand(const fs::path& directory, int bits) {
         return false;
     }
     return true;
+}
+
+// Which file inp.txt is and when it was written: both change with every cycle of the bench.
+struct FileIdentity {
+    ino_t inode = 0;
+    long long modified = 0;  // ns
+    bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> identityOf(const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return std::nullopt;
+    return FileIdentity{st.st_ino, st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec};
 }
 
 void printUsage(std::ostream& to) {
@@ -246,11 +275,20 @@ int main(int argc, char* argv[]) {
     SunFollower follower;
     std::optional<int> sent;
     Clock::time_point sentAt;
+    std::optional<FileIdentity> inputsFile;
+    Clock::time_point inputsChangedAt = Clock::now();
+    long cycles = 0;  // replacements of inp.txt seen: the bench's cycles
     while (!stopRequested) {
+        const auto now = Clock::now();
+        if (const auto identity = identityOf(directory / "inp.txt"); identity != inputsFile) {
+            inputsFile = identity;
+            inputsChangedAt = now;
+            ++cycles;
+        }
         // A missing or half-understood inp.txt is simply tried again on the next round.
         if (const auto inputs = readInputs(directory / "inp.txt")) {
-            const auto now = Clock::now();
-            const int bits = follower.command(*inputs, now);
+            const bool stale = now - inputsChangedAt >= kStaleInputs;  // the bench has stopped
+            const int bits = stale ? 0 : follower.command(*inputs, now, cycles);
             if ((bits != sent || now - sentAt >= kResendEvery) && writeCommand(directory, bits)) {
                 sent = bits;
                 sentAt = now;

@@ -32,8 +32,12 @@ What we do, in order of priority:
      and we go after it. Waiting for the sun beats hunting a step either side of it, and
      following it the moment it passes keeps us on it however fast it moves.
 An axis at home (its switch says so) is never driven further home. The far ends have no switch
-we can see: an axis driven away from home for a long while without any reading changing is
-taken to be at its far end, and rests there until the readings change.
+we can see: an axis driven one way for longer than its whole travel takes (one step per cycle of
+the bench, counted from inp.txt's replacements) without its own sensors or switch changing is at
+its far end, or jammed, and rests there until they change; so a stalled drive is not commanded
+for ever either.
+The bench replaces inp.txt in every cycle, even when nothing in it changed. A file that stays the
+same file for a second means the bench has stopped: we stop the motors until it comes back.
 
 The same controller in C++ is sun_follower.cpp, beside this file.
 """
@@ -65,7 +69,10 @@ HOLD_AFTER_CROSSING = 2.0
 # Seconds of driving away from home with no reading changing before we decide the axis is at its
 # far end. Longer than the longest run toward a distant sun, about half a minute at the bench's
 # start-up pace.
-FAR_END_PATIENCE = 45.0
+HORIZONTAL_PATIENCE = 2200 + 100   # cycles of the bench: the whole travel and a margin
+VERTICAL_PATIENCE = 1400 + 100
+# The bench writes inp.txt every 10 to 80 ms: a file older than this means it has stopped.
+STALE_INPUTS = 1.0
 RESEND_EVERY = 1.0   # seconds; a restarted bench starts with all motors off
 POLL_EVERY = 0.02    # seconds
 
@@ -155,7 +162,8 @@ def brighter_side(home_side, far_side):
 class AxisFollower:
     """One axis of the tracker and the pair of sensors that look along it."""
 
-    def __init__(self, toward_home_bit, away_bit, home_switch_bit):
+    def __init__(self, toward_home_bit, away_bit, home_switch_bit, patience):
+        self.patience = patience
         self.toward_home_bit = toward_home_bit
         self.away_bit = away_bit
         self.home_switch_bit = home_switch_bit
@@ -164,8 +172,9 @@ class AxisFollower:
     def forget(self):
         self.last_side = 0           # the brighter side last seen, 0 for none yet
         self.hold_until = 0.0        # no motion on this axis before this time
-        self.driving_away = False
-        self.quiet_since = 0.0       # driving away with no reading changing since then
+        self.last_own = None         # this axis's sensors and switch, last round
+        self.driving = 0             # the bit last commanded, 0 for none
+        self.quiet_since = 0         # the cycle since which it was driven that way unchanged
 
     def at_home(self, port):
         return bool(port & self.home_switch_bit)
@@ -174,8 +183,16 @@ class AxisFollower:
         """The bit that drives this axis home, until its switch says it is there."""
         return 0 if self.at_home(port) else self.toward_home_bit
 
-    def bit(self, side, port, readings_changed, now):
-        """The motor bit for this axis (or 0) when `side` is the brighter side."""
+    def bit(self, home_side, far_side, port, now, cycle):
+        """The motor bit for this axis (or 0) from its pair of sensors.
+
+        Only they and its home switch show this axis moving, so only they count as a change
+        for its patience. `cycle` counts the bench's cycles seen so far.
+        """
+        side = brighter_side(home_side, far_side)
+        own = (home_side, far_side, port & self.home_switch_bit)
+        readings_changed = own != self.last_own
+        self.last_own = own
         if side != 0 and self.last_side != 0 and side != self.last_side:
             if now < self.hold_until:
                 # We stood still and the sun went past us: follow it at once.
@@ -188,30 +205,31 @@ class AxisFollower:
         if now < self.hold_until:
             return 0
         if side < 0:
-            return self.homeward(port)
-        if side == 0:
-            self.driving_away = False
+            wanted = self.homeward(port)
+        elif side > 0:
+            wanted = self.away_bit
+        else:
+            wanted = 0
+        if wanted == 0:
+            self.driving = 0
             return 0
-        if readings_changed or not self.driving_away:
-            self.quiet_since = now
-        self.driving_away = True
-        if now - self.quiet_since >= FAR_END_PATIENCE:
-            return 0   # nothing has changed for a long while: we are at the far end, rest
-        return self.away_bit
+        if readings_changed or self.driving != wanted:
+            self.quiet_since = cycle
+        self.driving = wanted
+        if cycle - self.quiet_since >= self.patience:
+            return 0   # nothing has changed for a long while: at the end, or jammed; rest
+        return wanted
 
 
 class SunFollower:
     """Turns each reading of inp.txt into the four motor bits."""
 
     def __init__(self):
-        self.horizontal = AxisFollower(LEFT, RIGHT, HORIZONTAL_AT_HOME)
-        self.vertical = AxisFollower(DOWN, UP, VERTICAL_AT_HOME)
-        self.last_reading = None
+        self.horizontal = AxisFollower(LEFT, RIGHT, HORIZONTAL_AT_HOME, HORIZONTAL_PATIENCE)
+        self.vertical = AxisFollower(DOWN, UP, VERTICAL_AT_HOME, VERTICAL_PATIENCE)
         self.night = False
 
-    def command(self, inputs, now):
-        readings_changed = inputs.as_tuple() != self.last_reading
-        self.last_reading = inputs.as_tuple()
+    def command(self, inputs, now, cycle):
         sensors = (inputs.left, inputs.right, inputs.bottom, inputs.top)
         no_direction = len(set(sensors)) == 1
         # Equal readings (the cloud) say nothing about the daylight, so the night stays as it was.
@@ -228,11 +246,18 @@ class SunFollower:
             self.horizontal.forget()
             self.vertical.forget()
             return 0
-        horizontal = self.horizontal.bit(brighter_side(inputs.left, inputs.right),
-                                         inputs.port, readings_changed, now)
-        vertical = self.vertical.bit(brighter_side(inputs.bottom, inputs.top),
-                                     inputs.port, readings_changed, now)
+        horizontal = self.horizontal.bit(inputs.left, inputs.right, inputs.port, now, cycle)
+        vertical = self.vertical.bit(inputs.bottom, inputs.top, inputs.port, now, cycle)
         return horizontal | vertical
+
+
+def file_identity(path):
+    """Which file inp.txt is and when it was written: both change with every cycle of the bench."""
+    try:
+        st = os.stat(path)
+    except OSError:
+        return None
+    return (st.st_ino, st.st_mtime_ns)
 
 
 stop_requested = False
@@ -262,11 +287,21 @@ def main(arguments):
     sent = None        # the last command that reached out.txt
     sent_at = 0.0
     inp_path = os.path.join(directory, "inp.txt")
+    inputs_file = None
+    inputs_changed_at = time.monotonic()
+    cycles = 0   # replacements of inp.txt seen: the bench's cycles
     while not stop_requested:
+        now = time.monotonic()
+        identity = file_identity(inp_path)
+        if identity != inputs_file:
+            inputs_file, inputs_changed_at = identity, now
+            cycles += 1
         inputs = read_inputs(inp_path)
         if inputs is not None:   # a missing or half-understood file is tried again next round
-            now = time.monotonic()
-            bits = follower.command(inputs, now)
+            if now - inputs_changed_at >= STALE_INPUTS:
+                bits = 0   # the bench has stopped: so do the motors
+            else:
+                bits = follower.command(inputs, now, cycles)
             if (bits != sent or now - sent_at >= RESEND_EVERY) and write_command(directory, bits):
                 sent, sent_at = bits, now
         time.sleep(POLL_EVERY)

@@ -156,11 +156,12 @@ ExchangeFiles::ExchangeFiles(std::filesystem::path directory)
     removeDeadWritersFiles(directory);
 }
 
-void ExchangeFiles::WriteInputs(const ElementModel& m) {
+void ExchangeFiles::WriteInputs(const ElementModel& m) { writeInputText(inputFileText(m)); }
+
+void ExchangeFiles::writeInputText(const std::string& text) {
     // An inp.txt that this process may not write keeps its content, as it would if written in
     // place; replacing it would go round its permissions.
     if (!mayWriteInputs(inputPath_)) return;
-    const std::string text = inputFileText(m);
     const int fd = createFresh(tempPath_);
     if (fd < 0) return;
     const bool written = writeAll(fd, text);

@@ -35,6 +35,8 @@ public:
     // a partial file. An inp.txt this process may not write is left alone, and on any failure
     // the previous inp.txt stays as it was.
     void WriteInputs(const ElementModel&) override;
+    // The same with the text given: what WriteInputs does with inputFileText of the model.
+    void writeInputText(const std::string& text);
 
     // Sets OUT toggles 0 to 3 from out.txt's first field and deletes the file. Returns true
     // when the file could not be opened or its first field not read: then nothing changes.

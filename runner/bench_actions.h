@@ -8,13 +8,15 @@
 #include <string>
 
 #include "app/bench_app.h"
+#include "runner/fault_injector.h"
 #include "runner/step_runner.h"
 
 namespace tb::run {
 
 class BenchActions final : public StepActions {
 public:
-    BenchActions(BenchApp& bench, QString outputDir) : bench_(&bench), outputDir_(std::move(outputDir)) {}
+    BenchActions(BenchApp& bench, QString outputDir, FaultInjector& faults)
+        : bench_(&bench), outputDir_(std::move(outputDir)), faults_(faults) {}
     // After the bench was started afresh.
     void rebind(BenchApp& bench) { bench_ = &bench; }
 
@@ -25,6 +27,9 @@ public:
     std::string screenshot(const ScreenshotStep&) override;
     void mark(const std::string& label) override { marks_ += marks_.empty() ? label : "; " + label; }
     void restart(RestartTarget t) override { restart_ = t; }
+    void applyFault(const Fault& f) override { faults_.apply(f); }
+    void clearFault(FaultTarget t) override { faults_.clear(t); }
+    void clearAllFaults() override { faults_.clearAll(); }
 
     // The restart a step asked for in this cycle, if any; asked once.
     std::optional<RestartTarget> takeRestart() { return std::exchange(restart_, std::nullopt); }
@@ -35,6 +40,7 @@ public:
 private:
     BenchApp* bench_;
     QString outputDir_;
+    FaultInjector& faults_;
     std::string marks_;
     std::optional<RestartTarget> restart_;
 };

@@ -6,8 +6,8 @@
 
 namespace tb::run {
 
-void CycleSampler::sample(const State& s, const ElementModel& m, const RecordingLink& link, long cycle, double time,
-                          Sample& out) {
+void CycleSampler::sample(const State& s, const ElementModel& m, const RecordingLink& link,
+                          const FaultInjector& faults, long cycle, double time, Sample& out) {
     // The head's centre as the sensors read it back from the head element.
     const Element& head = m[Testa(0)];
     const double headX = head.left + 29, headY = head.top + 29;
@@ -15,13 +15,14 @@ void CycleSampler::sample(const State& s, const ElementModel& m, const Recording
     const double error = std::hypot(aim.x - headX, aim.y - headY);
     const bool shaded = sunBehindCloud(s);
     const bool night = m[Id::Moon].visible;
-    const int port = m[Ck(0)].value + 2 * m[Ck(1)].value + 4 * m[Ck(2)].value;
     const int out0 = m[Chk(0)].value, out1 = m[Chk(1)].value, out2 = m[Chk(2)].value, out3 = m[Chk(3)].value;
 
     out[Var::Cycle] = static_cast<double>(cycle);
     out[Var::Time] = time;
-    out[Var::Port] = port;
-    // As written to inp.txt: CDAS1 left, CDAS2 right, CDAS3 bottom, CDAS4 top.
+    // As written to inp.txt (a stuck home switch shows here, not in home-o and home-v):
+    // CDAS1 left, CDAS2 right, CDAS3 bottom, CDAS4 top.
+    const FaultyLink& sent = faults.faultyLink();
+    out[Var::Port] = sent.sentPort();
     out[Var::Cdas1] = m[CAD(1)].value;
     out[Var::Cdas2] = m[CAD(3)].value;
     out[Var::Cdas3] = m[CAD(2)].value;
@@ -44,6 +45,13 @@ void CycleSampler::sample(const State& s, const ElementModel& m, const Recording
     out[Var::Shaded] = shaded;
     out[Var::Night] = night;
     out[Var::Error] = error;
+    // A stalled axis was commanded when one of its OUT toggles was on in this cycle.
+    stalledCyclesO_ += faults.stalled(Axis::O) && (out0 || out1);
+    stalledCyclesV_ += faults.stalled(Axis::V) && (out2 || out3);
+    out[Var::FaultActive] = faults.anyActive();
+    for (int n = 1; n <= 4; ++n) out[static_cast<Var>(static_cast<int>(Var::TrueCdas1) + n - 1)] = sent.trueReading(n);
+    out[Var::StalledCyclesO] = static_cast<double>(stalledCyclesO_);
+    out[Var::StalledCyclesV] = static_cast<double>(stalledCyclesV_);
 
     CycleObservation o;
     o.time = time;

@@ -3,6 +3,7 @@
 // name stands for, and the observation the running figures are made from.
 
 #include "app/state.h"
+#include "runner/fault_injector.h"
 #include "runner/figures.h"
 #include "runner/recording_link.h"
 #include "runner/variables.h"
@@ -15,7 +16,8 @@ public:
     explicit CycleSampler(double acquiredThreshold) : figures_(acquiredThreshold) {}
 
     // Fills `sample` for the cycle just run; `time` is in seconds since the first cycle began.
-    void sample(const State&, const ElementModel&, const RecordingLink&, long cycle, double time, Sample& sample);
+    void sample(const State&, const ElementModel&, const RecordingLink&, const FaultInjector&, long cycle, double time,
+                Sample& sample);
 
     const RunFigures& figures() const { return figures_; }
     // A bench started afresh begins at home: its first steps start from there.
@@ -24,6 +26,7 @@ public:
 private:
     RunFigures figures_;
     double prevPosO_ = 0, prevPosV_ = 0;
+    long stalledCyclesO_ = 0, stalledCyclesV_ = 0;
 };
 
 }  // namespace tb::run

@@ -44,12 +44,21 @@ void writeTestCase(QXmlStreamWriter& xml, const ScenarioResult& r) {
     xml.writeAttribute("classname", xmlSafe(r.file));
     xml.writeAttribute("time", seconds(r.wallSeconds));
 
-    if (!r.figures.empty()) {
+    // The faults the scenario injected, one text: "sensor 1 stuck 0; link frozen".
+    std::string faults;
+    for (const auto& f : r.faults) faults += (faults.empty() ? "" : "; ") + f;
+    if (!r.figures.empty() || !faults.empty()) {
         xml.writeStartElement("properties");
         for (const auto& [name, value] : r.figures) {
             xml.writeStartElement("property");
             xml.writeAttribute("name", xmlSafe(name));
             xml.writeAttribute("value", figureValue(value));
+            xml.writeEndElement();
+        }
+        if (!faults.empty()) {
+            xml.writeStartElement("property");
+            xml.writeAttribute("name", QStringLiteral("faults"));
+            xml.writeAttribute("value", xmlSafe(faults));
             xml.writeEndElement();
         }
         xml.writeEndElement();
@@ -93,8 +102,10 @@ void writeTestCase(QXmlStreamWriter& xml, const ScenarioResult& r) {
             break;
     }
 
-    if (!r.outputDir.empty())
-        xml.writeTextElement("system-out", QStringLiteral("output: ") + xmlSafe(r.outputDir) + '\n');
+    QString out;
+    if (!r.outputDir.empty()) out += QStringLiteral("output: ") + xmlSafe(r.outputDir) + '\n';
+    for (const auto& f : r.faults) out += QStringLiteral("fault: ") + xmlSafe(f) + '\n';
+    if (!out.isEmpty()) xml.writeTextElement("system-out", out);
     xml.writeEndElement();
 }
 

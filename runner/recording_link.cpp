@@ -9,9 +9,9 @@ bool RecordingLink::ReadOutputs(ElementModel& m) {
     return failed;
 }
 
-void RecordingLink::WriteInputs(const ElementModel& m) {
-    files_.WriteInputs(m);
-    inputText_ = inputFileText(m);
+void RecordingLink::writeInputText(std::string text) {
+    files_.writeInputText(text);
+    inputText_ = std::move(text);
 }
 
 }  // namespace tb::run

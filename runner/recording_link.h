@@ -13,10 +13,12 @@ public:
     explicit RecordingLink(const std::string& directory) : files_(directory) {}
 
     bool ReadOutputs(ElementModel& m) override;
-    void WriteInputs(const ElementModel& m) override;
+    void WriteInputs(const ElementModel& m) override { writeInputText(inputFileText(m)); }
+    // Writes inp.txt with this text, as WriteInputs does with the model's.
+    void writeInputText(std::string text);
 
     // Of the cycle just run: whether an out.txt was consumed, and whether its first field was no
-    // number; the text of inp.txt as written.
+    // number; the text of inp.txt as last written.
     bool consumed() const { return consumed_; }
     bool badCommand() const { return badCommand_; }
     const std::string& inputText() const { return inputText_; }

@@ -61,6 +61,9 @@ std::string_view stepKindName(StepKind k) {
         case StepKind::Speed: return "speed";
         case StepKind::Screenshot: return "screenshot";
         case StepKind::Restart: return "restart";
+        case StepKind::Fault: return "fault";
+        case StepKind::ClearFault: return "clear-fault";
+        case StepKind::ClearFaults: return "clear-faults";
     }
     return "?";
 }
@@ -86,6 +89,9 @@ std::string describe(const Step& step) {
                 s += " (compare with " + step.screenshot.compareWithText + ")";
             return s;
         case StepKind::Restart: return s + (step.restart == RestartTarget::Bench ? " bench" : " controller");
+        case StepKind::Fault: return s + " " + faultText(step.fault);
+        case StepKind::ClearFault: return s + " " + targetText(step.clearTarget);
+        case StepKind::ClearFaults: return s + " all";
     }
     return s;
 }

@@ -11,6 +11,7 @@
 #include "runner/command_line.h"
 #include "runner/condition.h"
 #include "runner/duration.h"
+#include "runner/fault.h"
 #include "runner/source_pos.h"
 
 namespace tb::run {
@@ -33,6 +34,7 @@ inline constexpr double kWindowWidth = 937, kWindowHeight = 627;
 inline constexpr int kMinSpeed = 10, kMaxSpeed = 80;        // the speed control, ms per cycle
 inline constexpr int kMinSunSpeed = 1, kMaxSunSpeed = 20;   // time-lapse of the sun's timer
 inline constexpr int kMaxSunClicks = 60;                    // 60 clicks make a whole turn
+inline constexpr int kMaxLateCycles = 100000;               // a late link's delay, in cycles
 
 // Applied after the bench's prologue, before the controller starts; unset means "as the bench
 // starts".
@@ -43,7 +45,10 @@ struct StartSettings {
     std::optional<bool> wind;
 };
 
-enum class StepKind { WaitUntil, ExpectFor, Expect, Mark, Cloud, Delay, Wind, Click, Sun, Speed, Screenshot, Restart };
+enum class StepKind {
+    WaitUntil, ExpectFor, Expect, Mark, Cloud, Delay, Wind, Click, Sun, Speed, Screenshot, Restart,
+    Fault, ClearFault, ClearFaults
+};
 
 // What a restart step restarts: the controller is killed and started again; the bench starts
 // afresh under the running controller, as when a user closes and reopens it.
@@ -72,6 +77,8 @@ struct Step {
     int speed = 0;                   // Speed
     ScreenshotStep screenshot;       // Screenshot
     RestartTarget restart = RestartTarget::Controller;  // Restart
+    Fault fault;                     // Fault
+    FaultTarget clearTarget = FaultTarget::Sensor1;  // ClearFault
 };
 
 // For messages when a step fails, e.g.: wait-until "error < 10" (timeout 90s)

@@ -3,6 +3,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -161,6 +162,15 @@ private:
         const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
         if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
             fail(v, key, inQuotes(what) + " must be a whole number, not " + typeName(v));
+        return n;
+    }
+
+    long long wholeNumber(const YAML::Node& v, std::string_view what, const YAML::Node& key, long long min,
+                          long long max) const {
+        const long long n = wholeNumber(v, what, key);
+        if (n < min || n > max)
+            fail(v, key, inQuotes(what) + " must be from " + std::to_string(min) + " to " + std::to_string(max) +
+                             ", not " + v.Scalar());
         return n;
     }
 
@@ -348,12 +358,165 @@ private:
             if (what == "controller") st.restart = RestartTarget::Controller;
             else if (what == "bench") st.restart = RestartTarget::Bench;
             else fail(v, k, "cannot restart " + inQuotes(what) + "; allowed: controller, bench");
+        } else if (kind == "fault") {
+            st.kind = StepKind::Fault;
+            st.fault = fault(v, k);
+            activeFaults_[static_cast<int>(st.fault.target)] = true;  // a fault already there is replaced
+        } else if (kind == "clear-fault") {
+            st.kind = StepKind::ClearFault;
+            st.clearTarget = faultSelector(v, k);
+            bool& active = activeFaults_[static_cast<int>(st.clearTarget)];
+            if (!active)
+                fail(v, k, "no fault on " + targetText(st.clearTarget) + " is active here, so there is nothing to clear");
+            active = false;
+        } else if (kind == "clear-faults") {
+            st.kind = StepKind::ClearFaults;
+            if (scalar(v, kind, k) != "all") fail(v, k, "'clear-faults' takes only 'all' (use clear-fault for one)");
+            if (std::none_of(activeFaults_.begin(), activeFaults_.end(), [](bool a) { return a; }))
+                fail(v, k, "no fault is active here, so there is nothing to clear");
+            activeFaults_.fill(false);
         } else {
             fail(k, "unknown step " + inQuotes(kind) +
                         "; steps are: wait-until, expect-for, expect, mark, cloud, delay, wind, "
-                        "click, sun, speed, screenshot, restart");
+                        "click, sun, speed, screenshot, restart, fault, clear-fault, clear-faults");
         }
         return st;
+    }
+
+    // The target of a fault or of a clear-fault, from the one key of the four that names it.
+    FaultTarget target(const std::string& key, const YAML::Node& val, const YAML::Node& kn) const {
+        if (key == "sensor") return sensorTarget(integer(val, "sensor", kn, 1, 4));
+        const std::string name = scalar(val, key, kn);
+        if (key == "axis") {
+            if (name == "O" || name == "o") return FaultTarget::AxisO;
+            if (name == "V" || name == "v") return FaultTarget::AxisV;
+            fail(val, kn, "'axis' must be O or V, not " + name);
+        }
+        if (key == "switch") {
+            if (name == "home-o") return FaultTarget::SwitchHomeO;
+            if (name == "home-v") return FaultTarget::SwitchHomeV;
+            fail(val, kn, "'switch' must be home-o or home-v, not " + name);
+        }
+        if (name == "frozen") return FaultTarget::LinkFrozen;
+        if (name == "deaf") return FaultTarget::LinkDeaf;
+        if (name == "late") return FaultTarget::LinkLate;
+        fail(val, kn, "'link' must be frozen, deaf or late, not " + name);
+    }
+
+    // The key of `map` that names the target: exactly one of sensor, axis, switch, link.
+    std::pair<std::string, YAML::Node> targetKey(const YAML::Node& map, const YAML::Node& stepKey,
+                                                 std::string_view what) const {
+        std::optional<std::pair<std::string, YAML::Node>> found;
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            const YAML::Node kn = it->first;
+            if (!kn.IsScalar()) fail(kn, "a key of " + std::string(what) + " must be a name");
+            const std::string& key = kn.Scalar();
+            if (key != "sensor" && key != "axis" && key != "switch" && key != "link") continue;
+            if (found) fail(kn, inQuotes(what) + " is on one target; this one also names " + inQuotes(key));
+            found = {key, kn};
+        }
+        if (!found) {
+            const YAML::Node first = map.size() ? map.begin()->first : stepKey;
+            fail(first, "unknown fault" + (map.size() ? " " + inQuotes(first.Scalar()) : std::string()) +
+                            ": " + std::string(what) + " names a sensor (1..4), axis (O, V), switch (home-o, "
+                            "home-v) or link (frozen, deaf, late)");
+        }
+        return *found;
+    }
+
+    FaultTarget faultSelector(const YAML::Node& v, const YAML::Node& key) {
+        if (!v.IsMap())
+            fail(v, key, "'clear-fault' must be a map naming the target, e.g. {sensor: 1}, not " + typeName(v));
+        const std::string which = targetKey(v, key, "clear-fault").first;
+        std::optional<FaultTarget> t;
+        forEachKey(v, "clear-fault", {std::string_view(which)}, [&](const std::string& k, const YAML::Node& n, const YAML::Node& val) {
+            t = target(k, val, n);
+        });
+        return *t;
+    }
+
+    Fault fault(const YAML::Node& v, const YAML::Node& key) {
+        if (!v.IsMap()) fail(v, key, "'fault' must be a map, e.g. {sensor: 1, stuck: 0}, not " + typeName(v));
+        const auto named = targetKey(v, key, "fault");
+        const std::string& which = named.first;
+        const YAML::Node& targetNode = named.second;
+        Fault f;
+        // What the fault does: exactly one of these keys; the seed and the cycles go with it.
+        std::optional<std::string> effect;
+        std::optional<std::uint64_t> seed;
+        YAML::Node seedKey;
+        std::optional<int> cycles;
+        YAML::Node cyclesKey;
+        auto setEffect = [&](const std::string& k, const YAML::Node& kn, FaultKind kind, double value) {
+            if (effect) fail(kn, "a fault does one thing; this one is already " + inQuotes(*effect));
+            effect = k;
+            f.kind = kind;
+            f.value = value;
+        };
+        const KeyHandler handle = [&](const std::string& k, const YAML::Node& kn, const YAML::Node& val) {
+            if (k == which) {
+                f.target = target(k, val, kn);
+            } else if (k == "seed") {
+                seed = static_cast<std::uint64_t>(wholeNumber(val, k, kn, 0, std::numeric_limits<long long>::max()));
+                seedKey = kn;
+            } else if (k == "cycles") {
+                cycles = integer(val, k, kn, 1, kMaxLateCycles);
+                cyclesKey = kn;
+            } else if (k == "stuck") {
+                const int max = which == "switch" ? 1 : 255;
+                setEffect(k, kn, which == "switch" ? FaultKind::SwitchStuck : FaultKind::SensorStuck,
+                          integer(val, k, kn, 0, max));
+            } else if (k == "offset") {
+                setEffect(k, kn, FaultKind::SensorOffset, numberIn(val, k, kn, -255, 255));
+            } else if (k == "scale") {
+                setEffect(k, kn, FaultKind::SensorScale, numberIn(val, k, kn, 0, 100));
+            } else if (k == "noise") {
+                setEffect(k, kn, FaultKind::SensorNoise, numberIn(val, k, kn, 0, 255));
+            } else if (k == "slip") {
+                setEffect(k, kn, FaultKind::AxisSlip, numberIn(val, k, kn, 0, 1));
+            } else if (k == "stall") {
+                if (!boolean(val, k, kn)) fail(val, kn, "'stall' can only be true (clear-fault ends a stall)");
+                setEffect(k, kn, FaultKind::AxisStall, 1);
+            }
+        };
+        const std::string what = "a " + which + " fault";
+        if (which == "sensor") forEachKey(v, what, {"sensor", "stuck", "offset", "scale", "noise", "seed"}, handle);
+        else if (which == "axis") forEachKey(v, what, {"axis", "stall", "slip", "seed"}, handle);
+        else if (which == "switch") forEachKey(v, what, {"switch", "stuck"}, handle);
+        else forEachKey(v, what, {"link", "cycles"}, handle);
+        if (which == "link") {
+            f.kind = f.target == FaultTarget::LinkFrozen ? FaultKind::LinkFrozen
+                     : f.target == FaultTarget::LinkDeaf ? FaultKind::LinkDeaf
+                                                         : FaultKind::LinkLate;
+            if (f.kind == FaultKind::LinkLate && !cycles) fail(targetNode, "'link: late' needs cycles, e.g. cycles: 5");
+            if (f.kind != FaultKind::LinkLate && cycles) fail(cyclesKey, "only 'link: late' takes cycles");
+            if (cycles) f.value = *cycles;
+            return f;
+        }
+        if (!effect) {
+            const char* choices = which == "sensor" ? "stuck, offset, scale or noise"
+                                  : which == "axis" ? "stall or slip"
+                                                    : "stuck";
+            fail(targetNode, "the fault on " + targetText(f.target) + " needs what goes wrong: " + choices);
+        }
+        if (seed && f.kind != FaultKind::SensorNoise && f.kind != FaultKind::AxisSlip)
+            fail(seedKey, "only noise and slip take a seed");
+        f.seed = seed.value_or(0);
+        return f;
+    }
+
+    double numberIn(const YAML::Node& v, std::string_view what, const YAML::Node& key, double min, double max) const {
+        const double x = number(v, what, key);
+        if (x < min || x > max)
+            fail(v, key, inQuotes(what) + " must be from " + numberText(min) + " to " + numberText(max) + ", not " +
+                             v.Scalar());
+        return x;
+    }
+
+    static std::string numberText(double v) {
+        char buf[32];
+        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+        return std::string(buf, end);
     }
 
     ScreenshotStep screenshot(const YAML::Node& v, const YAML::Node& key) {
@@ -399,6 +562,8 @@ private:
     const LoadOptions& options_;
     fs::path baseDir_;
     Scenario scenario_;
+    // The targets with a fault on them after the steps read so far, in the steps' order.
+    std::array<bool, kFaultTargetCount> activeFaults_{};
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "runner/bench_actions.h"
 #include "runner/controller_process.h"
 #include "runner/cycle_sampler.h"
+#include "runner/fault_injector.h"
 #include "runner/plot.h"
 #include "runner/plot_data.h"
 #include "runner/recording_link.h"
@@ -56,6 +57,33 @@ void applyStart(const StartSettings& start, BenchActions& actions, std::string& 
     if (start.wind) actions.setWind(*start.wind);
 }
 
+// The plot's fault bands: one per fault, from the first cycle it acts in to the first it no
+// longer does.
+class FaultBands {
+public:
+    void update(const FaultInjector& faults, double time, PlotData& plot) {
+        for (int t = 0; t < kFaultTargetCount; ++t) {
+            const auto& now = faults.active(static_cast<FaultTarget>(t));
+            auto& open = open_[static_cast<std::size_t>(t)];
+            if (open && now && open->fault == *now) continue;
+            if (open) plot.addFaultInterval(faultText(open->fault), open->from, time);
+            open.reset();
+            if (now) open = Band{*now, time};
+        }
+    }
+    void finish(PlotData& plot) {
+        for (auto& open : open_)
+            if (open) plot.addFaultInterval(faultText(open->fault), open->from);
+    }
+
+private:
+    struct Band {
+        Fault fault;
+        double from;
+    };
+    std::array<std::optional<Band>, kFaultTargetCount> open_;
+};
+
 std::string joinLines(const QStringList& lines) {
     std::string text;
     for (const QString& l : lines) text += "\n    " + l.toStdString();
@@ -81,6 +109,7 @@ ScenarioResult runScenario(const Scenario& scenario, const RunSettings& settings
     }
 
     RecordingLink link(exchange.path.toStdString());
+    FaultInjector faults(link);
     std::unique_ptr<BenchApp> bench;
     BenchActions* actionsPtr = nullptr;
     bool interrupted = false;
@@ -92,14 +121,15 @@ ScenarioResult runScenario(const Scenario& scenario, const RunSettings& settings
     // Start-up as the user would do it: the bench opens, and the scenario's settings are made.
     auto startBench = [&] {
         bench.reset();
-        bench = std::make_unique<BenchApp>(link);
+        bench = std::make_unique<BenchApp>(faults.link());
+        faults.attach(bench->form());
         bench->setSunTicksPerTick(scenario.sunSpeed);
         if (actionsPtr) actionsPtr->rebind(*bench);
         bench->window().show();
         bench->form().prologue();
     };
     startBench();
-    BenchActions actions(*bench, settings.outputDir);
+    BenchActions actions(*bench, settings.outputDir, faults);
     actionsPtr = &actions;
     applyStart(scenario.start, actions, failure);
 
@@ -116,8 +146,13 @@ ScenarioResult runScenario(const Scenario& scenario, const RunSettings& settings
     if (failure.empty()) startController();
 
     TraceWriter trace(out.filePath("trace.csv"));
-    trace.writeHeader();
+    static constexpr std::string_view kExtraColumns[] = {"faults"};
+    trace.writeHeader(kExtraColumns);
     PlotData plot;
+    FaultBands faultBands;
+    unsigned faultsSeen = faults.generation();
+    std::string rowFaultsText;  // copied when the faults change, since the steps change them
+    std::string_view rowFaults[] = {rowFaultsText};
     plot.setAcquiredThreshold(scenario.acquired);
     CycleSampler sampler(scenario.acquired);
     StepRunner steps(scenario.steps, actions);
@@ -130,12 +165,19 @@ ScenarioResult runScenario(const Scenario& scenario, const RunSettings& settings
         Form1& form = bench->form();
         if (cycle == 0) clock.start();
         const double time = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        // The faults that act in this cycle: those the steps left after the cycle before.
+        if (faults.generation() != faultsSeen) {
+            faultsSeen = faults.generation();
+            faultBands.update(faults, time, plot);
+            rowFaultsText = faults.activeText();
+            rowFaults[0] = rowFaultsText;
+        }
         form.cycle();
         ++cycle;
-        sampler.sample(form.state(), bench->model(), link, cycle, time, sample);
+        sampler.sample(form.state(), bench->model(), link, faults, cycle, time, sample);
         const StepRunner::Outcome outcome = steps.afterCycle(sample);
         const std::string marks = actions.takeMarks();
-        trace.writeRow(sample, marks);
+        trace.writeRow(sample, rowFaults, marks);
         if (!marks.empty()) plot.addMark(time, marks);
         plot.add(time,
                  {int(sample[Var::Cdas1]), int(sample[Var::Cdas2]), int(sample[Var::Cdas3]), int(sample[Var::Cdas4])},
@@ -164,6 +206,7 @@ ScenarioResult runScenario(const Scenario& scenario, const RunSettings& settings
         form.waitForTick();
     }
     controller->stop();
+    faultBands.finish(plot);
 
     bench->window().grab().save(out.filePath("final.png"));
     if (!trace.close()) failure += (failure.empty() ? "" : "; ") + std::string("the trace could not be written");
@@ -173,6 +216,7 @@ ScenarioResult runScenario(const Scenario& scenario, const RunSettings& settings
         failure = "the plot could not be written: " + plotError.toStdString();
 
     result.figures = sampler.figures().named();
+    result.faults = faults.applied();
     result.wallSeconds = static_cast<double>(wall.elapsed()) / 1000;
     using V = ScenarioResult::Verdict;
     if (interrupted) {

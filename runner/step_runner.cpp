@@ -104,6 +104,15 @@ StepRunner::Progress StepRunner::advance(const Step& step, const Sample& s) {
         case StepKind::Restart:
             actions_.restart(step.restart);
             return Progress::EndOfCycle;
+        case StepKind::Fault:
+            actions_.applyFault(step.fault);
+            return Progress::EndOfCycle;
+        case StepKind::ClearFault:
+            actions_.clearFault(step.clearTarget);
+            return Progress::EndOfCycle;
+        case StepKind::ClearFaults:
+            actions_.clearAllFaults();
+            return Progress::EndOfCycle;
     }
     return fail("unknown step");
 }

@@ -24,6 +24,10 @@ public:
     virtual void mark(const std::string& label) = 0;
     // Asks for a restart, done once this cycle's steps have been looked at.
     virtual void restart(RestartTarget) = 0;
+    // Faults act from the next cycle on; a fault replaces one already on its target.
+    virtual void applyFault(const Fault&) = 0;
+    virtual void clearFault(FaultTarget) = 0;
+    virtual void clearAllFaults() = 0;
 };
 
 class StepRunner {

@@ -19,6 +19,9 @@ enum class Var : std::uint8_t {
     // Running figures of the whole run so far.
     AcquiredAfter, ErrorMedian, ErrorP95, ErrorMax, OnSun,
     StepsO, StepsV, ReversalsO, ReversalsV, EndStopCycles, Commands, BadCommands,
+    // Injected faults: whether any is active, the sensors' true readings beside the ones sent,
+    // and the cycles in which an axis was commanded while stalled.
+    FaultActive, TrueCdas1, TrueCdas2, TrueCdas3, TrueCdas4, StalledCyclesO, StalledCyclesV,
     Count
 };
 
@@ -30,6 +33,7 @@ inline constexpr std::array<std::string_view, kVarCount> kVarNames{
     "pos-o", "pos-v", "head-x", "head-y", "sun-x", "sun-y", "light", "shaded", "night", "error",
     "acquired-after", "error-median", "error-p95", "error-max", "on-sun",
     "steps-o", "steps-v", "reversals-o", "reversals-v", "end-stop-cycles", "commands", "bad-commands",
+    "fault-active", "true-cdas1", "true-cdas2", "true-cdas3", "true-cdas4", "stalled-cycles-o", "stalled-cycles-v",
 };
 
 constexpr std::string_view varName(Var v) { return kVarNames[static_cast<int>(v)]; }
@@ -44,7 +48,7 @@ constexpr std::optional<Var> varByName(std::string_view name) {
 constexpr bool isFlag(Var v) {
     switch (v) {
         case Var::Shaded: case Var::Night: case Var::Wind: case Var::HomeO: case Var::HomeV:
-        case Var::Out0: case Var::Out1: case Var::Out2: case Var::Out3:
+        case Var::Out0: case Var::Out1: case Var::Out2: case Var::Out3: case Var::FaultActive:
             return true;
         default:
             return false;

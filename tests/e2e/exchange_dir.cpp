@@ -19,7 +19,18 @@ std::optional<SensorInputs> ExchangeDir::inputs() const {
     return SensorInputs{values[0], values[1], values[2], values[3], values[4]};
 }
 
+ExchangeDir::ExchangeDir() {
+    rewrite_.setInterval(10);
+    QObject::connect(&rewrite_, &QTimer::timeout, [this] { replaceInputs(lastInputs_); });
+}
+
 bool ExchangeDir::writeInputs(const QByteArray& text) const {
+    lastInputs_ = text;
+    rewrite_.start();
+    return replaceInputs(text);
+}
+
+bool ExchangeDir::replaceInputs(const QByteArray& text) const {
     QSaveFile out(file("inp.txt"));
     return out.open(QIODevice::WriteOnly) && out.write(text) == text.size() && out.commit();
 }

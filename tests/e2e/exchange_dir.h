@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <optional>
 
 struct SensorInputs {
@@ -15,12 +16,15 @@ struct SensorInputs {
 
 class ExchangeDir {
 public:
+    ExchangeDir();
+
     bool isValid() const { return dir_.isValid(); }
     QString path() const { return dir_.path(); }
 
     // inp.txt as the bench leaves it, or nothing while it is missing or not in its five-line form.
     std::optional<SensorInputs> inputs() const;
-    // Replaces inp.txt whole, as the bench does.
+    // Replaces inp.txt whole, as the bench does; and, as the bench does in every cycle, replaces
+    // it again with the same text every 10 ms while events are processed.
     bool writeInputs(const QByteArray& text) const;
     bool writeInputs(const SensorInputs&) const;
 
@@ -37,7 +41,10 @@ public:
 
 private:
     QString file(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+    bool replaceInputs(const QByteArray& text) const;
     QTemporaryDir dir_;
+    mutable QByteArray lastInputs_;
+    mutable QTimer rewrite_;
 };
 
 // Stops a process started by a test, politely first.

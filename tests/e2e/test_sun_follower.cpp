@@ -226,8 +226,9 @@ void SunFollowerTest::restsAtTheFarEndWhenNothingChanges() {
     QCOMPARE(answerTo(dir, {0, 110, 110, 110, 132}), QByteArray("S=8\r\n"));
     QByteArray answer;
     QVERIFY(QTest::qWaitFor([&] { return (answer = dir.takeOutput()) == "S=0\r\n"; }, 90000));
-    // The readings move again: so may the head.
-    QCOMPARE(answerTo(dir, {0, 110, 132, 110, 132}), QByteArray("S=10\r\n"));
+    // The readings of the other axis move: that axis may go; this one still rests, since its own
+    // sensors say nothing new.
+    QCOMPARE(answerTo(dir, {0, 110, 132, 110, 132}), QByteArray("S=2\r\n"));
     stop(follower);
 }
 

@@ -287,6 +287,57 @@ private slots:
         f.verifyNothingLeft();
     }
 
+    // A scenario's faults in its files: the trace's column of active faults, and the faults
+    // named in the JUnit report.
+    void faultsInTraceAndReport() {
+        RunnerFixture f;
+        const QString file = f.scenario("faulty", "  - fault: {sensor: 1, stuck: 7}\n  - fault: {link: deaf}\n"
+                                                  "  - delay: 5 cycles\n  - clear-fault: {sensor: 1}\n"
+                                                  "  - delay: 5 cycles\n  - expect: \"fault-active and cdas1 == true-cdas1\"\n"
+                                                  "  - clear-faults: all\n  - delay: 2 cycles\n  - expect: \"not fault-active\"\n");
+        const auto r = f.run({file, "--junit", f.root.filePath("junit.xml")});
+        QCOMPARE(r.exitCode, 0);
+        const QList<QStringList> rows = f.trace("faulty");
+        const qsizetype faults = rows[0].indexOf("faults"), cdas1 = rows[0].indexOf("cdas1");
+        QCOMPARE(faults, rows[0].size() - 2);  // before the marks
+        QStringList seen;
+        for (qsizetype i = 1; i < rows.size(); ++i) {
+            if (seen.isEmpty() || seen.last() != rows[i][faults]) seen << rows[i][faults];
+            if (rows[i][faults].startsWith("sensor 1")) QCOMPARE(rows[i][cdas1], QString("7"));
+        }
+        QCOMPARE(seen, (QStringList{"", "sensor 1 stuck 7", "sensor 1 stuck 7; link deaf", "link deaf", ""}));
+        QFile junit(f.root.filePath("junit.xml"));
+        QVERIFY(junit.open(QIODevice::ReadOnly));
+        const QByteArray xml = junit.readAll();
+        QVERIFY2(xml.contains("<property name=\"faults\" value=\"sensor 1 stuck 7; link deaf\"/>"), xml.constData());
+        QVERIFY(xml.contains("fault: link deaf"));
+        f.verifyNothingLeft();
+    }
+
+    // expect-failure: a failure is expected (exit 0, skipped in JUnit), a pass is not (exit 1).
+    void expectedFailures_data() {
+        QTest::addColumn<QByteArray>("steps");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("verdict");
+        QTest::addColumn<QByteArray>("junit");
+        QTest::newRow("fails as expected") << QByteArray("  - expect: \"pos-o > 1000\"\n") << 0 << "XFAIL" << QByteArray("<skipped");
+        QTest::newRow("passes unexpectedly") << QByteArray("  - delay: 3 cycles\n") << 1 << "XPASS" << QByteArray("type=\"unexpected-pass\"");
+    }
+    void expectedFailures() {
+        QFETCH(QByteArray, steps);
+        QFETCH(int, exitCode);
+        QFETCH(QString, verdict);
+        QFETCH(QByteArray, junit);
+        RunnerFixture f;
+        const auto r = f.run({f.scenario("marked", steps, "expect-failure: true\n"), "--junit", f.root.filePath("junit.xml")});
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2(r.output.contains(verdict), qPrintable(r.output));
+        QFile report(f.root.filePath("junit.xml"));
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        QVERIFY(report.readAll().contains(junit));
+        f.verifyNothingLeft();
+    }
+
     // --shard picks every N-th scenario of the command line; --jobs runs them side by side.
     void shardsAndJobs() {
         RunnerFixture f;

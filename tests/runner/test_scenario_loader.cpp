@@ -190,7 +190,7 @@ steps:
         QTest::newRow("start cloud z") << QByteArray("name: x\nstart:\n  cloud: {x: 1, y: 2, z: 3}\nsteps: []\n") << "3:23" << "unknown key 'z' in cloud";
         QTest::newRow("start wind maybe") << QByteArray("name: x\nstart: {wind: maybe}\nsteps: []\n") << "2:15" << "'wind' must be on or off";
         // Steps.
-        QTest::newRow("unknown step") << QByteArray("name: x\nsteps:\n  - fault: x\n") << "3:5" << "unknown step 'fault'; steps are: wait-until";
+        QTest::newRow("unknown step") << QByteArray("name: x\nsteps:\n  - jam: x\n") << "3:5" << "unknown step 'jam'; steps are: wait-until";
         QTest::newRow("step without key") << QByteArray("name: x\nsteps:\n  - delay\n") << "3:5" << "a step is a map with one key";
         QTest::newRow("step with two keys") << QByteArray("name: x\nsteps:\n  - wait-until: {condition: \"error < 10\"}\n    timeout: 90s\n") << "4:5" << "exactly one key; this one also has 'timeout'";
         QTest::newRow("bad click target") << QByteArray("name: x\nsteps:\n  - click: Chk(4)\n") << "3:12" << "cannot click 'Chk(4)'; allowed: Chk(0), Chk(1), Chk(2), Chk(3), Ck(2), Ck(3), SunPlus, SunMinus";
@@ -216,6 +216,37 @@ steps:
         QTest::newRow("save-to climbing out") << QByteArray("name: x\nsteps:\n  - screenshot: {save-to: ../a.png}\n") << "3:27" << "stay inside";
         QTest::newRow("save-to climbing out later") << QByteArray("name: x\nsteps:\n  - screenshot: {save-to: a/../../b/a.png}\n") << "3:27" << "stay inside";
         QTest::newRow("save-to not a png") << QByteArray("name: x\nsteps:\n  - screenshot: {save-to: result.json}\n") << "3:27" << ".png";
+        // Faults, and clearing them: a typo in a selector never passes silently.
+        QTest::newRow("unknown fault") << QByteArray("name: x\nsteps:\n  - fault: {motor: 1, stall: true}\n") << "3:13" << "unknown fault 'motor'";
+        QTest::newRow("fault a text") << QByteArray("name: x\nsteps:\n  - fault: sensor 1\n") << "3:12" << "'fault' must be a map";
+        QTest::newRow("fault on two targets") << QByteArray("name: x\nsteps:\n  - fault: {sensor: 1, axis: O, stuck: 0}\n") << "3:24" << "also names 'axis'";
+        QTest::newRow("unknown sensor fault") << QByteArray("name: x\nsteps:\n  - fault: {sensor: 1, melted: 3}\n") << "3:24" << "unknown key 'melted' in a sensor fault; allowed: sensor, stuck, offset, scale, noise, seed";
+        QTest::newRow("sensor 0") << QByteArray("name: x\nsteps:\n  - fault: {sensor: 0, stuck: 3}\n") << "3:21" << "'sensor' must be from 1 to 4, not 0";
+        QTest::newRow("sensor 5") << QByteArray("name: x\nsteps:\n  - clear-fault: {sensor: 5}\n") << "3:27" << "'sensor' must be from 1 to 4, not 5";
+        QTest::newRow("stuck 256") << QByteArray("name: x\nsteps:\n  - fault: {sensor: 2, stuck: 256}\n") << "3:31" << "'stuck' must be from 0 to 255, not 256";
+        QTest::newRow("stuck -1") << QByteArray("name: x\nsteps:\n  - fault: {sensor: 2, stuck: -1}\n") << "3:31" << "from 0 to 255";
+        QTest::newRow("offset 300") << QByteArray("name: x\nsteps:\n  - fault: {sensor: 2, offset: 300}\n") << "3:32" << "'offset' must be from -255 to 255";
+        QTest::newRow("sensor does nothing") << QByteArray("name: x\nsteps:\n  - fault: {sensor: 2}\n") << "3:13" << "needs what goes wrong: stuck, offset, scale or noise";
+        QTest::newRow("sensor does two things") << QByteArray("name: x\nsteps:\n  - fault: {sensor: 2, stuck: 1, noise: 3}\n") << "3:34" << "already 'stuck'";
+        QTest::newRow("seed without noise") << QByteArray("name: x\nsteps:\n  - fault: {sensor: 2, stuck: 1, seed: 3}\n") << "3:34" << "only noise and slip take a seed";
+        QTest::newRow("slip 1.5") << QByteArray("name: x\nsteps:\n  - fault: {axis: O, slip: 1.5, seed: 3}\n") << "3:28" << "'slip' must be from 0 to 1, not 1.5";
+        QTest::newRow("slip -0.1") << QByteArray("name: x\nsteps:\n  - fault: {axis: O, slip: -0.1}\n") << "3:28" << "from 0 to 1";
+        QTest::newRow("axis W") << QByteArray("name: x\nsteps:\n  - fault: {axis: W, stall: true}\n") << "3:19" << "'axis' must be O or V, not W";
+        QTest::newRow("stall false") << QByteArray("name: x\nsteps:\n  - fault: {axis: O, stall: false}\n") << "3:29" << "'stall' can only be true";
+        QTest::newRow("switch stuck 2") << QByteArray("name: x\nsteps:\n  - fault: {switch: home-o, stuck: 2}\n") << "3:36" << "'stuck' must be from 0 to 1, not 2";
+        QTest::newRow("switch home-x") << QByteArray("name: x\nsteps:\n  - fault: {switch: home-x, stuck: 1}\n") << "3:21" << "home-o or home-v";
+        QTest::newRow("link broken") << QByteArray("name: x\nsteps:\n  - fault: {link: broken}\n") << "3:19" << "'link' must be frozen, deaf or late, not broken";
+        QTest::newRow("late without cycles") << QByteArray("name: x\nsteps:\n  - fault: {link: late}\n") << "3:13" << "needs cycles";
+        QTest::newRow("late 0 cycles") << QByteArray("name: x\nsteps:\n  - fault: {link: late, cycles: 0}\n") << "3:33" << "'cycles' must be from 1";
+        QTest::newRow("frozen with cycles") << QByteArray("name: x\nsteps:\n  - fault: {link: frozen, cycles: 3}\n") << "3:27" << "only 'link: late' takes cycles";
+        QTest::newRow("clear inactive") << QByteArray("name: x\nsteps:\n  - fault: {sensor: 1, stuck: 0}\n  - clear-fault: {sensor: 2}\n") << "4:18" << "no fault on sensor 2 is active here";
+        QTest::newRow("clear twice") << QByteArray("name: x\nsteps:\n  - fault: {axis: V, stall: yes}\n  - clear-fault: {axis: V}\n  - clear-fault: {axis: V}\n") << "5:18" << "no fault on axis V is active";
+        QTest::newRow("clear other link fault") << QByteArray("name: x\nsteps:\n  - fault: {link: deaf}\n  - clear-fault: {link: frozen}\n") << "4:18" << "no fault on link frozen";
+        QTest::newRow("clear after clear all") << QByteArray("name: x\nsteps:\n  - fault: {link: deaf}\n  - clear-faults: all\n  - clear-fault: {link: deaf}\n") << "5:18" << "no fault on link deaf";
+        QTest::newRow("clear all with none") << QByteArray("name: x\nsteps:\n  - clear-faults: all\n") << "3:19" << "no fault is active here";
+        QTest::newRow("clear-faults some") << QByteArray("name: x\nsteps:\n  - fault: {link: deaf}\n  - clear-faults: some\n") << "4:19" << "takes only 'all'";
+        QTest::newRow("clear-fault with a value") << QByteArray("name: x\nsteps:\n  - fault: {sensor: 1, stuck: 0}\n  - clear-fault: {sensor: 1, stuck: 0}\n") << "4:30" << "unknown key 'stuck' in clear-fault";
+        QTest::newRow("clear-fault names nothing") << QByteArray("name: x\nsteps:\n  - fault: {sensor: 1, stuck: 0}\n  - clear-fault: {sensr: 1}\n") << "4:19" << "unknown fault 'sensr'";
         // Conditions inside steps: line and column of the offending token itself.
         QTest::newRow("condition, flow, double quotes") << QByteArray("name: x\nsteps:\n  - wait-until: {condition: \"error < 1O\", timeout: 90s}\n") << "3:38" << "bad number '1O'";
         QTest::newRow("condition, block, plain") << QByteArray("name: x\nsteps:\n  - wait-until:\n      timeout: 90s\n      condition: erorr < 10\n") << "5:18" << "unknown name 'erorr'";
@@ -244,6 +275,44 @@ steps:
             QCOMPARE(e.file(), file().string());
             QVERIFY(QString(e.what()).startsWith(QString::fromStdString(file().string()) + ":"));
         }
+    }
+
+    // Every fault kind read into its step; a later fault on a target replaces the earlier, so its
+    // clearing is fine, and clear-faults ends them all.
+    void faultSteps() {
+        const Scenario s = load(R"(name: faults
+steps:
+  - fault: {sensor: 1, stuck: 0}
+  - fault: {sensor: 2, offset: -20.5}
+  - fault: {sensor: 3, scale: 0.5}
+  - fault: {sensor: 4, noise: 8, seed: 42}
+  - fault: {axis: O, stall: true}
+  - fault: {axis: v, slip: 0.25, seed: 7}
+  - fault: {switch: home-o, stuck: 1}
+  - fault: {link: frozen}
+  - fault: {link: deaf}
+  - fault: {link: late, cycles: 5}
+  - fault: {sensor: 1, stuck: 255}
+  - clear-fault: {sensor: 1}
+  - clear-fault: {link: late}
+  - clear-faults: all
+  - fault: {switch: home-v, stuck: 0}
+  - clear-fault: {switch: home-v}
+)");
+        const std::vector<std::string> expected{
+            "fault sensor 1 stuck 0", "fault sensor 2 offset -20.5", "fault sensor 3 scale 0.5",
+            "fault sensor 4 noise 8 seed 42", "fault axis O stalled", "fault axis V slip 0.25 seed 7",
+            "fault switch home-o stuck 1", "fault link frozen", "fault link deaf", "fault link late 5 cycles",
+            "fault sensor 1 stuck 255", "clear-fault sensor 1", "clear-fault link late", "clear-faults all",
+            "fault switch home-v stuck 0", "clear-fault switch home-v"};
+        std::vector<std::string> described;
+        for (const Step& st : s.steps) described.push_back(describe(st));
+        QCOMPARE(described, expected);
+        QCOMPARE(s.steps[3].fault, (Fault{FaultKind::SensorNoise, FaultTarget::Sensor4, 8, 42}));
+        QCOMPARE(s.steps[5].fault, (Fault{FaultKind::AxisSlip, FaultTarget::AxisV, 0.25, 7}));
+        QCOMPARE(s.steps[9].fault, (Fault{FaultKind::LinkLate, FaultTarget::LinkLate, 5, 0}));
+        QCOMPARE(s.steps[12].kind, StepKind::ClearFault);
+        QCOMPARE(s.steps[12].clearTarget, FaultTarget::LinkLate);
     }
 
     // A controller given on the runner's command line replaces the file's, which then need not

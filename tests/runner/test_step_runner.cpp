@@ -23,6 +23,9 @@ struct FakeActions final : StepActions {
     std::string screenshot(const ScreenshotStep& s) override { return s.saveTo == "fail.png" ? "differs" : ""; }
     void mark(const std::string& label) override { log.push_back("mark " + label); }
     void restart(RestartTarget t) override { log.push_back(t == RestartTarget::Bench ? "restart bench" : "restart controller"); }
+    void applyFault(const Fault& f) override { log.push_back("fault " + faultText(f)); }
+    void clearFault(FaultTarget t) override { log.push_back("clear " + targetText(t)); }
+    void clearAllFaults() override { log.push_back("clear all"); }
 };
 
 Scenario scenarioWithSteps(const std::string& steps) {
@@ -99,6 +102,23 @@ private slots:
         const std::vector<std::vector<std::string>> expected{
             {"mark start", "cloud 600,40"}, {"wind on"}, {"click Chk(1)"},
             {"click SunMinus", "click SunMinus"}, {"speed 20"}, {"restart bench"}, {"restart controller"}, {"mark end"}};
+        QCOMPARE(perCycle, expected);
+    }
+
+    // Fault steps are actions like the others: one per cycle, acting from the next cycle on.
+    void faultStepsReachTheBenchBetweenCycles() {
+        Walk w("  - fault: {sensor: 2, noise: 4.5, seed: 9}\n  - mark: noisy\n  - fault: {link: late, cycles: 3}\n"
+               "  - clear-fault: {sensor: 2}\n  - fault: {axis: V, slip: 0.5}\n  - clear-faults: all\n");
+        std::vector<std::vector<std::string>> perCycle;
+        while (w.runner.outcome() == StepRunner::Outcome::Running && w.cycle < 20) {
+            const std::size_t before = w.actions.log.size();
+            w.run(w.cycle + 1, [](long) { return 0.0; });
+            perCycle.emplace_back(w.actions.log.begin() + long(before), w.actions.log.end());
+        }
+        QCOMPARE(w.runner.outcome(), StepRunner::Outcome::Passed);
+        const std::vector<std::vector<std::string>> expected{
+            {"fault sensor 2 noise 4.5 seed 9"}, {"mark noisy", "fault link late 3 cycles"}, {"clear sensor 2"},
+            {"fault axis V slip 0.5 seed 0"}, {"clear all"}};
         QCOMPARE(perCycle, expected);
     }
 
