@@ -7,6 +7,7 @@
 
 #include "bench/core_fixture.h"
 #include "runner/cycle_sampler.h"
+#include "runner/fault_injector.h"
 #include "runner/plot_data.h"
 #include "runner/recording_link.h"
 #include "runner/scenario_loader.h"
@@ -26,6 +27,9 @@ struct NoActions final : StepActions {
     std::string screenshot(const ScreenshotStep&) override { return {}; }
     void mark(const std::string&) override {}
     void restart(RestartTarget) override {}
+    void applyFault(const Fault&) override {}
+    void clearFault(FaultTarget) override {}
+    void clearAllFaults() override {}
 };
 
 // Both axes shuttling between their ends, so that the figures see steps and reversals.
@@ -34,6 +38,7 @@ struct RunnerCycle {
     bench::NullLink nullLink;
     bench::StartedCore core{nullLink};
     RecordingLink link{dir.path().toStdString()};  // what the sampler asks about the exchange
+    FaultInjector faults{link};                      // none active
     CycleSampler sampler{10};
     Scenario scenario = loadScenarioText(
         "name: cost\nsteps:\n  - expect-for: {condition: \"error < 1000 and not shaded or reversals-o < 100000\", "
@@ -47,16 +52,18 @@ struct RunnerCycle {
     long cycle = 0;
 
     RunnerCycle() {
-        trace.writeHeader();
+        const std::string_view faultColumn[] = {"faults"};
+        trace.writeHeader(faultColumn);
         core.model.setValue(Chk(1), 1);
         core.model.setValue(Chk(3), 1);
     }
     void runnerWork() {
         ++cycle;
         const double time = double(cycle) * 0.01;
-        sampler.sample(core.form.state(), core.model, link, cycle, time, sample);
+        sampler.sample(core.form.state(), core.model, link, faults, cycle, time, sample);
         steps.afterCycle(sample);
-        trace.writeRow(sample, {});
+        const std::string_view noFaults[] = {""};
+        trace.writeRow(sample, noFaults, {});
         plot.add(time, {int(sample[Var::Cdas1]), int(sample[Var::Cdas2]), int(sample[Var::Cdas3]), int(sample[Var::Cdas4])},
                  sample[Var::Error], sample[Var::PosO], sample[Var::PosV],
                  {sample[Var::Out0] != 0, sample[Var::Out1] != 0, sample[Var::Out2] != 0, sample[Var::Out3] != 0},
