@@ -181,7 +181,7 @@ private:
             addRect(r, kFaultColour, -18);
             auto* label = scene_.addSimpleText(QString::fromStdString(band.label), pixelFont(12, true));
             label->setBrush(QColor(160, 70, 0));
-            label->setPos(r.left() + 3, bandsBottom() - 16);
+            label->setPos(r.left() + 3, bandsTop() + 2);  // sensor values never reach the top
             label->setZValue(20);
         }
     }
