@@ -14,13 +14,16 @@
 
 namespace {
 
-// A controller that drives the horizontal axis away from home, then back, then holds; it notes
-// its process id so that the test can tell whether it still runs.
+// A controller that drives the horizontal axis away from home, then back, and once it is home
+// sends a command that is no number; it notes its process id so that the test can tell whether
+// it still runs.
 const char* const kShuttle =
     "#!/bin/sh\n"
     "echo $$ > \"$1/../controller.pid\"\n"
     "put() { printf '%s\\r\\n' \"$1\" > out.tmp && mv out.tmp out.txt; }\n"
-    "put S=2; sleep 0.5; put S=1; sleep 0.5; put junk; exec sleep 600\n";
+    "put S=2; sleep 0.5; put S=1\n"
+    "until grep -qs 'PORT= [1357]' inp.txt; do sleep 0.05; done\n"  // back home: port bit 0
+    "put junk; exec sleep 600\n";
 
 struct RunnerFixture {
     QTemporaryDir root;
