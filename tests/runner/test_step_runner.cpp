@@ -39,6 +39,16 @@ struct Walk {
     StepRunner runner;
     long cycle = 0;
     explicit Walk(const std::string& steps) : scenario(scenarioWithSteps(steps)), runner(scenario.steps, actions) {}
+    // What the actions did in each cycle, cycle by cycle, until the steps end.
+    std::vector<std::vector<std::string>> actionsPerCycle() {
+        std::vector<std::vector<std::string>> perCycle;
+        while (runner.outcome() == StepRunner::Outcome::Running && cycle < 20) {
+            const std::size_t before = actions.log.size();
+            run(cycle + 1, [](long) { return 0.0; });
+            perCycle.emplace_back(actions.log.begin() + long(before), actions.log.end());
+        }
+        return perCycle;
+    }
     StepRunner::Outcome run(long cycles, const std::function<double(long)>& error) {
         while (cycle < cycles && runner.outcome() == StepRunner::Outcome::Running) {
             ++cycle;
@@ -92,12 +102,7 @@ private slots:
     void actionsReachTheBenchBetweenCycles() {
         Walk w("  - mark: start\n  - cloud: {x: 600, y: 40}\n  - wind: on\n  - click: Chk(1)\n  - sun: -2\n"
                "  - speed: 20\n  - restart: bench\n  - restart: controller\n  - mark: end\n  - expect: \"cycle == 8\"\n");
-        std::vector<std::vector<std::string>> perCycle;
-        while (w.runner.outcome() == StepRunner::Outcome::Running && w.cycle < 20) {
-            const std::size_t before = w.actions.log.size();
-            w.run(w.cycle + 1, [](long) { return 0.0; });
-            perCycle.emplace_back(w.actions.log.begin() + long(before), w.actions.log.end());
-        }
+        const auto perCycle = w.actionsPerCycle();
         QCOMPARE(w.runner.outcome(), StepRunner::Outcome::Passed);
         const std::vector<std::vector<std::string>> expected{
             {"mark start", "cloud 600,40"}, {"wind on"}, {"click Chk(1)"},
@@ -109,12 +114,7 @@ private slots:
     void faultStepsReachTheBenchBetweenCycles() {
         Walk w("  - fault: {sensor: 2, noise: 4.5, seed: 9}\n  - mark: noisy\n  - fault: {link: late, cycles: 3}\n"
                "  - clear-fault: {sensor: 2}\n  - fault: {axis: V, slip: 0.5}\n  - clear-faults: all\n");
-        std::vector<std::vector<std::string>> perCycle;
-        while (w.runner.outcome() == StepRunner::Outcome::Running && w.cycle < 20) {
-            const std::size_t before = w.actions.log.size();
-            w.run(w.cycle + 1, [](long) { return 0.0; });
-            perCycle.emplace_back(w.actions.log.begin() + long(before), w.actions.log.end());
-        }
+        const auto perCycle = w.actionsPerCycle();
         QCOMPARE(w.runner.outcome(), StepRunner::Outcome::Passed);
         const std::vector<std::vector<std::string>> expected{
             {"fault sensor 2 noise 4.5 seed 9"}, {"mark noisy", "fault link late 3 cycles"}, {"clear sensor 2"},
