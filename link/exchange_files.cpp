@@ -140,13 +140,16 @@ bool sameFile(int fd, const std::filesystem::path& path) {
 
 }  // namespace
 
-std::string inputFileText(const ElementModel& m) {
-    const int port = m[Ck(0)].value + 2 * m[Ck(1)].value + 4 * m[Ck(2)].value;
+std::string inputFileText(int port, const std::array<int, 4>& cdas) {
     std::string text = "INP PORT= " + std::to_string(port) + "\r\n";
-    constexpr int barOfLine[] = {1, 3, 2, 0};  // left, right, bottom, top
-    for (int line = 0; line < 4; ++line)
-        text += "CDAS" + std::to_string(line + 1) + "=" + std::to_string(m[CAD(barOfLine[line])].value) + "\r\n";
+    for (int n = 1; n <= 4; ++n) text += "CDAS" + std::to_string(n) + "=" + std::to_string(cdas[n - 1]) + "\r\n";
     return text;
+}
+
+std::string inputFileText(const ElementModel& m) {
+    const int port = portValue(m[Ck(0)].value, m[Ck(1)].value, m[Ck(2)].value);
+    return inputFileText(port, {m[barOfCdas(1)].value, m[barOfCdas(2)].value, m[barOfCdas(3)].value,
+                                m[barOfCdas(4)].value});
 }
 
 ExchangeFiles::ExchangeFiles(std::filesystem::path directory)

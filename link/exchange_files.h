@@ -2,6 +2,7 @@
 // The two files shared with the controller, both in the program's directory: inp.txt, written
 // whole every cycle, and out.txt, read and then deleted.
 
+#include <array>
 #include <filesystem>
 #include <string>
 
@@ -9,7 +10,19 @@
 
 namespace tb {
 
-// The five lines of inp.txt for the current IN toggles and analogue bars.
+// The bar that CDAS line n (1 to 4) of inp.txt is read from: CDAS1 the left sensor's, CDAS2 the
+// right's, CDAS3 the bottom's, CDAS4 the top's.
+constexpr Id barOfCdas(int n) {
+    constexpr int bar[] = {1, 3, 2, 0};
+    return CAD(bar[n - 1]);
+}
+
+// The port value of inp.txt: the horizontal and vertical home switches and the wind input.
+constexpr int portValue(int homeO, int homeV, int wind) { return homeO + 2 * homeV + 4 * wind; }
+
+// The five lines of inp.txt for a port value and CDAS1 to CDAS4.
+std::string inputFileText(int port, const std::array<int, 4>& cdas);
+// The same for the current IN toggles and analogue bars.
 std::string inputFileText(const ElementModel&);
 
 // What a cycle exchanges with the controller.

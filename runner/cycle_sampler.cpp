@@ -19,14 +19,10 @@ void CycleSampler::sample(const State& s, const ElementModel& m, const Recording
 
     out[Var::Cycle] = static_cast<double>(cycle);
     out[Var::Time] = time;
-    // As written to inp.txt (a stuck home switch shows here, not in home-o and home-v):
-    // CDAS1 left, CDAS2 right, CDAS3 bottom, CDAS4 top.
+    // As written to inp.txt (a stuck home switch shows here, not in home-o and home-v).
     const FaultyLink& sent = faults.faultyLink();
     out[Var::Port] = sent.sentPort();
-    out[Var::Cdas1] = m[CAD(1)].value;
-    out[Var::Cdas2] = m[CAD(3)].value;
-    out[Var::Cdas3] = m[CAD(2)].value;
-    out[Var::Cdas4] = m[CAD(0)].value;
+    for (int n = 1; n <= 4; ++n) out[static_cast<Var>(static_cast<int>(Var::Cdas1) + n - 1)] = m[barOfCdas(n)].value;
     out[Var::Out] = out0 + 2 * out1 + 4 * out2 + 8 * out3;
     out[Var::Out0] = out0;
     out[Var::Out1] = out1;

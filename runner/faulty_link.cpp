@@ -8,13 +8,7 @@ namespace tb::run {
 
 namespace {
 
-// The bar each CDAS line is read from: CDAS1 left, CDAS2 right, CDAS3 bottom, CDAS4 top.
-constexpr std::array<int, 4> kBarOfCdas{1, 3, 2, 0};
-
 int clampedReading(double v) { return static_cast<int>(std::clamp(roundHalfEven(v), 0.0, 255.0)); }
-
-// inp.txt's first line is "INP PORT= " and one digit: the port value's place is fixed.
-constexpr std::size_t kPortDigit = 10;
 
 }  // namespace
 
@@ -81,18 +75,17 @@ bool FaultyLink::ReadOutputs(ElementModel& m) {
 
 void FaultyLink::WriteInputs(const ElementModel& m) {
     for (std::size_t i = 0; i < 4; ++i) {
-        const Id bar = CAD(kBarOfCdas[i]);
+        const Id bar = barOfCdas(static_cast<int>(i) + 1);
         trueReading_[i] = m[bar].value;
         // The bar shows what the controller gets; the next cycle's sensor reading replaces it.
         if (sensors_[i] && model_) model_->setValue(bar, faulty(*sensors_[i], trueReading_[i]));
     }
     const int homeO = switches_[0].value_or(m[Ck(0)].value), homeV = switches_[1].value_or(m[Ck(1)].value);
-    sentPort_ = homeO + 2 * homeV + 4 * m[Ck(2)].value;
+    sentPort_ = portValue(homeO, homeV, m[Ck(2)].value);
     if (frozen_) return;
     if (!switches_[0] && !switches_[1]) return lower_.WriteInputs(m);
-    std::string text = inputFileText(m);
-    text[kPortDigit] = static_cast<char>('0' + sentPort_);
-    lower_.writeInputText(std::move(text));
+    lower_.writeInputText(inputFileText(sentPort_, {m[barOfCdas(1)].value, m[barOfCdas(2)].value,
+                                                    m[barOfCdas(3)].value, m[barOfCdas(4)].value}));
 }
 
 }  // namespace tb::run
