@@ -9,9 +9,4 @@ bool RecordingLink::ReadOutputs(ElementModel& m) {
     return failed;
 }
 
-void RecordingLink::writeInputText(std::string text) {
-    files_.writeInputText(text);
-    inputText_ = std::move(text);
-}
-
 }  // namespace tb::run

@@ -15,19 +15,17 @@ public:
     bool ReadOutputs(ElementModel& m) override;
     void WriteInputs(const ElementModel& m) override { writeInputText(inputFileText(m)); }
     // Writes inp.txt with this text, as WriteInputs does with the model's.
-    void writeInputText(std::string text);
+    void writeInputText(const std::string& text) { files_.writeInputText(text); }
 
     // Of the cycle just run: whether an out.txt was consumed, and whether its first field was no
-    // number; the text of inp.txt as last written.
+    // number.
     bool consumed() const { return consumed_; }
     bool badCommand() const { return badCommand_; }
-    const std::string& inputText() const { return inputText_; }
 
 private:
     ExchangeFiles files_;
     bool consumed_ = false;
     bool badCommand_ = false;
-    std::string inputText_;
 };
 
 }  // namespace tb::run
