@@ -64,10 +64,7 @@ struct RunnerCycle {
         steps.afterCycle(sample);
         const std::string_view noFaults[] = {""};
         trace.writeRow(sample, noFaults, {});
-        plot.add(time, {int(sample[Var::Cdas1]), int(sample[Var::Cdas2]), int(sample[Var::Cdas3]), int(sample[Var::Cdas4])},
-                 sample[Var::Error], sample[Var::PosO], sample[Var::PosV],
-                 {sample[Var::Out0] != 0, sample[Var::Out1] != 0, sample[Var::Out2] != 0, sample[Var::Out3] != 0},
-                 sample[Var::Night] != 0, sample[Var::Shaded] != 0);
+        addToPlot(plot, time, sample);
     }
 };
 

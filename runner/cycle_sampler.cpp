@@ -72,4 +72,10 @@ void CycleSampler::sample(const State& s, const ElementModel& m, const Recording
     prevPosV_ = s.PosV;
 }
 
+void addToPlot(PlotData& plot, double time, const Sample& s) {
+    plot.add(time, {int(s[Var::Cdas1]), int(s[Var::Cdas2]), int(s[Var::Cdas3]), int(s[Var::Cdas4])}, s[Var::Error],
+             s[Var::PosO], s[Var::PosV], {s[Var::Out0] != 0, s[Var::Out1] != 0, s[Var::Out2] != 0, s[Var::Out3] != 0},
+             s[Var::Night] != 0, s[Var::Shaded] != 0);
+}
+
 }  // namespace tb::run

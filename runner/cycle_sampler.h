@@ -5,6 +5,7 @@
 #include "app/state.h"
 #include "runner/fault_injector.h"
 #include "runner/figures.h"
+#include "runner/plot_data.h"
 #include "runner/recording_link.h"
 #include "runner/variables.h"
 #include "ui/element_model.h"
@@ -28,5 +29,8 @@ private:
     double prevPosO_ = 0, prevPosV_ = 0;
     long stalledCyclesO_ = 0, stalledCyclesV_ = 0;
 };
+
+// Hands the plot what it shows of a cycle.
+void addToPlot(PlotData&, double time, const Sample&);
 
 }  // namespace tb::run

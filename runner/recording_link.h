@@ -13,7 +13,7 @@ public:
     explicit RecordingLink(const std::string& directory) : files_(directory) {}
 
     bool ReadOutputs(ElementModel& m) override;
-    void WriteInputs(const ElementModel& m) override { writeInputText(inputFileText(m)); }
+    void WriteInputs(const ElementModel& m) override { files_.WriteInputs(m); }
     // Writes inp.txt with this text, as WriteInputs does with the model's.
     void writeInputText(const std::string& text) { files_.writeInputText(text); }
 

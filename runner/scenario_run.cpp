@@ -51,8 +51,7 @@ struct ExchangeDirectory {
 
 void applyStart(const StartSettings& start, BenchActions& actions, std::string& problem) {
     if (start.speed) actions.setSpeed(*start.speed);
-    for (int i = 0; i < std::abs(start.sunClicks); ++i)
-        actions.click(start.sunClicks > 0 ? ClickTarget::SunPlus : ClickTarget::SunMinus);
+    actions.clickSun(start.sunClicks);
     if (start.cloud) problem = actions.dropCloud(*start.cloud);
     if (start.wind) actions.setWind(*start.wind);
 }
@@ -159,9 +158,8 @@ ScenarioResult runScenario(const Scenario& scenario, const RunSettings& settings
     Sample sample;
     QElapsedTimer clock;
     long cycle = 0;
-    bool finished = !failure.empty();
 
-    while (!finished && bench->form().state().Running) {
+    while (failure.empty() && bench->form().state().Running) {
         Form1& form = bench->form();
         if (cycle == 0) clock.start();
         const double time = static_cast<double>(clock.nsecsElapsed()) / 1e9;
@@ -179,11 +177,7 @@ ScenarioResult runScenario(const Scenario& scenario, const RunSettings& settings
         const std::string marks = actions.takeMarks();
         trace.writeRow(sample, rowFaults, marks);
         if (!marks.empty()) plot.addMark(time, marks);
-        plot.add(time,
-                 {int(sample[Var::Cdas1]), int(sample[Var::Cdas2]), int(sample[Var::Cdas3]), int(sample[Var::Cdas4])},
-                 sample[Var::Error], sample[Var::PosO], sample[Var::PosV],
-                 {sample[Var::Out0] != 0, sample[Var::Out1] != 0, sample[Var::Out2] != 0, sample[Var::Out3] != 0},
-                 sample[Var::Night] != 0, sample[Var::Shaded] != 0);
+        addToPlot(plot, time, sample);
         if (outcome != StepRunner::Outcome::Running) break;
         if (scenario.controller && controller->hasExited()) {
             failure = "the controller ended before the scenario did (" + controller->exitDescription().toStdString() +

@@ -92,8 +92,7 @@ StepRunner::Progress StepRunner::advance(const Step& step, const Sample& s) {
             actions_.click(step.click);
             return Progress::EndOfCycle;
         case StepKind::Sun:
-            for (int i = 0; i < std::abs(step.sunClicks); ++i)
-                actions_.click(step.sunClicks > 0 ? ClickTarget::SunPlus : ClickTarget::SunMinus);
+            actions_.clickSun(step.sunClicks);
             return Progress::EndOfCycle;
         case StepKind::Speed:
             actions_.setSpeed(step.speed);

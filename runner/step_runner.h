@@ -3,6 +3,7 @@
 // cycle just finished; actions go to the bench between two cycles, so that an action's effect
 // shows from the next cycle on, and the step after an action is first looked at then.
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ public:
     // Returns an empty string, or why the action could not be done (which fails the step).
     virtual std::string dropCloud(const CloudDrop&) = 0;
     virtual void click(ClickTarget) = 0;
+    // Clicks "+" `clicks` times, or "-" -clicks times.
+    void clickSun(int clicks) {
+        for (int i = 0; i < std::abs(clicks); ++i) click(clicks > 0 ? ClickTarget::SunPlus : ClickTarget::SunMinus);
+    }
     virtual void setWind(bool on) = 0;
     virtual void setSpeed(int milliseconds) = 0;
     virtual std::string screenshot(const ScreenshotStep&) = 0;
