@@ -182,8 +182,9 @@ int runBatch(const RunnerOptions& o) {
         const LoadOptions load = loadOptionsFor(o);
         for (const QString& file : o.scenarios) {
             const Scenario s = loadScenario(file.toStdString(), load);
-            QString dirName = QString::fromStdString(fileNameFor(s.name));
-            for (int n = 2; names.count(dirName); ++n) dirName = QString::fromStdString(fileNameFor(s.name)) + "-" + QString::number(n);
+            const QString base = QString::fromStdString(fileNameFor(s.name));
+            QString dirName = base;
+            for (int n = 2; names.count(dirName); ++n) dirName = base + "-" + QString::number(n);
             names.insert(dirName);
             jobs.push_back({file, s.name, QDir(o.outDir).absoluteFilePath(dirName), {}});
         }
@@ -200,6 +201,7 @@ int runBatch(const RunnerOptions& o) {
         return kUsageError;
     }
 
+    // This shard's scenarios: the K-th, (K+N)-th, ... of the command line.
     std::deque<Job> mine;
     for (qsizetype i = o.shardIndex - 1; i < static_cast<qsizetype>(jobs.size()); i += o.shardCount) {
         Job job = jobs[static_cast<std::size_t>(i)];

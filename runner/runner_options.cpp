@@ -93,10 +93,4 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     return ParseOutcome::Run;
 }
 
-QStringList scenariosOfShard(const QStringList& all, int index, int count) {
-    QStringList mine;
-    for (qsizetype i = index - 1; i < all.size(); i += count) mine << all[i];
-    return mine;
-}
-
 }  // namespace tb::run

@@ -26,7 +26,4 @@ enum class ParseOutcome { Run, ExitOk, UsageError };
 // pointer to --help on stderr (UsageError).
 ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& options);
 
-// The scenarios of this shard: the K-th, (K+N)-th, ... of the command line.
-QStringList scenariosOfShard(const QStringList& all, int index, int count);
-
 }  // namespace tb::run
