@@ -63,7 +63,6 @@ public:
     const std::vector<PlotMark>& marks() const { return marks_; }
     const std::vector<PlotBand>& faults() const { return faults_; }
     long cycles() const { return cycles_; }
-    std::uint32_t cyclesPerBucket() const { return cyclesPerBucket_; }
     bool empty() const { return cycles_ == 0; }
 
 private:
