@@ -12,9 +12,9 @@
 #include <fstream>
 
 #include "core_fixture.h"
-#include "runner/fault_injector.h"
-#include "runner/figures.h"
-#include "runner/trace_writer.h"
+#include "runner/faults/fault_injector.h"
+#include "runner/report/figures.h"
+#include "runner/report/trace_writer.h"
 
 namespace tb::bench {
 namespace {

@@ -6,13 +6,13 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/core_fixture.h"
-#include "runner/cycle_sampler.h"
-#include "runner/fault_injector.h"
-#include "runner/plot_data.h"
-#include "runner/recording_link.h"
-#include "runner/scenario_loader.h"
-#include "runner/step_runner.h"
-#include "runner/trace_writer.h"
+#include "runner/run/cycle_sampler.h"
+#include "runner/faults/fault_injector.h"
+#include "runner/plot/plot_data.h"
+#include "runner/faults/recording_link.h"
+#include "runner/scenario/scenario_loader.h"
+#include "runner/run/step_runner.h"
+#include "runner/report/trace_writer.h"
 
 namespace {
 

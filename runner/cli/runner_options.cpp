@@ -1,0 +1,96 @@
+#include "runner/cli/runner_options.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+#include <cstdio>
+
+namespace tb::run {
+
+namespace {
+
+void printError(const QString& text) {
+    std::fprintf(stderr, "tracker-bench-run: %s\nTry 'tracker-bench-run --help'.\n", qPrintable(text));
+}
+
+}  // namespace
+
+ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Runs scenario files against a tracker controller on the bench and judges them.\n"
+        "Each scenario runs the bench offscreen with a fresh exchange directory, starts the controller, applies\n"
+        "the scenario's steps and writes trace.csv, plot.png, controller.log and final.png into its own\n"
+        "directory under --out.\n\n"
+        "Exit status: 0 every scenario passed (or failed as expected); 1 some scenario failed;\n"
+        "2 usage or scenario-file error, or an --out or --junit that cannot be written (nothing run);\n"
+        "130 interrupted.\n\n"
+        "tracker-bench-run --show --dir DIR runs the bench in a window with its exchange files in DIR.");
+    const QCommandLineOption help(QStringList{"h", "help"}, "Show this help and exit.");
+    const QCommandLineOption version("version", "Show the version and exit.");
+    const QCommandLineOption controller("controller", "Run CMD as the controller of every scenario.", "CMD");
+    const QCommandLineOption dir("dir", "Exchange files in DIR instead of a fresh temporary directory.", "DIR");
+    const QCommandLineOption keep("keep", "Keep the temporary exchange directories.");
+    const QCommandLineOption show("show", "Show the bench's window during the run (needs a display).");
+    const QCommandLineOption jobs(QStringList{"j", "jobs"}, "Run N scenarios at a time.", "N", "1");
+    const QCommandLineOption shard("shard", "Run only the K-th of every N scenarios (K from 1 to N).", "K/N");
+    const QCommandLineOption out("out", "Write each scenario's files under DIR.", "DIR", o.outDir);
+    const QCommandLineOption junit("junit", "Write a JUnit XML report of all scenarios to FILE.", "FILE");
+    const QCommandLineOption runOne("run-one", "", "FILE");
+    QCommandLineOption hiddenRunOne = runOne;
+    hiddenRunOne.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({help, version, controller, dir, keep, show, jobs, shard, out, junit, hiddenRunOne});
+    parser.addPositionalArgument("SCENARIO.yaml", "Scenario files to run.", "[SCENARIO.yaml...]");
+
+    if (!parser.parse(arguments)) {
+        printError(parser.errorText());
+        return ParseOutcome::UsageError;
+    }
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return ParseOutcome::ExitOk;
+    }
+    if (parser.isSet(version)) {
+        std::printf("tracker-bench-run %s\n", TB_VERSION);
+        return ParseOutcome::ExitOk;
+    }
+
+    o.scenarios = parser.positionalArguments();
+    o.controller = parser.value(controller);
+    o.exchangeDir = parser.value(dir);
+    o.outDir = parser.value(out);
+    o.junit = parser.value(junit);
+    o.keep = parser.isSet(keep);
+    o.show = parser.isSet(show);
+    o.runOne = parser.value(hiddenRunOne);
+
+    bool ok = false;
+    o.jobs = parser.value(jobs).toInt(&ok);
+    if (!ok || o.jobs < 1 || o.jobs > 256) {
+        printError("--jobs takes a number from 1 to 256");
+        return ParseOutcome::UsageError;
+    }
+    if (parser.isSet(shard)) {
+        const auto m = QRegularExpression("^(\\d+)/(\\d+)$").match(parser.value(shard));
+        o.shardIndex = m.hasMatch() ? m.captured(1).toInt() : 0;
+        o.shardCount = m.hasMatch() ? m.captured(2).toInt() : 0;
+        if (o.shardCount < 1 || o.shardIndex < 1 || o.shardIndex > o.shardCount) {
+            printError("--shard takes K/N with K from 1 to N, e.g. --shard 2/4");
+            return ParseOutcome::UsageError;
+        }
+    }
+    if (o.runOne.isEmpty() && o.scenarios.isEmpty() && !o.show) {
+        printError("no scenario given");
+        return ParseOutcome::UsageError;
+    }
+    if (o.controller.trimmed().isEmpty() && parser.isSet(controller)) {
+        printError("--controller needs a command");
+        return ParseOutcome::UsageError;
+    }
+    if (o.outDir.isEmpty()) {
+        printError("--out needs a directory");
+        return ParseOutcome::UsageError;
+    }
+    return ParseOutcome::Run;
+}
+
+}  // namespace tb::run

@@ -1,0 +1,414 @@
+#include "runner/plot/plot.h"
+
+#include "runner/plot/plot_columns.h"
+#include "runner/plot/png_file.h"
+
+#include <QAreaSeries>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QCoreApplication>
+#include <QFont>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QLegend>
+#include <QLineSeries>
+#include <QPainter>
+#include <QPen>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace tb::run {
+
+namespace {
+
+// Page layout, in pixels of kPlotSize.
+constexpr double kLeft = 120;          // plot areas start here: room for the lane names
+constexpr double kRight = 1310;        // ... and end here: room for the right axis and legends
+constexpr double kLegendLeft = 1395;
+constexpr double kMarkStripTop = 46;   // mark labels, two rows
+constexpr double kPanelsTop = 92;
+constexpr double kPanelGap = 22;
+constexpr double kSensorsHeight = 250;
+constexpr double kErrorHeight = 180;
+constexpr double kPositionsHeight = 210;
+constexpr double kOutsHeight = 150;
+
+const QColor kSensorColours[4] = {QColor(31, 119, 180), QColor(214, 39, 40), QColor(44, 160, 44),
+                                  QColor(148, 103, 189)};
+const char* const kSensorNames[4] = {"cdas1 (left)", "cdas2 (right)", "cdas3 (bottom)", "cdas4 (top)"};
+const QColor kErrorColour(230, 110, 0);
+const QColor kPosOColour(31, 119, 180);
+const QColor kPosVColour(214, 39, 40);
+const QColor kOutColours[4] = {QColor(90, 160, 220), QColor(20, 70, 150), QColor(240, 150, 70),
+                               QColor(170, 70, 10)};
+const char* const kOutNames[4] = {"out0 O home", "out1 O away", "out2 V home", "out3 V away"};
+const QColor kMarkColour(180, 0, 110);
+const QColor kFaultColour(255, 120, 0, 70);
+
+QFont pixelFont(int px, bool bold = false) {
+    QFont font;
+    font.setPixelSize(px);
+    font.setBold(bold);
+    return font;
+}
+
+// A step of 1, 2 or 5 times a power of ten that divides `range` into about `parts`.
+double niceStep(double range, int parts) {
+    const double raw = range / parts;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0})
+        if (raw <= m * power) return m * power;
+    return 10 * power;
+}
+
+QValueAxis* valueAxis(double min, double max, double step, const QString& title, const char* format) {
+    auto* axis = new QValueAxis;
+    axis->setRange(min, max);
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0);
+    axis->setTickInterval(step);
+    axis->setLabelFormat(QString::fromLatin1(format));
+    axis->setLabelsFont(pixelFont(12));
+    axis->setTitleText(title);
+    axis->setTitleFont(pixelFont(13, true));
+    axis->setGridLineColor(QColor(0, 0, 0, 24));  // lighter than the shade band
+    return axis;
+}
+
+// The min/max envelope of one value per column: a vertical stroke per column, joined.
+QList<QPointF> envelope(const std::vector<PlotBucket>& columns,
+                        const std::function<std::pair<double, double>(const PlotBucket&)>& range) {
+    QList<QPointF> points;
+    points.reserve(static_cast<qsizetype>(columns.size() * 2));
+    for (const PlotBucket& c : columns) {
+        const auto [lo, hi] = range(c);
+        if (!std::isfinite(lo) || !std::isfinite(hi)) continue;
+        const double t = (c.firstTime + c.lastTime) / 2;
+        points.append({t, lo});
+        if (hi != lo) points.append({t, hi});
+    }
+    return points;
+}
+
+QLineSeries* lineSeries(const QString& name, const QColor& colour, const QList<QPointF>& points,
+                        double width = 1.5) {
+    auto* series = new QLineSeries;
+    series->setName(name);
+    series->setPen(QPen(colour, width));
+    series->replace(points);
+    return series;
+}
+
+class PlotScene {
+public:
+    PlotScene(const PlotData& data, const QString& title) : data_(data), title_(title) {
+        const double width = kRight - kLeft;
+        columns_ = plotColumns(data, static_cast<int>(width));
+        if (!columns_.empty()) {
+            geometry_.startTime = columns_.front().firstTime;
+            geometry_.endTime = columns_.back().lastTime;
+            for (const PlotBucket& c : columns_) {
+                geometry_.startTime = std::min(geometry_.startTime, c.firstTime);
+                geometry_.endTime = std::max(geometry_.endTime, c.lastTime);
+            }
+        }
+        if (!(geometry_.endTime > geometry_.startTime)) geometry_.endTime = geometry_.startTime + 1;
+        double top = kPanelsTop;
+        auto nextPanel = [&](double height) {
+            const QRectF r(kLeft, top, width, height);
+            top += height + kPanelGap;
+            return r;
+        };
+        geometry_.sensors = nextPanel(kSensorsHeight);
+        geometry_.error = nextPanel(kErrorHeight);
+        geometry_.positions = nextPanel(kPositionsHeight);
+        geometry_.outs = nextPanel(kOutsHeight);
+    }
+
+    QImage render() {
+        scene_.setSceneRect(0, 0, kPlotSize.width(), kPlotSize.height());
+        addBackgroundBands();
+        addSensorsPanel();
+        addErrorPanel();
+        addPositionsPanel();
+        addOutsPanel();
+        addMarks();
+        addTitleAndKey();
+        // Charts lay out their axes and legends on a posted layout request; a picture rendered
+        // without an event loop must have them laid out now.
+        for (QChart* chart : charts_) {
+            QCoreApplication::sendPostedEvents(chart, QEvent::LayoutRequest);
+            QCoreApplication::sendPostedEvents(chart->legend(), QEvent::LayoutRequest);
+        }
+
+        QImage image(kPlotSize, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        scene_.render(&painter, QRectF(QPointF(0, 0), kPlotSize), scene_.sceneRect());
+        return image;
+    }
+
+    const PlotGeometry& geometry() const { return geometry_; }
+
+private:
+    double x(double t) const { return geometry_.xForTime(t); }
+    double bandsTop() const { return geometry_.sensors.top(); }
+    double bandsBottom() const { return geometry_.outs.bottom(); }
+
+    // A time span as a rectangle across all panels, clipped to the time axis.
+    QRectF spanRect(double from, double to, double top, double bottom) const {
+        const double left = std::clamp(x(from), geometry_.sensors.left(), geometry_.sensors.right());
+        const double right = std::clamp(x(to), geometry_.sensors.left(), geometry_.sensors.right());
+        return QRectF(QPointF(left, top), QPointF(std::max(right, left + 1), bottom));
+    }
+
+    void addBackgroundBands() {
+        const double end = geometry_.endTime;
+        // Night over shade: at night the cloud changes nothing the sensors read.
+        for (const TimeSpan& s : flagSpans(columns_, [](const PlotBucket& b) { return b.shadedCycles > 0; }, end))
+            addRect(spanRect(s.from, s.to, bandsTop(), bandsBottom()), QColor::fromRgb(kShadedRgb), -20);
+        for (const TimeSpan& s : flagSpans(columns_, [](const PlotBucket& b) { return b.nightCycles > 0; }, end))
+            addRect(spanRect(s.from, s.to, bandsTop(), bandsBottom()), QColor::fromRgb(kNightRgb), -19);
+        for (const PlotBand& band : data_.faults()) {
+            const double to = std::isfinite(band.to) ? band.to : geometry_.endTime;
+            const QRectF r = spanRect(band.from, to, bandsTop(), bandsBottom());
+            addRect(r, kFaultColour, -18);
+            auto* label = scene_.addSimpleText(QString::fromStdString(band.label), pixelFont(12, true));
+            label->setBrush(QColor(160, 70, 0));
+            label->setPos(r.left() + 3, bandsTop() + 2);  // sensor values never reach the top
+            label->setZValue(20);
+        }
+    }
+
+    void addRect(const QRectF& r, const QColor& colour, double z) {
+        auto* item = scene_.addRect(r, Qt::NoPen, colour);
+        item->setZValue(z);
+    }
+
+    // A chart laid out so that its plot area is exactly `plotArea` (scene coordinates), with a
+    // time axis of the common range.
+    QChart* addChart(const QRectF& plotArea, bool timeLabels) {
+        auto* chart = new QChart;
+        chart->setBackgroundVisible(false);
+        chart->setPlotAreaBackgroundVisible(false);
+        chart->setAnimationOptions(QChart::NoAnimation);
+        // The frame reaches well beyond the plot area so that no label near its edges is
+        // clipped; frames overlap, which is harmless as they are transparent.
+        const QRectF frame(0, plotArea.top() - kPanelGap, kPlotSize.width(),
+                           plotArea.height() + 2 * kPanelGap + (timeLabels ? 50 : 0));
+        scene_.addItem(chart);
+        charts_.push_back(chart);
+        chart->setMargins(QMargins(0, 0, 0, 0));
+        chart->setGeometry(frame);
+        chart->setPlotArea(plotArea.translated(-frame.topLeft()));
+        // Each panel's key is drawn beside it (addKeyEntry): the chart's own legend cannot be
+        // placed outside a fixed plot area.
+        chart->legend()->setVisible(false);
+
+        const double range = geometry_.endTime - geometry_.startTime;
+        const double step = niceStep(range, 12);
+        const char* format = step >= 1 ? "%.0f" : step >= 0.1 ? "%.1f" : "%.2f";
+        QValueAxis* time = valueAxis(geometry_.startTime, geometry_.endTime, step,
+                                     timeLabels ? QStringLiteral("time (s)") : QString(), format);
+        time->setLabelsVisible(timeLabels);
+        chart->addAxis(time, Qt::AlignBottom);
+        return chart;
+    }
+
+    // One line of a panel's key, right of the right-hand axis: a short line (or a filled box) in
+    // the series' colour and its name.
+    void addKeyEntry(const QRectF& panel, int row, const QColor& colour, const QString& name,
+                     bool filled = false, Qt::PenStyle style = Qt::SolidLine) {
+        const double y = panel.top() + 6 + row * 20;
+        if (filled)
+            scene_.addRect(kLegendLeft, y + 2, 22, 12, QPen(colour), colour);
+        else
+            scene_.addLine(kLegendLeft, y + 8, kLegendLeft + 22, y + 8, QPen(colour, 2.5, style));
+        auto* label = scene_.addSimpleText(name, pixelFont(13));
+        label->setPos(kLegendLeft + 30, y);
+    }
+
+    static void attach(QChart* chart, QAbstractSeries* series, QAbstractAxis* y) {
+        chart->addSeries(series);
+        series->attachAxis(chart->axes(Qt::Horizontal).constFirst());
+        series->attachAxis(y);
+    }
+
+    void addSensorsPanel() {
+        QChart* chart = addChart(geometry_.sensors, false);
+        QValueAxis* y = valueAxis(0, 255, 50, QStringLiteral("sensor value"), "%.0f");
+        chart->addAxis(y, Qt::AlignLeft);
+        for (int i = 0; i < 4; ++i) {
+            auto points = envelope(columns_, [i](const PlotBucket& b) {
+                return std::pair<double, double>(b.cdasMin[i], b.cdasMax[i]);
+            });
+            attach(chart, lineSeries(QString::fromLatin1(kSensorNames[i]), kSensorColours[i], points), y);
+            addKeyEntry(geometry_.sensors, i, kSensorColours[i], QString::fromLatin1(kSensorNames[i]));
+        }
+    }
+
+    void addErrorPanel() {
+        QChart* chart = addChart(geometry_.error, false);
+        double maxError = data_.acquiredThreshold() * 2;
+        for (const PlotBucket& b : columns_)
+            if (std::isfinite(b.errorMax)) maxError = std::max(maxError, double(b.errorMax));
+        const double step = niceStep(maxError, 5);
+        QValueAxis* y = valueAxis(0, std::ceil(maxError / step) * step, step,
+                                  QStringLiteral("error (px)"), "%.0f");
+        chart->addAxis(y, Qt::AlignLeft);
+        auto points = envelope(columns_, [](const PlotBucket& b) {
+            return std::pair<double, double>(b.errorMin, b.errorMax);
+        });
+        attach(chart, lineSeries(QStringLiteral("tracking error"), kErrorColour, points), y);
+        auto* threshold = new QLineSeries;
+        threshold->setName(QStringLiteral("acquired (%1 px)").arg(data_.acquiredThreshold()));
+        threshold->setPen(QPen(QColor(60, 60, 60), 1.2, Qt::DashLine));
+        threshold->append(geometry_.startTime, data_.acquiredThreshold());
+        threshold->append(geometry_.endTime, data_.acquiredThreshold());
+        attach(chart, threshold, y);
+        addKeyEntry(geometry_.error, 0, kErrorColour, QStringLiteral("tracking error"));
+        addKeyEntry(geometry_.error, 1, QColor(60, 60, 60), threshold->name(), false, Qt::DashLine);
+    }
+
+    void addPositionsPanel() {
+        QChart* chart = addChart(geometry_.positions, false);
+        QValueAxis* yO = valueAxis(0, 2200, 500, QStringLiteral("pos-o (steps)"), "%.0f");
+        QValueAxis* yV = valueAxis(0, 1400, 200, QStringLiteral("pos-v (steps)"), "%.0f");
+        yO->setLabelsColor(kPosOColour);
+        yO->setTitleBrush(kPosOColour);
+        yV->setLabelsColor(kPosVColour);
+        yV->setTitleBrush(kPosVColour);
+        yV->setGridLineVisible(false);
+        chart->addAxis(yO, Qt::AlignLeft);
+        chart->addAxis(yV, Qt::AlignRight);
+        attach(chart, lineSeries(QStringLiteral("pos-o"), kPosOColour, envelope(columns_, [](const PlotBucket& b) {
+                   return std::pair<double, double>(b.posOMin, b.posOMax);
+               })), yO);
+        attach(chart, lineSeries(QStringLiteral("pos-v"), kPosVColour, envelope(columns_, [](const PlotBucket& b) {
+                   return std::pair<double, double>(b.posVMin, b.posVMax);
+               })), yV);
+        addKeyEntry(geometry_.positions, 0, kPosOColour, QStringLiteral("pos-o (left axis)"));
+        addKeyEntry(geometry_.positions, 1, kPosVColour, QStringLiteral("pos-v (right axis)"));
+    }
+
+    // Each OUT command in its own lane, out0 at the top: a filled bar where it was on.
+    void addOutsPanel() {
+        QChart* chart = addChart(geometry_.outs, true);
+        auto* y = new QCategoryAxis;
+        y->setRange(0, 4);
+        y->setStartValue(0);
+        // Labels on the lanes' centres; the grid lines between lanes come from the bars' base lines.
+        for (int lane = 3; lane >= 0; --lane) y->append(QString::fromLatin1(kOutNames[lane]), 3.5 - lane);
+        y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        y->setGridLineVisible(false);
+        y->setLabelsFont(pixelFont(12, true));
+        chart->addAxis(y, Qt::AlignLeft);
+        for (int n = 0; n < 4; ++n) {
+            const double base = 3 - n + 0.15;
+            const double top = 3 - n + 0.85;
+            auto* upper = new QLineSeries;
+            auto* lower = new QLineSeries;
+            upper->append(geometry_.startTime, base);
+            for (const TimeSpan& s : flagSpans(columns_, [n](const PlotBucket& b) { return b.outOnCycles[n] > 0; },
+                                               geometry_.endTime)) {
+                const double to = std::max(s.to, s.from + pixelTime());
+                upper->append(s.from, base);
+                upper->append(s.from, top);
+                upper->append(to, top);
+                upper->append(to, base);
+            }
+            upper->append(geometry_.endTime, base);
+            lower->append(geometry_.startTime, base);
+            lower->append(geometry_.endTime, base);
+            auto* area = new QAreaSeries(upper, lower);
+            // The area draws its two edges but does not own them.
+            upper->setParent(area);
+            lower->setParent(area);
+            area->setName(QString::fromLatin1(kOutNames[n]));
+            area->setPen(QPen(kOutColours[n], 1));
+            area->setBrush(kOutColours[n]);
+            attach(chart, area, y);
+        }
+        addKeyEntry(geometry_.outs, 0, QColor(120, 120, 120), QStringLiteral("bar: command on"), true);
+    }
+
+    // The time one pixel column spans, so that a command on for a single cycle stays visible.
+    double pixelTime() const { return (geometry_.endTime - geometry_.startTime) / geometry_.sensors.width(); }
+
+    // Vertical lines across all panels; labels above the panels, on a second row when the first
+    // would overlap the previous label.
+    void addMarks() {
+        double rowEnd[2] = {-1e9, -1e9};
+        for (const PlotMark& mark : data_.marks()) {
+            if (mark.time < geometry_.startTime || mark.time > geometry_.endTime) continue;
+            // On a pixel boundary, two pixels wide: a crisp line, not a blur of two half-tones.
+            const double mx = std::round(x(mark.time));
+            auto* line = scene_.addLine(mx, kMarkStripTop + 4, mx, bandsBottom(), QPen(kMarkColour, 2, Qt::DashLine));
+            line->setZValue(30);
+            auto* label = scene_.addSimpleText(QString::fromStdString(mark.label), pixelFont(12, true));
+            label->setBrush(kMarkColour);
+            const double w = label->boundingRect().width();
+            const double left = std::min(mx + 3, kPlotSize.width() - w - 4);
+            const int row = left > rowEnd[0] + 6 ? 0 : 1;
+            rowEnd[row] = left + w;
+            label->setPos(left, kMarkStripTop + row * 20);
+            label->setZValue(31);
+        }
+    }
+
+    void addTitleAndKey() {
+        auto* title = scene_.addSimpleText(title_, pixelFont(20, true));
+        title->setPos(kLeft, 10);
+        // What the background colours mean.
+        double kx = kRight - 300;
+        const auto addKey = [&](const QColor& colour, const QString& text) {
+            auto* swatch = scene_.addRect(kx, 16, 22, 14, QPen(QColor(120, 120, 120)), colour);
+            swatch->setZValue(40);
+            auto* label = scene_.addSimpleText(text, pixelFont(13));
+            label->setPos(kx + 28, 14);
+            kx += 28 + label->boundingRect().width() + 18;
+        };
+        addKey(QColor::fromRgb(kNightRgb), QStringLiteral("night"));
+        addKey(QColor::fromRgb(kShadedRgb), QStringLiteral("shaded"));
+        if (!data_.faults().empty()) addKey(kFaultColour, QStringLiteral("fault"));
+        auto* markKey = scene_.addLine(kx, 23, kx + 22, 23, QPen(kMarkColour, 1.5, Qt::DashLine));
+        markKey->setZValue(40);
+        auto* markLabel = scene_.addSimpleText(QStringLiteral("mark"), pixelFont(13));
+        markLabel->setPos(kx + 28, 14);
+        if (data_.empty()) {
+            auto* note = scene_.addSimpleText(QStringLiteral("no cycles recorded"), pixelFont(16, true));
+            note->setPos(geometry_.sensors.center() - note->boundingRect().center());
+        }
+    }
+
+    const PlotData& data_;
+    QString title_;
+    std::vector<PlotBucket> columns_;
+    std::vector<QChart*> charts_;  // owned by the scene
+    PlotGeometry geometry_;
+    QGraphicsScene scene_;
+};
+
+}  // namespace
+
+QImage renderPlotImage(const PlotData& data, const QString& title, PlotGeometry* geometry) {
+    PlotScene scene(data, title);
+    QImage image = scene.render();
+    if (geometry) *geometry = scene.geometry();
+    return image;
+}
+
+bool renderPlot(const PlotData& data, const QString& title, const QString& pngPath, QString* error) {
+    QString why;
+    if (savePng(renderPlotImage(data, title), pngPath, &why)) return true;
+    if (error) *error = QStringLiteral("cannot write the plot %1: %2").arg(pngPath, why);
+    return false;
+}
+
+}  // namespace tb::run

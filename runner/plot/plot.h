@@ -1,0 +1,43 @@
+#pragma once
+// The picture of one run against time: four stacked panels (sensor values, tracking error, axis
+// positions, OUT commands) sharing one time axis, with night, shade and faults as background
+// bands and marks as labelled vertical lines across all of them. Drawn with Qt Charts into an
+// image, without any window, so it works offscreen. Needs a QApplication.
+
+#include "runner/plot/plot_data.h"
+
+#include <QImage>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+namespace tb::run {
+
+inline constexpr QSize kPlotSize{1600, 1000};
+
+// Where things are in the rendered picture, in pixels.
+struct PlotGeometry {
+    QRectF sensors, error, positions, outs;  // the panels' plot areas, top to bottom
+    double startTime = 0, endTime = 1;       // the time axis' range, s
+
+    // x of a time, on every panel.
+    double xForTime(double t) const {
+        return sensors.left() + (t - startTime) / (endTime - startTime) * sensors.width();
+    }
+    // The lane of OUT n (0..3) in the OUT panel.
+    QRectF outLane(int n) const {
+        const double h = outs.height() / 4;
+        return {outs.left(), outs.top() + n * h, outs.width(), h};
+    }
+};
+
+// The colours of the background bands, for the picture and for whoever reads it.
+inline constexpr unsigned kNightRgb = 0xff5b6781;   // dark blue-grey
+inline constexpr unsigned kShadedRgb = 0xffd5d5d5;  // light grey
+
+QImage renderPlotImage(const PlotData& data, const QString& title, PlotGeometry* geometry = nullptr);
+
+// Renders and writes a PNG (whole or not at all); false with a message in *error when it cannot.
+bool renderPlot(const PlotData& data, const QString& title, const QString& pngPath, QString* error);
+
+}  // namespace tb::run

@@ -1,0 +1,94 @@
+#pragma once
+// The running figures of a run: how soon and how well the controller found and followed the
+// sun, how much its motors worked, and what came over the link. Fed once per cycle.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runner/report/running_quantile.h"
+#include "runner/scenario/variables.h"
+
+namespace tb::run {
+
+// What one cycle did, as the engine saw it.
+struct CycleObservation {
+    double time = 0;                        // seconds since the first cycle began
+    long cycle = 0;                         // 1 for the first cycle
+    double error = 0;                       // px, head centre to the point the sensors aim at
+    bool day = false;                       // Light == 255
+    bool shaded = false;                    // the cloud covers the sun
+    bool night = false;                     // the moon is shown
+    double posO = 0, posV = 0;              // after this cycle's steps
+    double prevPosO = 0, prevPosV = 0;      // before them
+    bool commandO[2] = {false, false};      // OUT toggles on: [0] toward home, [1] away (Chk(0), Chk(1))
+    bool commandV[2] = {false, false};      // the same for the vertical axis (Chk(2), Chk(3))
+    bool consumed = false;                  // an out.txt was consumed this cycle
+    bool badCommand = false;                // ... and its first field was not a number
+};
+
+// The far ends of the two axes, in steps.
+constexpr double kEndO = 2200;
+constexpr double kEndV = 1400;
+
+// The default error threshold under which the sun counts as acquired, in px.
+constexpr double kDefaultAcquired = 10;
+
+class RunFigures {
+public:
+    explicit RunFigures(double acquiredThreshold = kDefaultAcquired);
+
+    void add(const CycleObservation& o);
+    // Writes the figure variables, AcquiredAfter to BadCommands.
+    void fill(Sample& s) const;
+
+    // Room for this many cycles, so that the quantiles do not grow during a run.
+    void reserve(long cycles);
+
+    double threshold() const { return threshold_; }
+    bool acquired() const { return acquired_; }
+
+    // NaN until the sun is acquired; the error figures also while no cycle since then was
+    // daylight with the sun clear of the cloud.
+    double acquiredAfter() const;
+    double errorMedian() const;
+    double errorP95() const;
+    double errorMax() const;
+    double onSun() const;
+
+    long stepsO() const { return o_.steps; }
+    long stepsV() const { return v_.steps; }
+    long reversalsO() const { return o_.reversals; }
+    long reversalsV() const { return v_.reversals; }
+    long endStopCycles() const { return endStopCycles_; }
+    long commands() const { return commands_; }
+    long badCommands() const { return badCommands_; }
+
+    // Every figure with its variable's name, in variable order.
+    std::vector<std::pair<std::string, double>> named() const;
+
+private:
+    struct AxisMotion {
+        long steps = 0;
+        long reversals = 0;
+        int lastDirection = 0;  // +1 away, -1 toward home, 0 before the first step
+        void update(double before, double after);
+    };
+
+    double threshold_;
+    bool acquired_ = false;
+    double acquiredAfter_ = 0;
+
+    // The error over daylight cycles with the sun clear, from acquisition on.
+    RunningQuantile median_{50};
+    RunningQuantile p95_{95};
+    double errorMax_ = 0;
+    long onSunCycles_ = 0;
+
+    AxisMotion o_, v_;
+    long endStopCycles_ = 0;
+    long commands_ = 0;
+    long badCommands_ = 0;
+};
+
+}  // namespace tb::run

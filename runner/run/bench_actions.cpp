@@ -1,0 +1,81 @@
+#include "runner/run/bench_actions.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+#include <cmath>
+
+#include "runner/plot/image_compare.h"
+#include "ui/view/form_window.h"
+
+namespace tb::run {
+
+namespace {
+
+Id elementOf(ClickTarget t) {
+    switch (t) {
+        case ClickTarget::Chk0: return Chk(0);
+        case ClickTarget::Chk1: return Chk(1);
+        case ClickTarget::Chk2: return Chk(2);
+        case ClickTarget::Chk3: return Chk(3);
+        case ClickTarget::Ck2: return Ck(2);
+        case ClickTarget::Ck3: return Ck(3);
+        case ClickTarget::SunPlus: return Id::SunPlus;
+        case ClickTarget::SunMinus: return Id::SunMinus;
+    }
+    return Id::SunPlus;
+}
+
+}  // namespace
+
+std::string BenchActions::dropCloud(const CloudDrop& drop) {
+    // A person presses on the middle of the handle and lets go where its top-left corner should
+    // land; Qt routes the mouse exactly as it would route theirs.
+    const Element& handle = bench_->model()[Id::LabNuv];
+    const double oldX = bench_->form().state().CloudX;
+    const int oldY = bench_->form().state().CloudY;
+    QWindow* window = bench_->window().windowHandle();
+    const QPoint grab(static_cast<int>(std::lround(handle.left + handle.width / 2)),
+                      static_cast<int>(std::lround(handle.top + handle.height / 2)));
+    const QPoint offset = grab - QPoint(static_cast<int>(std::lround(handle.left)),
+                                        static_cast<int>(std::lround(handle.top)));
+    const QPoint target = QPoint(static_cast<int>(std::lround(drop.x)), static_cast<int>(std::lround(drop.y)));
+    QTest::mousePress(window, Qt::LeftButton, {}, grab);
+    QTest::mouseMove(window, target + offset);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, target);
+    const State& s = bench_->form().state();
+    if (s.CloudX == oldX && s.CloudY == oldY && (oldX != target.x() || oldY != target.y()))
+        return "the cloud could not be dropped at (" + std::to_string(target.x()) + ", " +
+               std::to_string(target.y()) + "): its handle is covered, or something else lies there";
+    return {};
+}
+
+void BenchActions::click(ClickTarget t) { bench_->model().click(elementOf(t)); }
+
+void BenchActions::setWind(bool on) {
+    if ((bench_->model()[Ck(2)].value == 1) != on) bench_->model().click(Ck(2));
+}
+
+void BenchActions::setSpeed(int milliseconds) { bench_->model().setValue(Id::Vel, milliseconds); }
+
+std::string BenchActions::screenshot(const ScreenshotStep& step) {
+    const QString path = QDir(outputDir_).filePath(QString::fromStdString(step.saveTo));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QImage shot = bench_->window().grab().toImage();
+    if (!shot.save(path)) return "the screenshot could not be saved as " + path.toStdString();
+    if (step.compareWith.empty()) return {};
+
+    const QImage reference(QString::fromStdString(step.compareWith.string()));
+    if (reference.isNull())
+        return "the reference picture " + step.compareWithText + " could not be read (the screenshot is " +
+               path.toStdString() + ")";
+    const ImageDiff diff = compareImages(shot, reference, step.tolerance);
+    if (imagesMatch(diff, step.maxPixels)) return {};
+    writeDiffImage(shot, reference, step.tolerance, path, nullptr);
+    if (!diff.sizeMatches) return "the screenshot's size differs from " + step.compareWithText;
+    return "the screenshot differs from " + step.compareWithText + " in " + std::to_string(diff.differingPixels) +
+           " pixels (at most " + std::to_string(step.maxPixels) + " allowed; see " +
+           diffImagePath(path).toStdString() + ")";
+}
+
+}  // namespace tb::run

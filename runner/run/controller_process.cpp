@@ -1,0 +1,80 @@
+#include "runner/run/controller_process.h"
+
+#include <QFile>
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace tb::run {
+
+ControllerProcess::~ControllerProcess() { stop(); }
+
+bool ControllerProcess::start(const QString& program, const QStringList& arguments, const QString& workingDir,
+                              const QString& logPath) {
+    process_.setProgram(program);
+    process_.setArguments(arguments);
+    process_.setWorkingDirectory(workingDir);
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.setStandardOutputFile(logPath, QIODevice::Append);
+    process_.setStandardInputFile(QProcess::nullDevice());
+    // In the child, before exec: a group of its own, so that a stop reaches whatever the
+    // controller starts, and that Ctrl+C at the terminal reaches the runner, which then stops it;
+    // and an end with the runner should the runner itself be killed.
+    process_.setChildProcessModifier([] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    });
+    process_.start(QIODevice::NotOpen);
+    if (!process_.waitForStarted(5000)) {
+        error_ = process_.errorString();
+        return false;
+    }
+    group_ = process_.processId();
+    started_ = true;
+    return true;
+}
+
+bool ControllerProcess::hasExited() {
+    if (!started_) return true;
+    // Qt notices the end while the bench's wait processes events.
+    return process_.state() == QProcess::NotRunning;
+}
+
+QString ControllerProcess::exitDescription() const {
+    if (!started_) return error_;
+    if (process_.exitStatus() == QProcess::CrashExit) return QStringLiteral("ended by a signal");
+    return QStringLiteral("exit status %1").arg(process_.exitCode());
+}
+
+void ControllerProcess::stop(int graceMs) {
+    if (!started_ || stopped_) return;
+    stopped_ = true;
+    // The group outlives its leader while anything it started still runs: signal it whatever
+    // the leader's state.
+    ::kill(static_cast<pid_t>(-group_), SIGTERM);
+    if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(graceMs)) {
+        ::kill(static_cast<pid_t>(-group_), SIGKILL);
+        process_.waitForFinished(graceMs);
+    }
+    ::kill(static_cast<pid_t>(-group_), SIGKILL);
+}
+
+void ControllerProcess::kill() {
+    if (!started_ || stopped_) return;
+    stopped_ = true;
+    ::kill(static_cast<pid_t>(-group_), SIGKILL);
+    process_.waitForFinished(5000);
+}
+
+QStringList ControllerProcess::lastLines(const QString& logPath, int count) {
+    QFile log(logPath);
+    if (!log.open(QIODevice::ReadOnly)) return {};
+    // The tail is enough; a controller may have written megabytes.
+    constexpr qint64 kTail = 16 * 1024;
+    if (log.size() > kTail) log.seek(log.size() - kTail);
+    QStringList lines = QString::fromUtf8(log.readAll()).split('\n');
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty()) lines.removeLast();
+    return lines.mid(std::max<qsizetype>(0, lines.size() - count));
+}
+
+}  // namespace tb::run

@@ -1,0 +1,36 @@
+#pragma once
+// What one cycle shows, read off the bench after the cycle's work: the values every condition
+// name stands for, and the observation the running figures are made from.
+
+#include "app/state.h"
+#include "runner/faults/fault_injector.h"
+#include "runner/report/figures.h"
+#include "runner/plot/plot_data.h"
+#include "runner/faults/recording_link.h"
+#include "runner/scenario/variables.h"
+#include "ui/element_model.h"
+
+namespace tb::run {
+
+class CycleSampler {
+public:
+    explicit CycleSampler(double acquiredThreshold) : figures_(acquiredThreshold) {}
+
+    // Fills `sample` for the cycle just run; `time` is in seconds since the first cycle began.
+    void sample(const State&, const ElementModel&, const RecordingLink&, const FaultInjector&, long cycle, double time,
+                Sample& sample);
+
+    const RunFigures& figures() const { return figures_; }
+    // A bench started afresh begins at home: its first steps start from there.
+    void benchRestarted() { prevPosO_ = prevPosV_ = 0; }
+
+private:
+    RunFigures figures_;
+    double prevPosO_ = 0, prevPosV_ = 0;
+    long stalledCyclesO_ = 0, stalledCyclesV_ = 0;
+};
+
+// Hands the plot what it shows of a cycle.
+void addToPlot(PlotData&, double time, const Sample&);
+
+}  // namespace tb::run

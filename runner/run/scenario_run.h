@@ -1,0 +1,23 @@
+#pragma once
+// One scenario, run from start to verdict in this process: the bench (offscreen, or shown), its
+// exchange files in a directory of their own, the controller, the steps between the cycles, and
+// the run's files: trace.csv, plot.png, controller.log and final.png in the output directory.
+
+#include <QString>
+
+#include "runner/scenario/scenario.h"
+#include "runner/report/scenario_result.h"
+
+namespace tb::run {
+
+struct RunSettings {
+    QString outputDir;    // this scenario's own directory for its files; must exist
+    QString exchangeDir;  // empty: a fresh directory under $TMPDIR, removed afterwards
+    bool keep = false;    // keep the fresh exchange directory
+};
+
+// Needs a QApplication. A TERM, INT or HUP during the run ends it early, with the controller
+// stopped and the files written; the verdict is then Error ("interrupted").
+ScenarioResult runScenario(const Scenario& scenario, const RunSettings& settings);
+
+}  // namespace tb::run

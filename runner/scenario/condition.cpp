@@ -1,0 +1,328 @@
+#include "runner/scenario/condition.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+#include "runner/scenario/scenario_error.h"
+
+namespace tb::run {
+
+namespace {
+
+enum class Tok { Number, Name, And, Or, Not, Cmp, Open, Close, End };
+
+struct Token {
+    Tok kind = Tok::End;
+    std::string_view text;
+    std::size_t offset = 0;
+    double number = 0;
+    Condition::Op op = Condition::Op::Less;
+};
+
+bool isNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+bool isNameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+}
+bool isOperatorChar(char c) { return c == '<' || c == '>' || c == '=' || c == '!'; }
+
+std::optional<Condition::Op> comparison(std::string_view s) {
+    using Op = Condition::Op;
+    if (s == "<") return Op::Less;
+    if (s == "<=") return Op::LessEq;
+    if (s == ">") return Op::Greater;
+    if (s == ">=") return Op::GreaterEq;
+    if (s == "==") return Op::Equal;
+    if (s == "!=") return Op::NotEqual;
+    return std::nullopt;
+}
+
+// Edit distance, for "did you mean" on a misspelt name; only ever run on an error.
+std::size_t distance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diag = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t up = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] != b[j - 1] ? 1 : 0)});
+            diag = up;
+        }
+    }
+    return row[b.size()];
+}
+
+std::string inQuotes(std::string_view s) { return "'" + std::string(s) + "'"; }
+
+}  // namespace
+
+// Recursive descent over the tokens of one condition; builds the Condition's tree.
+class ConditionParser {
+public:
+    ConditionParser(std::string_view text, SourcePos where, const std::string& file)
+        : text_(text), where_(where), file_(file) {}
+
+    Condition run() {
+        tokenize();
+        if (tokens_.front().kind == Tok::End) fail(tokens_.front(), "the condition is empty");
+        c_.text_ = std::string(text_);
+        c_.root_ = orExpr();
+        const Token& t = peek();
+        if (t.kind == Tok::Close) fail(t, "')' without a matching '('");
+        if (t.kind == Tok::Cmp)
+            fail(t, "chained comparisons are not supported; join them with 'and'");
+        if (t.kind != Tok::End)
+            fail(t, "expected 'and', 'or' or the end of the condition, found " + inQuotes(t.text));
+        return std::move(c_);
+    }
+
+private:
+    static constexpr int kMaxDepth = 64;  // parentheses and "not" nested; bounds the recursion
+
+    [[noreturn]] void fail(const Token& t, const std::string& message) const {
+        failAt(t.offset, message);
+    }
+    [[noreturn]] void failAt(std::size_t offset, const std::string& message) const {
+        SourcePos p = where_;
+        if (p.known()) p.column += static_cast<int>(offset);
+        throw ScenarioError(file_, p, "condition \"" + std::string(text_) + "\": " + message);
+    }
+
+    void tokenize() {
+        std::size_t i = 0;
+        const std::size_t n = text_.size();
+        while (true) {
+            while (i < n && std::isspace(static_cast<unsigned char>(text_[i]))) ++i;
+            Token t;
+            t.offset = i;
+            if (i == n) {
+                t.kind = Tok::End;
+                t.text = "the end";
+                tokens_.push_back(t);
+                return;
+            }
+            const char c = text_[i];
+            std::size_t j = i + 1;
+            if (c == '(' || c == ')') {
+                t.kind = c == '(' ? Tok::Open : Tok::Close;
+            } else if (isOperatorChar(c)) {
+                while (j < n && isOperatorChar(text_[j])) ++j;
+                const auto op = comparison(text_.substr(i, j - i));
+                if (!op)
+                    failAt(i, "bad operator " + inQuotes(text_.substr(i, j - i)) +
+                                  "; use < <= > >= == !=");
+                t.kind = Tok::Cmp;
+                t.op = *op;
+            } else if (std::isdigit(static_cast<unsigned char>(c)) || c == '.' ||
+                       ((c == '-' || c == '+') && i + 1 < n &&
+                        (std::isdigit(static_cast<unsigned char>(text_[i + 1])) ||
+                         text_[i + 1] == '.'))) {
+                // A number: the longest run that could belong to one, then checked whole.
+                while (j < n && (std::isalnum(static_cast<unsigned char>(text_[j])) ||
+                                 text_[j] == '.' ||
+                                 ((text_[j] == '-' || text_[j] == '+') &&
+                                  (text_[j - 1] == 'e' || text_[j - 1] == 'E'))))
+                    ++j;
+                std::string_view s = text_.substr(i, j - i);
+                if (s.front() == '+') s.remove_prefix(1);
+                double v = 0;
+                const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+                if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v))
+                    failAt(i, "bad number " + inQuotes(text_.substr(i, j - i)));
+                t.kind = Tok::Number;
+                t.number = v;
+            } else if (isNameStart(c)) {
+                while (j < n && isNameChar(text_[j])) ++j;
+                const std::string_view w = text_.substr(i, j - i);
+                t.kind = w == "and" ? Tok::And : w == "or" ? Tok::Or : w == "not" ? Tok::Not
+                                                                      : Tok::Name;
+            } else {
+                const bool logical = c == '&' || c == '|';
+                failAt(i, "unexpected character " + inQuotes(text_.substr(i, 1)) +
+                              (logical ? "; use 'and', 'or', 'not'" : ""));
+            }
+            t.text = text_.substr(i, j - i);
+            tokens_.push_back(t);
+            i = j;
+        }
+    }
+
+    const Token& peek() const { return tokens_[pos_]; }
+    const Token& next() { return tokens_[pos_++]; }
+
+    std::uint32_t add(const Condition::Node& node) {
+        c_.nodes_.push_back(node);
+        return static_cast<std::uint32_t>(c_.nodes_.size() - 1);
+    }
+
+    // An and/or chain becomes one node with all its operands as children, so that a long chain
+    // does not make a deep tree.
+    std::uint32_t chain(Tok joiner, Condition::Kind kind, std::uint32_t (ConditionParser::*part)()) {
+        std::vector<std::uint32_t> parts{(this->*part)()};
+        while (peek().kind == joiner) {
+            next();
+            parts.push_back((this->*part)());
+        }
+        if (parts.size() == 1) return parts.front();
+        Condition::Node node;
+        node.kind = kind;
+        node.first = static_cast<std::uint32_t>(c_.children_.size());
+        node.count = static_cast<std::uint32_t>(parts.size());
+        c_.children_.insert(c_.children_.end(), parts.begin(), parts.end());
+        return add(node);
+    }
+
+    std::uint32_t orExpr() { return chain(Tok::Or, Condition::Kind::Or, &ConditionParser::andExpr); }
+    std::uint32_t andExpr() { return chain(Tok::And, Condition::Kind::And, &ConditionParser::notExpr); }
+
+    std::uint32_t notExpr() {
+        if (peek().kind != Tok::Not) return primary();
+        const Token& t = next();
+        if (++depth_ > kMaxDepth) fail(t, "nested too deeply");
+        Condition::Node node;
+        node.kind = Condition::Kind::Not;
+        node.first = notExpr();
+        --depth_;
+        return add(node);
+    }
+
+    std::uint32_t primary() {
+        const Token& t = peek();
+        if (t.kind == Tok::Open) {
+            next();
+            if (++depth_ > kMaxDepth) fail(t, "nested too deeply");
+            const std::uint32_t inner = orExpr();
+            --depth_;
+            const Token& close = peek();
+            if (close.kind != Tok::Close) {
+                if (close.kind == Tok::Cmp)
+                    fail(close, "chained comparisons are not supported; join them with 'and'");
+                if (close.kind == Tok::End) fail(close, "missing ')' for the '(' at column " +
+                                                            std::to_string(column(t)));
+                fail(close, "expected ')', found " + inQuotes(close.text));
+            }
+            next();
+            return inner;
+        }
+        if (t.kind == Tok::Cmp) fail(t, "missing operand before " + inQuotes(t.text));
+        const Condition::Operand lhs = operand("missing operand");
+        const Token& opTok = peek();
+        if (opTok.kind != Tok::Cmp) {
+            if (lhs.isVar && isFlag(lhs.var)) {
+                Condition::Node node;
+                node.kind = Condition::Kind::Flag;
+                node.flag = lhs.var;
+                return add(node);
+            }
+            const Token& alone = tokens_[pos_ - 1];
+            if (opTok.kind == Tok::Number || opTok.kind == Tok::Name)
+                fail(opTok, "missing operator before " + inQuotes(opTok.text));
+            if (lhs.isVar)
+                fail(alone, inQuotes(alone.text) + " is not a flag and cannot stand alone; compare it, e.g. " +
+                                std::string(alone.text) + " < 10");
+            fail(alone, "a number cannot stand alone; compare it with a name");
+        }
+        next();
+        Condition::Node node;
+        node.kind = Condition::Kind::Compare;
+        node.lhs = lhs;
+        node.op = opTok.op;
+        node.rhs = operand("missing operand after " + inQuotes(opTok.text));
+        return add(node);
+    }
+
+    Condition::Operand operand(const std::string& missing) {
+        const Token& t = peek();
+        Condition::Operand o;
+        if (t.kind == Tok::Number) {
+            o.number = t.number;
+        } else if (t.kind == Tok::Name) {
+            const auto v = varByName(t.text);
+            if (!v) fail(t, unknownName(t.text));
+            o.isVar = true;
+            o.var = *v;
+            if (std::find(c_.names_.begin(), c_.names_.end(), *v) == c_.names_.end())
+                c_.names_.push_back(*v);
+        } else if (t.kind == Tok::End) {
+            fail(t, missing);
+        } else {
+            fail(t, missing + ", found " + inQuotes(t.text));
+        }
+        next();
+        return o;
+    }
+
+    static std::string unknownName(std::string_view name) {
+        std::string message = "unknown name " + inQuotes(name);
+        std::string_view best;
+        std::size_t bestDistance = 3;
+        for (const std::string_view candidate : kVarNames) {
+            const std::size_t d = distance(name, candidate);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = candidate;
+            }
+        }
+        if (!best.empty()) message += "; did you mean " + inQuotes(best) + "?";
+        return message;
+    }
+
+    int column(const Token& t) const {
+        return where_.known() ? where_.column + static_cast<int>(t.offset)
+                              : static_cast<int>(t.offset) + 1;
+    }
+
+    std::string_view text_;
+    SourcePos where_;
+    const std::string& file_;
+    std::vector<Token> tokens_;
+    std::size_t pos_ = 0;
+    int depth_ = 0;
+    Condition c_;
+};
+
+Condition Condition::parse(std::string_view text, SourcePos where, const std::string& file) {
+    return ConditionParser(text, where, file).run();
+}
+
+namespace {
+
+inline double valueOf(const Condition::Operand& o, const Sample& s) {
+    return o.isVar ? s[o.var] : o.number;
+}
+
+}  // namespace
+
+bool Condition::eval(std::uint32_t index, const Sample& s) const {
+    const Node& n = nodes_[index];
+    switch (n.kind) {
+        case Kind::Compare: {
+            const double a = valueOf(n.lhs, s), b = valueOf(n.rhs, s);
+            switch (n.op) {
+                case Op::Less: return a < b;
+                case Op::LessEq: return a <= b;
+                case Op::Greater: return a > b;
+                case Op::GreaterEq: return a >= b;
+                case Op::Equal: return a == b;
+                case Op::NotEqual: return a != b;
+            }
+            return false;
+        }
+        case Kind::Flag: return s[n.flag] != 0;
+        case Kind::Not: return !eval(n.first, s);
+        case Kind::And:
+            for (std::uint32_t i = 0; i < n.count; ++i)
+                if (!eval(children_[n.first + i], s)) return false;
+            return true;
+        case Kind::Or:
+            for (std::uint32_t i = 0; i < n.count; ++i)
+                if (eval(children_[n.first + i], s)) return true;
+            return false;
+    }
+    return false;
+}
+
+}  // namespace tb::run

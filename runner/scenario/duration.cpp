@@ -1,0 +1,75 @@
+#include "runner/scenario/duration.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+
+namespace tb::run {
+
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+std::string formatNumber(double v) {
+    char buf[32];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
+}
+
+}  // namespace
+
+std::string Duration::text() const {
+    if (inCycles) return std::to_string(cycles) + (cycles == 1 ? " cycle" : " cycles");
+    return formatNumber(seconds) + "s";
+}
+
+Duration parseDuration(std::string_view text) {
+    const std::string_view s = trimmed(text);
+    const auto bad = [&](const std::string& why) {
+        return std::invalid_argument("bad duration '" + std::string(text) + "': " + why +
+                                     " (write e.g. 90s, 500ms, 2min, 30 cycles)");
+    };
+    if (s.empty()) throw bad("it is empty");
+
+    std::size_t numberEnd = 0;
+    while (numberEnd < s.size() &&
+           (std::isdigit(static_cast<unsigned char>(s[numberEnd])) || s[numberEnd] == '.'))
+        ++numberEnd;
+    const std::string_view number = s.substr(0, numberEnd);
+    const std::string_view unit = trimmed(s.substr(numberEnd));
+    if (number.empty()) throw bad("it does not start with a number");
+
+    Duration d;
+    if (unit == "cycle" || unit == "cycles") {
+        long n = 0;
+        const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), n);
+        if (ec != std::errc() || end != number.data() + number.size())
+            throw bad("a number of cycles is a whole number");
+        if (n < 1) throw bad("it must be more than zero");
+        // A cycle lasts at least 10 ms; more cycles than fit in a week are refused the same way.
+        if (n > static_cast<long>(kMaxDurationSeconds * 100)) throw bad("it is longer than a week");
+        d.inCycles = true;
+        d.cycles = n;
+        return d;
+    }
+
+    double v = 0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), v);
+    if (ec != std::errc() || end != number.data() + number.size()) throw bad("bad number");
+    double scale = 0;
+    if (unit.empty() || unit == "s") scale = 1;
+    else if (unit == "ms") scale = 0.001;
+    else if (unit == "min") scale = 60;
+    else throw bad("unknown unit '" + std::string(unit) + "'");
+    d.seconds = v * scale;
+    if (!(d.seconds > 0)) throw bad("it must be more than zero");
+    if (d.seconds > kMaxDurationSeconds) throw bad("it is longer than a week");
+    return d;
+}
+
+}  // namespace tb::run

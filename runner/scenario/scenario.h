@@ -1,0 +1,107 @@
+#pragma once
+// A scenario as loaded from its file: what to set up, which controller to run, and the steps to
+// apply between cycles. Every value here has been checked by the loader.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runner/scenario/command_line.h"
+#include "runner/scenario/condition.h"
+#include "runner/scenario/duration.h"
+#include "runner/faults/fault.h"
+#include "runner/scenario/source_pos.h"
+
+namespace tb::run {
+
+// The buttons and toggles a step may click, by the names of the window's elements.
+enum class ClickTarget { Chk0, Chk1, Chk2, Chk3, Ck2, Ck3, SunPlus, SunMinus };
+std::string_view clickTargetName(ClickTarget t);        // "Chk(1)", "SunPlus", ...
+std::optional<ClickTarget> clickTargetByName(std::string_view name);
+// "Chk(0), Chk(1), ..., SunMinus", for messages.
+std::string clickTargetList();
+
+// Where the cloud's handle is dropped, in window pixels.
+struct CloudDrop {
+    double x = 0, y = 0;
+    friend bool operator==(const CloudDrop&, const CloudDrop&) = default;
+};
+
+// The drop point must lie on the window's client area.
+inline constexpr double kWindowWidth = 937, kWindowHeight = 627;
+inline constexpr int kMinSpeed = 10, kMaxSpeed = 80;        // the speed control, ms per cycle
+inline constexpr int kMinSunSpeed = 1, kMaxSunSpeed = 20;   // time-lapse of the sun's timer
+inline constexpr int kMaxSunClicks = 60;                    // 60 clicks make a whole turn
+inline constexpr int kMaxLateCycles = 100000;               // a late link's delay, in cycles
+
+// Applied after the bench's prologue, before the controller starts; unset means "as the bench
+// starts".
+struct StartSettings {
+    std::optional<int> speed;
+    int sunClicks = 0;  // > 0: clicks of "+", < 0: clicks of "-"
+    std::optional<CloudDrop> cloud;
+    std::optional<bool> wind;
+};
+
+enum class StepKind {
+    WaitUntil, ExpectFor, Expect, Mark, Cloud, Delay, Wind, Click, Sun, Speed, Screenshot, Restart,
+    Fault, ClearFault, ClearFaults
+};
+
+// What a restart step restarts: the controller is killed and started again; the bench starts
+// afresh under the running controller, as when a user closes and reopens it.
+enum class RestartTarget { Controller, Bench };
+std::string_view stepKindName(StepKind k);  // as written in the file: "wait-until", ...
+
+struct ScreenshotStep {
+    std::string saveTo;                 // relative to the run's output directory, never leaving it
+    std::filesystem::path compareWith;  // resolved against the scenario's directory; empty: none
+    std::string compareWithText;        // as written, for messages
+    int tolerance = 0;                  // per channel, 0..255
+    int maxPixels = 0;                  // pixels allowed to differ beyond the tolerance
+};
+
+// One step. Only the fields of its kind are meaningful.
+struct Step {
+    StepKind kind = StepKind::Mark;
+    SourcePos pos;                   // of the step's key in the file
+    std::optional<Condition> condition;  // WaitUntil, ExpectFor, Expect
+    Duration duration;               // WaitUntil: timeout; ExpectFor: duration; Delay
+    std::string mark;                // Mark
+    CloudDrop cloud;                 // Cloud
+    bool wind = false;               // Wind
+    ClickTarget click = ClickTarget::Chk0;  // Click
+    int sunClicks = 0;               // Sun: > 0 "+", < 0 "-", never 0
+    int speed = 0;                   // Speed
+    ScreenshotStep screenshot;       // Screenshot
+    RestartTarget restart = RestartTarget::Controller;  // Restart
+    Fault fault;                     // Fault
+    FaultTarget clearTarget = FaultTarget::Sensor1;  // ClearFault
+};
+
+// For messages when a step fails, e.g.: wait-until "error < 10" (timeout 90s)
+std::string describe(const Step& step);
+
+struct Scenario {
+    std::filesystem::path file;     // as given to the loader
+    std::string name;               // one line, not empty
+    std::string description;
+    std::optional<ControllerCommand> controller;
+    SourcePos controllerPos;
+    StartSettings start;
+    int sunSpeed = 1;
+    double acquired = 10;           // px: the error below which the sun counts as acquired
+    bool expectFailure = false;
+    std::vector<Step> steps;
+
+    // The directory relative paths of the file are resolved against.
+    std::filesystem::path dir() const;
+};
+
+// A name usable as one directory entry made from a scenario's name: letters, digits, '.', '_' and
+// '-' kept, runs of anything else made one '-', no leading '.' or '-'; never empty.
+std::string fileNameFor(std::string_view scenarioName);
+
+}  // namespace tb::run

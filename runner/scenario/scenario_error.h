@@ -1,0 +1,38 @@
+#pragma once
+// An error in a scenario file: bad YAML, a wrong key or value, a condition that does not parse, a
+// controller that cannot be run. what() is "FILE:LINE:COL: message", or "FILE: message" when no
+// place is known, the form editors and CI logs turn into links.
+
+#include <stdexcept>
+#include <string>
+
+#include "runner/scenario/source_pos.h"
+
+namespace tb::run {
+
+class ScenarioError : public std::runtime_error {
+public:
+    ScenarioError(std::string file, SourcePos pos, std::string message)
+        : std::runtime_error(format(file, pos, message)),
+          file_(std::move(file)), pos_(pos), message_(std::move(message)) {}
+    ScenarioError(std::string file, std::string message)
+        : ScenarioError(std::move(file), SourcePos{}, std::move(message)) {}
+
+    const std::string& file() const { return file_; }
+    SourcePos pos() const { return pos_; }
+    // The message alone, without file and place.
+    const std::string& message() const { return message_; }
+
+private:
+    static std::string format(const std::string& file, SourcePos pos, const std::string& message) {
+        std::string s = file;
+        if (pos.known()) s += ':' + std::to_string(pos.line) + ':' + std::to_string(pos.column);
+        return s + ": " + message;
+    }
+
+    std::string file_;
+    SourcePos pos_;
+    std::string message_;
+};
+
+}  // namespace tb::run

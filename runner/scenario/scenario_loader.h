@@ -1,0 +1,33 @@
+#pragma once
+// Reads a scenario file (YAML). Everything is checked while loading, so that a scenario with a
+// mistake never starts and then half-runs: unknown keys and steps, values of the wrong type or
+// out of range, conditions that do not parse, a controller that cannot be run. Each mistake is a
+// ScenarioError with the file and the line and column of the offending part.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "runner/scenario/command_line.h"
+#include "runner/scenario/scenario.h"
+
+namespace tb::run {
+
+struct LoadOptions {
+    // A controller given on the runner's command line. It replaces the file's, whose program is
+    // then not looked for (its quoting is still checked).
+    std::optional<ControllerCommand> controller;
+};
+
+// Throws ScenarioError.
+Scenario loadScenario(const std::filesystem::path& file, const LoadOptions& options = {});
+// The same from text, as if read from pretendFile (used in messages and to resolve relative
+// paths).
+Scenario loadScenarioText(std::string_view yaml, const std::filesystem::path& pretendFile,
+                          const LoadOptions& options = {});
+
+// Scenario files larger than this are refused unread.
+inline constexpr std::uintmax_t kMaxScenarioFileBytes = 1 << 20;
+
+}  // namespace tb::run

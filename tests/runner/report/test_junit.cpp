@@ -1,0 +1,207 @@
+// The JUnit report read back as CI reads it: well-formed, the counts, one testcase per scenario
+// with its figures, failures with step and line, expected failures as skipped, and names and
+// messages that hold XML's own characters.
+
+#include <QtTest>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <cmath>
+#include <map>
+
+#include "runner/report/junit_writer.h"
+
+using namespace tb::run;
+using Verdict = ScenarioResult::Verdict;
+
+namespace {
+
+ScenarioResult result(const char* name, Verdict verdict) {
+    ScenarioResult r;
+    r.name = name;
+    r.file = "scenarios/morning.yaml";
+    r.verdict = verdict;
+    r.wallSeconds = 12.25;
+    r.figures = {{"acquired-after", 4.5}, {"error-median", 2.5}, {"error-p95", std::nan("")}, {"reversals-o", 12}};
+    r.outputDir = std::string("tracker-bench-runs/") + name;
+    return r;
+}
+
+// What a reader of the report sees, element by element.
+struct Element {
+    QString name;
+    std::map<QString, QString> attributes;
+    QString text;
+    QString parent;
+};
+
+struct Parsed {
+    QString error;
+    std::vector<Element> elements;
+
+    std::vector<const Element*> named(const QString& name) const {
+        std::vector<const Element*> found;
+        for (const auto& e : elements)
+            if (e.name == name) found.push_back(&e);
+        return found;
+    }
+};
+
+Parsed parse(const QByteArray& xml) {
+    Parsed p;
+    QXmlStreamReader reader(xml);
+    std::vector<std::size_t> open;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            Element e;
+            e.name = reader.name().toString();
+            for (const auto& a : reader.attributes()) e.attributes[a.name().toString()] = a.value().toString();
+            e.parent = open.empty() ? QString() : p.elements[open.back()].name;
+            p.elements.push_back(e);
+            open.push_back(p.elements.size() - 1);
+        } else if (reader.isCharacters() && !reader.isWhitespace() && !open.empty()) {
+            p.elements[open.back()].text += reader.text();
+        } else if (reader.isEndElement()) {
+            open.pop_back();
+        }
+    }
+    if (reader.hasError()) p.error = reader.errorString() + " at line " + QString::number(reader.lineNumber());
+    return p;
+}
+
+}  // namespace
+
+class JUnitTest : public QObject {
+    Q_OBJECT
+    std::vector<ScenarioResult> results_;
+    Parsed parsed_;
+
+private slots:
+    void initTestCase() {
+        auto pass = result("morning acquisition", Verdict::Pass);
+
+        auto fail = result("cloud <passes> & \"stays\" 'long'", Verdict::Fail);
+        fail.failedStep = 2;
+        fail.failedLine = 14;
+        fail.message = "condition 'error < 10' not met within 90s";
+
+        auto expected = result("wind", Verdict::ExpectedFailure);
+        expected.failedStep = 0;
+        expected.failedLine = 9;
+        expected.message = "condition 'home-o == 1' not met within 60s";
+
+        auto unexpected = result("night", Verdict::UnexpectedPass);
+
+        // A controller's output can bring anything, even characters XML cannot hold.
+        auto error = result("restart\x01", Verdict::Error);
+        error.message = "controller exited with status 3: ]]> \x1b[31mboom\x1b[0m \x7f";
+        error.figures.clear();
+
+        results_ = {pass, fail, expected, unexpected, error};
+        parsed_ = parse(junitXml(results_));
+    }
+
+    void wellFormed() { QVERIFY2(parsed_.error.isEmpty(), qPrintable(parsed_.error)); }
+
+    void counts() {
+        const auto suites = parsed_.named("testsuite");
+        QCOMPARE(suites.size(), std::size_t(1));
+        QCOMPARE(suites[0]->parent, QString("testsuites"));
+        for (const auto* e : {suites[0], parsed_.named("testsuites")[0]}) {
+            auto a = e->attributes;
+            QCOMPARE(a["name"], QString("tracker-bench-run"));
+            QCOMPARE(a["tests"], QString("5"));
+            QCOMPARE(a["failures"], QString("2"));  // the failure and the unexpected pass
+            QCOMPARE(a["errors"], QString("1"));
+            QCOMPARE(a["skipped"], QString("1"));
+            QCOMPARE(a["time"], QString("61.25"));
+        }
+    }
+
+    // One testcase per scenario, named as the scenario, with its file as the class name; names
+    // with XML's special characters read back as they were.
+    void testCases() {
+        const auto cases = parsed_.named("testcase");
+        QCOMPARE(cases.size(), results_.size());
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            auto a = cases[i]->attributes;
+            if (i < 4) QCOMPARE(a["name"], QString::fromStdString(results_[i].name));
+            QCOMPARE(a["classname"], QString("scenarios/morning.yaml"));
+            QCOMPARE(a["time"], QString("12.25"));
+        }
+        // The control character is replaced, not dropped with the rest of the name.
+        QCOMPARE(cases[4]->attributes.at("name"), QString("restart") + QChar(QChar::ReplacementCharacter));
+    }
+
+    // The figures as properties under their own names; one not known is "nan".
+    void properties() {
+        const auto props = parsed_.named("property");
+        QCOMPARE(props.size(), std::size_t(4 * 4));
+        std::vector<std::pair<QString, QString>> first;
+        for (std::size_t i = 0; i < 4; ++i) {
+            QCOMPARE(props[i]->parent, QString("properties"));
+            first.emplace_back(props[i]->attributes.at("name"), props[i]->attributes.at("value"));
+        }
+        const std::vector<std::pair<QString, QString>> expected{
+            {"acquired-after", "4.5"}, {"error-median", "2.5"}, {"error-p95", "nan"}, {"reversals-o", "12"}};
+        QCOMPARE(first, expected);
+        // The scenario that ran into an error has no figures and no properties element.
+        QCOMPARE(parsed_.named("properties").size(), std::size_t(4));
+    }
+
+    void failures() {
+        const auto failures = parsed_.named("failure");
+        QCOMPARE(failures.size(), std::size_t(2));
+        auto a = failures[0]->attributes;
+        QCOMPARE(a["message"], QString("step 3 (line 14): condition 'error < 10' not met within 90s"));
+        QCOMPARE(a["type"], QString("step"));
+        QCOMPARE(failures[0]->text, "scenarios/morning.yaml:14: " + a["message"]);
+
+        a = failures[1]->attributes;
+        QVERIFY2(a["message"].startsWith("unexpected pass"), qPrintable(a["message"]));
+        QCOMPARE(a["type"], QString("unexpected-pass"));
+
+        const auto skipped = parsed_.named("skipped");
+        QCOMPARE(skipped.size(), std::size_t(1));
+        QCOMPARE(skipped[0]->attributes.at("message"),
+                 QString("expected failure: step 1 (line 9): condition 'home-o == 1' not met within 60s"));
+
+        const auto errors = parsed_.named("error");
+        QCOMPARE(errors.size(), std::size_t(1));
+        const QString message = errors[0]->attributes.at("message");
+        QVERIFY(message.contains("]]> "));
+        QVERIFY(message.contains(QChar(QChar::ReplacementCharacter) + QString("[31mboom")));
+    }
+
+    // Each case says where its files are.
+    void outputDirectory() {
+        const auto outs = parsed_.named("system-out");
+        QCOMPARE(outs.size(), results_.size());
+        QCOMPARE(outs[0]->parent, QString("testcase"));
+        QVERIFY(outs[0]->text.contains("tracker-bench-runs/morning acquisition"));
+    }
+
+    void noScenarios() {
+        const auto p = parse(junitXml({}));
+        QVERIFY(p.error.isEmpty());
+        QCOMPARE(p.named("testsuite")[0]->attributes.at("tests"), QString("0"));
+        QVERIFY(p.named("testcase").empty());
+    }
+
+    // The file holds the report; a path that cannot be written is an error with a reason.
+    void writeFile() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("junit.xml");
+        QString error;
+        QVERIFY(writeJUnit(path, results_, &error));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), junitXml(results_));
+
+        QVERIFY(!writeJUnit(dir.filePath("missing/junit.xml"), results_, &error));
+        QVERIFY2(error.contains("missing/junit.xml"), qPrintable(error));
+    }
+};
+
+QTEST_APPLESS_MAIN(JUnitTest)
+#include "test_junit.moc"
