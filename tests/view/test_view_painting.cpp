@@ -284,4 +284,4 @@ private:
 };
 
 QTEST_MAIN(TestWindowPainting)
-#include "tst_view_painting.moc"
+#include "test_view_painting.moc"

@@ -124,4 +124,4 @@ private:
 };
 
 QTEST_MAIN(TestWindowLayout)
-#include "tst_view_layout.moc"
+#include "test_view_layout.moc"

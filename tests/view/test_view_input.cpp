@@ -158,4 +158,4 @@ private:
 };
 
 QTEST_MAIN(TestWindowInput)
-#include "tst_view_input.moc"
+#include "test_view_input.moc"
