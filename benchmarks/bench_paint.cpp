@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QPixmap>
 
-#include "bench/core_fixture.h"
+#include "benchmarks/core_fixture.h"
 #include "ui/view/form_window.h"
 
 namespace tb::bench {

@@ -2,7 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/core_fixture.h"
+#include "benchmarks/core_fixture.h"
 
 namespace tb::bench {
 namespace {

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <fstream>
 
-#include "bench/core_fixture.h"
+#include "benchmarks/core_fixture.h"
 
 namespace tb::bench {
 namespace {

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include "bench/core_fixture.h"
+#include "benchmarks/core_fixture.h"
 #include "runner/run/cycle_sampler.h"
 #include "runner/faults/fault_injector.h"
 #include "runner/plot/plot_data.h"

@@ -1,4 +1,4 @@
-#include "bench/machine_context.h"
+#include "benchmarks/machine_context.h"
 
 #include <benchmark/benchmark.h>
 #include <linux/magic.h>

@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
-#include "bench/machine_context.h"
+#include "benchmarks/machine_context.h"
 
 int main(int argc, char* argv[]) {
     // The paint benchmarks need a QApplication, but never a screen.
