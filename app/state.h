@@ -11,8 +11,8 @@ struct State {
     double HeadY = 0;
     double CloudX = 0;     // top-left corner of the cloud's handle
     std::int16_t CloudY = 0;
-    double PosO = 0;       // horizontal axis, steps 0..2200 (whole values only)
-    std::int32_t PosV = 0; // vertical axis, steps 0..1400
+    double PosO = 0;       // horizontal axis, steps from home (0) to kPosOMax (whole values only)
+    std::int32_t PosV = 0; // vertical axis, steps from home (0) to kPosVMax
     double ArmH = 0;       // height of the head centre above BaseY
     double ArmLow = 0;     // min(ArmH, 350): top of the lower arm piece
     bool Running = false;

@@ -69,7 +69,7 @@ void BM_CycleWithFiles_OutputFileEachCycle(benchmark::State& bm) {
     bool away = true;
     for (auto _ : bm) {
         const State& s = core.form.state();
-        if (s.PosO >= 2200 || s.PosV >= 1400) away = false;
+        if (s.PosO >= kPosOMax || s.PosV >= kPosVMax) away = false;
         if (s.PosO <= 0 && s.PosV <= 0) away = true;
         dir.putOutputFile(away ? "S=10" : "S=5");  // OUT 1 and 3, or OUT 0 and 2
         const auto start = Clock::now();

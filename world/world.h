@@ -7,6 +7,7 @@
 
 #include "app/state.h"
 #include "ui/element_model.h"
+#include "world/limits.h"
 
 namespace tb {
 

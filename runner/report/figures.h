@@ -8,6 +8,7 @@
 
 #include "runner/report/running_quantile.h"
 #include "runner/scenario/variables.h"
+#include "world/limits.h"
 
 namespace tb::run {
 
@@ -26,10 +27,6 @@ struct CycleObservation {
     bool consumed = false;                  // an out.txt was consumed this cycle
     bool badCommand = false;                // ... and its first field was not a number
 };
-
-// The far ends of the two axes, in steps.
-constexpr double kEndO = 2200;
-constexpr double kEndV = 1400;
 
 // The default error threshold under which the sun counts as acquired, in px.
 constexpr double kDefaultAcquired = 10;
