@@ -28,12 +28,10 @@ struct CycleObservation {
     bool badCommand = false;                // ... and its first field was not a number
 };
 
-// The default error threshold under which the sun counts as acquired, in px.
-constexpr double kDefaultAcquired = 10;
-
 class RunFigures {
 public:
-    explicit RunFigures(double acquiredThreshold = kDefaultAcquired);
+    // The sun counts as acquired once the error is below the threshold, px.
+    explicit RunFigures(double acquiredThreshold);
 
     void add(const CycleObservation& o);
     // Writes the figure variables, AcquiredAfter to BadCommands.

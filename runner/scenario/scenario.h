@@ -35,6 +35,8 @@ struct CloudDrop {
 inline constexpr int kMinSunSpeed = 1, kMaxSunSpeed = 20;   // time-lapse of the sun's timer
 inline constexpr int kMaxSunClicks = 60;                    // 60 clicks make a whole turn
 inline constexpr int kMaxLateCycles = 100000;               // a late link's delay, in cycles
+// The error below which the sun counts as acquired, px, where the scenario does not say.
+inline constexpr double kDefaultAcquired = 10;
 
 // Applied after the bench's prologue, before the controller starts; unset means "as the bench
 // starts".
@@ -92,7 +94,7 @@ struct Scenario {
     SourcePos controllerPos;
     StartSettings start;
     int sunSpeed = 1;
-    double acquired = 10;           // px: the error below which the sun counts as acquired
+    double acquired = kDefaultAcquired;  // px: the error below which the sun counts as acquired
     bool expectFailure = false;
     std::vector<Step> steps;
 
