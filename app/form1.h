@@ -31,8 +31,13 @@ public:
     void Form_Unload();
 
     void prologue();
-    void cycle();          // steps 1 to 10 of one turn of the main loop
-    void waitForTick();    // step 11
+    // One turn of the main loop up to its wait: read the outputs, place the sun, step the axes
+    // for each OUT toggle that is on, place the head and compute the sensors, lay out the
+    // anemometer, write the inputs and set the pacing timer to the speed control.
+    void cycle();
+    // The rest of the turn: process window events until the pacing timer ticks (or the window
+    // closes).
+    void waitForTick();
 
     void Tim_Timer();
     void timerTick(TimerId);

@@ -1,4 +1,6 @@
-// One cycle of the main loop, steps 1 to 10, with no file exchange and nothing painted.
+// One cycle of the main loop without its wait (read the outputs, place the sun, step the axes,
+// place the head and compute the sensors, lay out the anemometer, write the inputs), with no
+// file exchange and nothing painted.
 
 #include <benchmark/benchmark.h>
 

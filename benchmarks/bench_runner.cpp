@@ -15,6 +15,7 @@
 #include "runner/faults/fault_injector.h"
 #include "runner/report/figures.h"
 #include "runner/report/trace_writer.h"
+#include "runner/scenario/scenario.h"
 
 namespace tb::bench {
 namespace {
@@ -56,7 +57,7 @@ void BM_RunnerFiguresAndTraceRow(benchmark::State& bm) {
     QTemporaryDir dir;
     TraceWriter trace(dir.filePath("trace.csv"));
     trace.writeHeader();
-    RunFigures figures;
+    RunFigures figures(kDefaultAcquired);
     Sample s{};
     long cycle = 0;
     for (auto _ : bm) {
@@ -81,7 +82,7 @@ void BM_RunnerSlowestCycles(benchmark::State& bm) {
         QTemporaryDir dir;
         TraceWriter trace(dir.filePath("trace.csv"));
         trace.writeHeader();
-        RunFigures figures;
+        RunFigures figures(kDefaultAcquired);
         Sample s{};
         for (long cycle = 1; cycle <= kCycles; ++cycle) {
             const auto start = Clock::now();
@@ -102,7 +103,7 @@ void BM_RunnerSlowestCycles(benchmark::State& bm) {
 BENCHMARK(BM_RunnerSlowestCycles)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 void BM_RunnerFigures(benchmark::State& bm) {
-    RunFigures figures;
+    RunFigures figures(kDefaultAcquired);
     Sample s{};
     long cycle = 0;
     for (auto _ : bm) {

@@ -39,7 +39,7 @@ struct RunnerCycle {
     bench::StartedCore core{nullLink};
     RecordingLink link{dir.path().toStdString()};  // what the sampler asks about the exchange
     FaultInjector faults{link};                      // none active
-    CycleSampler sampler{10};
+    CycleSampler sampler{kDefaultAcquired};
     Scenario scenario = loadScenarioText(
         "name: cost\nsteps:\n  - expect-for: {condition: \"error < 1000 and not shaded or reversals-o < 100000\", "
         "duration: 1000min}\n",
@@ -47,7 +47,7 @@ struct RunnerCycle {
     NoActions actions;
     StepRunner steps{scenario.steps, actions};
     TraceWriter trace{QDir(dir.path()).filePath("trace.csv")};
-    PlotData plot;
+    PlotData plot{kDefaultAcquired};
     Sample sample;
     long cycle = 0;
 

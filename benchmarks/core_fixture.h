@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/form1.h"
+#include "world/limits.h"
 
 namespace tb::bench {
 
@@ -40,9 +41,9 @@ struct StartedCore {
 inline void turnAxesAtTheirEnds(StartedCore& core) {
     const State& s = core.form.state();
     ElementModel& m = core.model;
-    if (s.PosO >= 2200) m.setValue(Chk(0), 1);  // the interlock turns OUT 1 off
+    if (s.PosO >= kPosOMax) m.setValue(Chk(0), 1);  // the interlock turns OUT 1 off
     if (s.PosO <= 0 && m[Chk(0)].value == 1) m.setValue(Chk(1), 1);
-    if (s.PosV >= 1400) m.setValue(Chk(2), 1);
+    if (s.PosV >= kPosVMax) m.setValue(Chk(2), 1);
     if (s.PosV <= 0 && m[Chk(2)].value == 1) m.setValue(Chk(3), 1);
 }
 

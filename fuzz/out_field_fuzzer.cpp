@@ -1,6 +1,7 @@
-// Feeds arbitrary bytes as the content of out.txt to the reader of its first field and the
-// rule that turns it into the four OUT bits, and checks the outcome against the plain
-// restatement of the rules in out_field_oracle.h, which looks at the whole field at once.
+// Feeds arbitrary bytes as the content of out.txt to the reader of its first field (in one
+// piece, in chunks, and with runs of NULs in one step) and the rule that turns it into the four
+// OUT bits, and checks the outcome against the plain restatement of the rules in
+// out_field_oracle.h, which looks at the whole field at once.
 
 #include <cstdint>
 #include <cstdio>
@@ -67,6 +68,20 @@ void checkInChunks(std::string_view content, const Expected& e) {
     checkScanner(scanner, done, content, e, "chunks");
 }
 
+// Runs of NULs taken in one step, as the holes of a sparse file are, the other bytes as they come.
+void checkWithNulRunsInOneStep(std::string_view content, const Expected& e) {
+    tb::FirstFieldScanner scanner;
+    bool done = false;
+    for (std::size_t at = 0; at < content.size() && !done;) {
+        const bool nuls = content[at] == '\0';
+        std::size_t end = at;
+        while (end < content.size() && (content[end] == '\0') == nuls) ++end;
+        done = nuls ? scanner.feedNuls(end - at) : scanner.feed(content.substr(at, end - at));
+        at = end;
+    }
+    checkScanner(scanner, done, content, e, "NUL runs in one step");
+}
+
 void checkWholeRule(std::string_view content) {
     const auto bits = tb::outBitsOfFile(content);
     check(bits == tb::oracle::bitsOfFile(content), "wrong outcome for the file");
@@ -82,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Expected expected{tb::oracle::hasFieldEnd(content), tb::oracle::number(tb::oracle::keptText(field))};
     checkInOnePiece(content, expected);
     checkInChunks(content, expected);
+    checkWithNulRunsInOneStep(content, expected);
     checkWholeRule(content);
     return 0;
 }

@@ -108,22 +108,52 @@ struct FieldRead {
     unsigned bits = 0;
 };
 
+// Where the next data at or after `at` begins, as the file system knows it (the bytes before it
+// are a hole and read as NULs), no further than `end` or where the file now ends. `at` when the
+// file system cannot tell, so that everything is read.
+off_t nextData(int fd, off_t at, off_t end) {
+    const off_t data = ::lseek(fd, at, SEEK_DATA);
+    if (data >= 0) return std::min(data, end);
+    struct stat st {};
+    if (errno != ENXIO || ::fstat(fd, &st) != 0) return at;
+    return std::max(at, std::min(st.st_size, end));
+}
+
+// Where the data starting at `at` ends: at the next hole, or at `end`.
+off_t dataEnd(int fd, off_t at, off_t end) {
+    const off_t hole = ::lseek(fd, at, SEEK_HOLE);
+    return hole > at ? std::min(hole, end) : end;
+}
+
 // Reads out.txt's first field. Only a regular file is read; a FIFO, device or directory counts
 // as a failed open, and O_NONBLOCK keeps the open itself from waiting on a FIFO. The field may
 // run to the end of the file, so the read goes no further than the size the file had when it
-// was opened: a file that keeps growing cannot hold the cycle.
+// was opened: a file that keeps growing cannot hold the cycle. The holes of a sparse file are
+// handed to the scanner without reading them, so a huge sparse file costs what its data costs.
 FieldRead readFirstField(int fd) {
     FieldRead result;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return result;
     FirstFieldScanner scanner;
     char buf[64 * 1024];
-    for (off_t left = st.st_size; left > 0;) {
-        const ssize_t n = ::read(fd, buf, static_cast<size_t>(std::min<off_t>(left, sizeof buf)));
+    bool settled = false;
+    off_t dataStop = 0;  // where the stretch of data being read ends
+    for (off_t at = 0; at < st.st_size && !settled;) {
+        if (at >= dataStop) {
+            const off_t data = nextData(fd, at, st.st_size);
+            if (data > at) {
+                settled = scanner.feedNuls(static_cast<std::uint64_t>(data - at));
+                at = data;
+                continue;
+            }
+            dataStop = dataEnd(fd, at, st.st_size);
+        }
+        const ssize_t n = ::pread(fd, buf, static_cast<size_t>(std::min<off_t>(dataStop - at, sizeof buf)), at);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return result;
-        if (n == 0 || scanner.feed({buf, static_cast<size_t>(n)})) break;
-        left -= n;
+        if (n == 0) break;  // the file has shrunk since it was opened
+        settled = scanner.feed({buf, static_cast<size_t>(n)});
+        at += n;
     }
     if (!scanner.sawAnyByte()) return result;  // empty: the read fails at the end of the file
     result.failed = false;

@@ -28,6 +28,11 @@ bool FirstFieldScanner::feed(std::string_view bytes) {
     return false;
 }
 
+bool FirstFieldScanner::feedNuls(std::uint64_t count) {
+    if (count == 0) return done_;
+    return feed(std::string_view("\0", 1));
+}
+
 void FirstFieldScanner::take(char c) {
     if (c == '=') {  // the first starts the kept text, every further one is dropped
         if (phase_ == Phase::BeforeEquals) phase_ = Phase::LeadingBlanks;

@@ -17,6 +17,10 @@ public:
     // Returns true once the outcome is settled and no more bytes are needed: at the end of the
     // field, or as soon as what follows the first "=" can no longer be a number.
     bool feed(std::string_view bytes);
+    // The same as feed() of `count` NUL bytes, such as a hole of a sparse file reads as, at the
+    // cost of one: the first NUL either settles the outcome or comes before the first "=" and
+    // changes nothing, and so does every further one.
+    bool feedNuls(std::uint64_t count);
     bool sawAnyByte() const { return sawByte_; }
     // The field's number, from the bytes fed so far taken as the whole file.
     std::optional<std::int32_t> number() const;

@@ -4,6 +4,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 [[ -f "$root/scripts/install-deps.sh" ]] && bash "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$root/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTB_BUILD_BENCHMARKS=ON >/dev/null
-cmake --build "$root/build-release" --parallel "$(nproc)" --target tracker-bench-benchmarks
+cmake -S "$root" --preset release >/dev/null
+(cd "$root" && cmake --build --preset release --parallel "$(nproc)" --target tracker-bench-benchmarks)
 exec "$root/build-release/benchmarks/tracker-bench-benchmarks" "$@"

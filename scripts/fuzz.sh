@@ -8,9 +8,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 build="$root/build-fuzz"
 [[ -f "$root/scripts/install-deps.sh" ]] && bash "$root/scripts/install-deps.sh" fuzz
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTB_BUILD_FUZZERS=ON -DTB_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" --target out-field-fuzzer
+cmake -S "$root" --preset fuzz >/dev/null
+(cd "$root" && cmake --build --preset fuzz --target out-field-fuzzer)
 mkdir -p "$build/corpus" "$build/findings"
 # -max_len well above a typical first field, so that long padded fields are tried too.
 exec "$build/fuzz/out-field-fuzzer" -max_total_time="$seconds" -max_len=16384 -print_final_stats=1 \

@@ -8,6 +8,6 @@ vel=${1:-10}
 seconds=${2:-10}
 shift $(($# < 2 ? $# : 2))
 [[ -f "$root/scripts/install-deps.sh" ]] && bash "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$root/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$root/build-release" --parallel "$(nproc)" --target tracker-bench-probe
+cmake -S "$root" --preset release >/dev/null
+(cd "$root" && cmake --build --preset release --parallel "$(nproc)" --target tracker-bench-probe)
 exec "$root/build-release/tools/pacing_probe/tracker-bench-probe" --vel "$vel" --seconds "$seconds" "$@"

@@ -88,7 +88,7 @@ std::array<Element, kElementCount> buildTable() {
     const Rgb none{};
     Element rows[] = {
         // Sky, meadow, sun and moon.
-        shape(Id::Prato, "Prato", -1, C::Window, ShapeForm::Rectangle, 0, 360, 937, 265, {0, 255, 0}),
+        shape(Id::Prato, "Prato", -1, C::Window, ShapeForm::Rectangle, 0, 360, kWindowWidth, 265, {0, 255, 0}),
         shape(Id::Sun, "Sun", -1, C::Window, ShapeForm::Circle, 176, 288, 57, 56, yellow),
         [] {
             Element e = base(Id::Moon, "Moon", -1, Kind::Image, C::Window, 752, 16, 68, 77);
@@ -141,7 +141,7 @@ std::array<Element, kElementCount> buildTable() {
         shape(Id::Vento, "Vento", -1, C::Testa1, ShapeForm::Circle, 72, 32, 9, 9, colours::red),
         shape(Id::AlmV, "AlmV", -1, C::Testa1, ShapeForm::Circle, 40, 96, 9, 9, colours::white),
         shape(Id::AlmO, "AlmO", -1, C::Testa1, ShapeForm::Circle, 40, 160, 9, 9, colours::white),
-        bar(Id::Vel, "Vel", -1, Kind::VScrollBar, C::Testa1, 4, 96, 9, 113, 10, 80, 80),
+        bar(Id::Vel, "Vel", -1, Kind::VScrollBar, C::Testa1, 4, 96, 9, 113, kMinSpeed, kMaxSpeed, kMaxSpeed),
         flatButton(Id::Braccio0, 0, 376, 72, 26, 185, false),
         flatButton(Id::Braccio1, 1, 408, 72, 20, 185, false),
         [] {

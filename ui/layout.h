@@ -6,11 +6,10 @@
 #include <span>
 
 #include "ui/element.h"
+#include "ui/window_limits.h"
 
 namespace tb {
 
-constexpr int kClientWidth = 937;
-constexpr int kClientHeight = 627;
 constexpr Rgb kStartBackColor{192, 255, 255};
 
 const std::array<Element, kElementCount>& layoutTable();

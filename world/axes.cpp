@@ -6,8 +6,6 @@
 namespace tb {
 namespace {
 
-constexpr double kPosOMax = 2200;
-constexpr std::int32_t kPosVMax = 1400;
 constexpr double kBaseXStep = 0.3;
 constexpr double kArmHStep = 0.2;
 constexpr double kArmLowLimit = 350;

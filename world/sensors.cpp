@@ -33,9 +33,20 @@ bool sunBehindCloud(const State& s) { return shadeDistance(s) < kShadeRadius; }
 
 Point sensorAimPoint(const State& s) { return {s.SunX - 2, s.SunY - 4.0}; }
 
+Point headCentre(const ElementModel& m) {
+    const Element& head = m[Testa(0)];
+    return {head.left + kHeadHalf, head.top + kHeadHalf};
+}
+
+double trackingError(const State& s, const ElementModel& m) {
+    const Point head = headCentre(m);
+    const Point aim = sensorAimPoint(s);
+    return std::hypot(aim.x - head.x, aim.y - head.y);
+}
+
 void PlaceHead(const State& s, ElementModel& m, double x, std::int16_t y) {
     m.setLeft(Testa(0), static_cast<float>(x - kHeadHalf));  // the head's left is kept in single precision
-    m.setTop(Testa(0), y - 29);
+    m.setTop(Testa(0), y - kHeadHalf);
     for (std::int16_t n = 1; n <= 4; ++n) ReadSensor(s, m, n);
 }
 
@@ -48,9 +59,7 @@ void ReadSensor(const State& s, ElementModel& m, std::int16_t n) {
         v = v - (120 - 2 * dist);
         if (v < 0) v = 0;
     } else {
-        const Element& head = m[Testa(0)];
-        const double hx = head.left + kHeadHalf;
-        const double hy = head.top + kHeadHalf;
+        const auto [hx, hy] = headCentre(m);
         const Point aim = sensorAimPoint(s);
         const double dx = aim.x - hx;
         const double dy = roundHalfEven(aim.y - hy);

@@ -7,6 +7,7 @@
 
 #include "app/state.h"
 #include "ui/element_model.h"
+#include "world/limits.h"
 
 namespace tb {
 
@@ -31,6 +32,11 @@ bool sunBehindCloud(const State&);
 // The point of the sun that the sensors take the direction to: its centre, 2 px left and 4 up.
 struct Point { double x = 0, y = 0; };
 Point sensorAimPoint(const State&);
+// The head's centre, as the sensors read it back from the head element.
+Point headCentre(const ElementModel&);
+// How far the head's centre is from the point the sensors aim at, px: how well the tracker
+// follows the sun.
+double trackingError(const State&, const ElementModel&);
 
 // Cloud and wind.
 void MoveCloud(State&, ElementModel&, double x, std::int16_t y);

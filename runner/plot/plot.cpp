@@ -2,6 +2,7 @@
 
 #include "runner/plot/plot_columns.h"
 #include "runner/plot/png_file.h"
+#include "world/limits.h"
 
 #include <QAreaSeries>
 #include <QCategoryAxis>
@@ -278,8 +279,8 @@ private:
 
     void addPositionsPanel() {
         QChart* chart = addChart(geometry_.positions, false);
-        QValueAxis* yO = valueAxis(0, 2200, 500, QStringLiteral("pos-o (steps)"), "%.0f");
-        QValueAxis* yV = valueAxis(0, 1400, 200, QStringLiteral("pos-v (steps)"), "%.0f");
+        QValueAxis* yO = valueAxis(0, kPosOMax, 500, QStringLiteral("pos-o (steps)"), "%.0f");
+        QValueAxis* yV = valueAxis(0, kPosVMax, 200, QStringLiteral("pos-v (steps)"), "%.0f");
         yO->setLabelsColor(kPosOColour);
         yO->setTitleBrush(kPosOColour);
         yV->setLabelsColor(kPosVColour);

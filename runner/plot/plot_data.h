@@ -47,6 +47,9 @@ struct PlotData {
 public:
     static constexpr std::size_t kMaxBuckets = 4096;
 
+    // The error below which the sun counts as acquired, px; drawn as a dashed line.
+    explicit PlotData(double acquiredThreshold) : acquiredThreshold_(acquiredThreshold) {}
+
     // One cycle: the four sensor values as written to inp.txt (cdas1..cdas4), the tracking error
     // in px, both axis positions in steps, the four OUT commands, and the background flags.
     void add(double time, const std::array<int, 4>& cdas, double error, double posO, double posV,
@@ -55,8 +58,6 @@ public:
     void addFaultInterval(std::string name, double from,
                           double to = std::numeric_limits<double>::infinity());
 
-    // The error below which the sun counts as acquired; drawn as a dashed line.
-    void setAcquiredThreshold(double px) { acquiredThreshold_ = px; }
     double acquiredThreshold() const { return acquiredThreshold_; }
 
     const std::vector<PlotBucket>& buckets() const { return buckets_; }
@@ -73,7 +74,7 @@ private:
     std::vector<PlotBand> faults_;
     long cycles_ = 0;
     std::uint32_t cyclesPerBucket_ = 1;
-    double acquiredThreshold_ = 10;
+    double acquiredThreshold_;
 };
 
 }  // namespace tb::run

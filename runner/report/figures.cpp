@@ -49,8 +49,8 @@ void RunFigures::add(const CycleObservation& o) {
 
     o_.update(o.prevPosO, o.posO);
     v_.update(o.prevPosV, o.posV);
-    endStopCycles_ += againstEnd(o.commandO, o.prevPosO, kEndO);
-    endStopCycles_ += againstEnd(o.commandV, o.prevPosV, kEndV);
+    endStopCycles_ += againstEnd(o.commandO, o.prevPosO, kPosOMax);
+    endStopCycles_ += againstEnd(o.commandV, o.prevPosV, kPosVMax);
 
     if (o.consumed) {
         ++commands_;

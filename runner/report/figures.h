@@ -8,6 +8,7 @@
 
 #include "runner/report/running_quantile.h"
 #include "runner/scenario/variables.h"
+#include "world/limits.h"
 
 namespace tb::run {
 
@@ -27,16 +28,10 @@ struct CycleObservation {
     bool badCommand = false;                // ... and its first field was not a number
 };
 
-// The far ends of the two axes, in steps.
-constexpr double kEndO = 2200;
-constexpr double kEndV = 1400;
-
-// The default error threshold under which the sun counts as acquired, in px.
-constexpr double kDefaultAcquired = 10;
-
 class RunFigures {
 public:
-    explicit RunFigures(double acquiredThreshold = kDefaultAcquired);
+    // The sun counts as acquired once the error is below the threshold, px.
+    explicit RunFigures(double acquiredThreshold);
 
     void add(const CycleObservation& o);
     // Writes the figure variables, AcquiredAfter to BadCommands.

@@ -1,18 +1,13 @@
 #include "runner/run/cycle_sampler.h"
 
-#include <cmath>
-
 #include "world/world.h"
 
 namespace tb::run {
 
 void CycleSampler::sample(const State& s, const ElementModel& m, const RecordingLink& link,
                           const FaultInjector& faults, long cycle, double time, Sample& out) {
-    // The head's centre as the sensors read it back from the head element.
-    const Element& head = m[Testa(0)];
-    const double headX = head.left + 29, headY = head.top + 29;
-    const Point aim = sensorAimPoint(s);
-    const double error = std::hypot(aim.x - headX, aim.y - headY);
+    const auto [headX, headY] = headCentre(m);
+    const double error = trackingError(s, m);
     const bool shaded = sunBehindCloud(s);
     const bool night = m[Id::Moon].visible;
     const int out0 = m[Chk(0)].value, out1 = m[Chk(1)].value, out2 = m[Chk(2)].value, out3 = m[Chk(3)].value;

@@ -147,12 +147,11 @@ ScenarioResult runScenario(const Scenario& scenario, const RunSettings& settings
     TraceWriter trace(out.filePath("trace.csv"));
     static constexpr std::string_view kExtraColumns[] = {"faults"};
     trace.writeHeader(kExtraColumns);
-    PlotData plot;
+    PlotData plot(scenario.acquired);
     FaultBands faultBands;
     unsigned faultsSeen = faults.generation();
     std::string rowFaultsText;  // copied when the faults change, since the steps change them
     std::string_view rowFaults[] = {rowFaultsText};
-    plot.setAcquiredThreshold(scenario.acquired);
     CycleSampler sampler(scenario.acquired);
     StepRunner steps(scenario.steps, actions);
     Sample sample;

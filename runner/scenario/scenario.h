@@ -13,6 +13,7 @@
 #include "runner/scenario/duration.h"
 #include "runner/faults/fault.h"
 #include "runner/scenario/source_pos.h"
+#include "ui/window_limits.h"
 
 namespace tb::run {
 
@@ -29,12 +30,13 @@ struct CloudDrop {
     friend bool operator==(const CloudDrop&, const CloudDrop&) = default;
 };
 
-// The drop point must lie on the window's client area.
-inline constexpr double kWindowWidth = 937, kWindowHeight = 627;
-inline constexpr int kMinSpeed = 10, kMaxSpeed = 80;        // the speed control, ms per cycle
+// A cloud drop lies on the window's client area (kWindowWidth x kWindowHeight) and a speed in
+// the speed control's range (kMinSpeed to kMaxSpeed): see ui/window_limits.h.
 inline constexpr int kMinSunSpeed = 1, kMaxSunSpeed = 20;   // time-lapse of the sun's timer
 inline constexpr int kMaxSunClicks = 60;                    // 60 clicks make a whole turn
 inline constexpr int kMaxLateCycles = 100000;               // a late link's delay, in cycles
+// The error below which the sun counts as acquired, px, where the scenario does not say.
+inline constexpr double kDefaultAcquired = 10;
 
 // Applied after the bench's prologue, before the controller starts; unset means "as the bench
 // starts".
@@ -92,7 +94,7 @@ struct Scenario {
     SourcePos controllerPos;
     StartSettings start;
     int sunSpeed = 1;
-    double acquired = 10;           // px: the error below which the sun counts as acquired
+    double acquired = kDefaultAcquired;  // px: the error below which the sun counts as acquired
     bool expectFailure = false;
     std::vector<Step> steps;
 

@@ -70,7 +70,7 @@ private slots:
         QCOMPARE(b.s.PosO, 1.0);
     }
 
-    // Steps 3 to 6 read each toggle as they come; opposite toggles of an axis both step.
+    // The axis steps read each OUT toggle in turn; opposite toggles of an axis both step.
     void axisStepsPerToggle() {
         Bench b;
         b.form.prologue();

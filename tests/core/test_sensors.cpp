@@ -126,6 +126,34 @@ private slots:
         QCOMPARE(b[Testa(0)].top, 290.0);
     }
 
+    // The error is measured from the head element's centre to the aim point, not from HeadX/HeadY.
+    void trackingError_data() {
+        QTest::addColumn<double>("sunX");
+        QTest::addColumn<int>("sunY");
+        QTest::addColumn<double>("headX");
+        QTest::addColumn<int>("headY");
+        QTest::addColumn<double>("error");
+        QTest::newRow("on the aim point") << 402.0 << 304 << 400.0 << 300 << 0.0;
+        QTest::newRow("3 right, 4 below") << 405.0 << 308 << 400.0 << 300 << 5.0;
+        QTest::newRow("far upper left") << 100.0 << 104 << 400.0 << 300 << std::hypot(302.0, 200.0);
+    }
+    void trackingError() {
+        QFETCH(double, sunX);
+        QFETCH(int, sunY);
+        QFETCH(double, headX);
+        QFETCH(int, headY);
+        QFETCH(double, error);
+        Bench b;
+        b.s.SunX = sunX;
+        b.s.SunY = static_cast<std::int16_t>(sunY);
+        PlaceHead(b.s, b.model, headX, static_cast<std::int16_t>(headY));
+        b.s.HeadX = b.s.HeadY = 0;
+        const Point head = headCentre(b.model);
+        QCOMPARE(head.x, headX);
+        QCOMPARE(head.y, double(headY));
+        QCOMPARE(tb::trackingError(b.s, b.model), error);
+    }
+
     // Start-up leaves the sensors red until the first cycle.
     void redBeforeFirstCycle() {
         Bench b;

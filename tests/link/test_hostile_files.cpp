@@ -17,6 +17,8 @@ Q_DECLARE_METATYPE(QList<int>)
 
 class HostileFilesTest : public QObject {
     Q_OBJECT
+    static QList<int> five() { return {1, 0, 1, 0}; }  // the OUT toggles S=5 gives
+
 private slots:
     // Something at out.txt that is not a regular file counts as a failed open: the read
     // returns at once (a FIFO without a writer would otherwise block), nothing is deleted.
@@ -53,6 +55,40 @@ private slots:
         b.model.click(Chk(3));
         QCOMPARE(b.files.ReadOutputs(b.model), false);
         QCOMPARE(b.outToggles(), (QList<int>{0, 0, 0, 0}));
+        QVERIFY(!QFile::exists(b.path("out.txt")));
+    }
+
+    // A sparse file reads as if its holes were written out as NULs, however large they are:
+    // the pieces below lie 1 GiB apart, with a hole between each two.
+    void sparseFile_data() {
+        QTest::addColumn<QByteArrayList>("pieces");
+        QTest::addColumn<QList<int>>("toggles");
+        const QList<int> off{0, 0, 0, 0};
+        QTest::newRow("nothing but a hole") << QByteArrayList{"", ""} << off;
+        QTest::newRow("text, hole, =5") << QByteArrayList{"S", "=5"} << five();
+        QTest::newRow("hole, =5 and line end") << QByteArrayList{"", "=5\r\n"} << five();
+        QTest::newRow("text and holes, =5, line end, hole") << QByteArrayList{"a", "b", "=5\r\n", ""} << five();
+        QTest::newRow("hole, comma, =5") << QByteArrayList{"", ",=5"} << off;
+        QTest::newRow("=, hole, 5") << QByteArrayList{"S=", "5"} << off;
+        QTest::newRow("=5, hole") << QByteArrayList{"S=5", ""} << off;
+    }
+    void sparseFile() {
+        QFETCH(QByteArrayList, pieces);
+        QFETCH(QList<int>, toggles);
+        FileBench b;
+        {
+            QFile f(b.path("out.txt"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            for (qsizetype i = 0; i < pieces.size(); ++i) {
+                QVERIFY(f.seek(i << 30));
+                f.write(pieces[i]);
+            }
+            QVERIFY(f.resize(std::max(f.size(), qint64(pieces.size() - 1) << 30)));
+        }
+        b.model.click(Chk(3));
+        QCOMPARE(b.files.ReadOutputs(b.model), false);
+        QCOMPARE(b.outToggles(), toggles);
+        QCOMPARE(b.files.lastCommandWasNumber(), toggles == five());
         QVERIFY(!QFile::exists(b.path("out.txt")));
     }
 

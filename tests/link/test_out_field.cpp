@@ -100,6 +100,40 @@ private slots:
         }
     }
 
+    // A run of NULs taken in one step (a hole of a sparse file) leaves the scan exactly where
+    // feeding the NULs one by one does, from every place in the field, and whatever follows.
+    void nulRunInOneStep_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("at the start") << QByteArray() << QByteArray("=5");
+        QTest::newRow("in the text before the =") << QByteArray("S") << QByteArray("=5\r\n");
+        QTest::newRow("right after the =") << QByteArray("S=") << QByteArray("5");
+        QTest::newRow("in the leading blanks") << QByteArray("S= ") << QByteArray("5");
+        QTest::newRow("after the sign") << QByteArray("S=-") << QByteArray("5");
+        QTest::newRow("in the digits") << QByteArray("S=1") << QByteArray("2");
+        QTest::newRow("in leading zeros") << QByteArray("S=00") << QByteArray("7");
+        QTest::newRow("in the trailing blanks") << QByteArray("S=5 ") << QByteArray(" ");
+        QTest::newRow("after the field") << QByteArray("S=5,") << QByteArray("x");
+        QTest::newRow("before a comma") << QByteArray("S") << QByteArray(",=5");
+        QTest::newRow("nothing after") << QByteArray("S") << QByteArray();
+        QTest::newRow("NULs only") << QByteArray() << QByteArray();
+    }
+    void nulRunInOneStep() {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        const auto view = [](const QByteArray& b) { return std::string_view(b.constData(), size_t(b.size())); };
+        for (const std::uint64_t nuls : {std::uint64_t(0), std::uint64_t(1), std::uint64_t(2), std::uint64_t(5000)}) {
+            FirstFieldScanner byByte, inOneStep;
+            const QByteArray run(qsizetype(nuls), '\0');
+            byByte.feed(view(before));
+            inOneStep.feed(view(before));
+            QCOMPARE(inOneStep.feedNuls(nuls), byByte.feed(view(run)));
+            QCOMPARE(inOneStep.feed(view(after)), byByte.feed(view(after)));
+            QCOMPARE(inOneStep.number(), byByte.number());
+            QCOMPARE(inOneStep.sawAnyByte(), byByte.sawAnyByte());
+        }
+    }
+
     // Bytes after the end of the field change nothing, however they come.
     void nothingAfterTheField() {
         const std::string text = "Speed=12,rest";

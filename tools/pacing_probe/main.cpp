@@ -11,6 +11,7 @@
 #include "tools/pacing_probe/exchange_watcher.h"
 #include "tools/pacing_probe/report.h"
 #include "ui/view/form_window.h"
+#include "ui/window_limits.h"
 
 namespace {
 
@@ -23,7 +24,9 @@ Arguments parseArguments(const QApplication& app) {
     QCommandLineParser parser;
     parser.setApplicationDescription("Measures the bench's pace, CPU, memory and reaction to out.txt.");
     parser.addHelpOption();
-    const QCommandLineOption vel("vel", "Speed control value, the cycle period in ms (10 to 80).", "ms", "10");
+    const QString speedRange = QStringLiteral("%1 to %2").arg(tb::kMinSpeed).arg(tb::kMaxSpeed);
+    const QCommandLineOption vel("vel", "Speed control value, the cycle period in ms (" + speedRange + ").", "ms",
+                                 QString::number(tb::kMinSpeed));
     const QCommandLineOption seconds("seconds", "Measure this long after start-up.", "s", "10");
     const QCommandLineOption cycles("cycles", "Measure this many cycles instead.", "n", "0");
     const QCommandLineOption idle("idle", "Write no out.txt: the bench without a controller.");
@@ -36,7 +39,8 @@ Arguments parseArguments(const QApplication& app) {
     a.plan.seconds = parser.value(seconds).toDouble(&secondsOk);
     a.plan.cycles = parser.value(cycles).toLong(&cyclesOk);
     a.plan.writeOutputs = !parser.isSet(idle);
-    if (!velOk || a.plan.periodMs < 10 || a.plan.periodMs > 80) a.error = "--vel takes 10 to 80";
+    if (!velOk || a.plan.periodMs < tb::kMinSpeed || a.plan.periodMs > tb::kMaxSpeed)
+        a.error = "--vel takes " + speedRange;
     else if (!secondsOk || a.plan.seconds <= 0) a.error = "--seconds takes a positive number";
     else if (!cyclesOk || a.plan.cycles < 0) a.error = "--cycles takes a count";
     return a;

@@ -37,7 +37,7 @@ FormWindow::FormWindow(ElementModel& model, DropHandler onDrop, CloseHandler onC
       onClose_(std::move(onClose)),
       drag_(model, *this, std::move(onDrop)) {
     setWindowTitle(QStringLiteral("Tracker Bench"));
-    resize(kClientWidth, kClientHeight);
+    resize(kWindowWidth, kWindowHeight);
     containers_[static_cast<int>(Container::Window)] = this;
     createWindowedChildren(*this);
     elements_.addObserver(this);

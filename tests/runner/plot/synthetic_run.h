@@ -14,10 +14,11 @@ struct SyntheticRun {
     double shadeFrom = 90, shadeTo = 120;
     double nightFrom = 160, nightTo = 200;
     double markTimes[3] = {60, 150, 205};
+    double acquired = 10;          // px
 };
 
 inline PlotData makeSyntheticRun(const SyntheticRun& run = {}) {
-    PlotData data;
+    PlotData data(run.acquired);
     double posO = 0, posV = 0;
     for (int i = 0; i < run.cycles; ++i) {
         const double t = i * run.period;

@@ -44,6 +44,7 @@ int countNear(const QImage& image, const QRectF& area, QColor colour, int tolera
 QList<QRectF> panels(const PlotGeometry& g) { return {g.sensors, g.error, g.positions, g.outs}; }
 
 const QColor kWhite(255, 255, 255);
+constexpr double kAcquired = 10;  // px, the threshold each plot here is told
 
 }  // namespace
 
@@ -157,7 +158,7 @@ private slots:
         QFETCH(int, sensor);
         QFETCH(QColor, colour);
         const std::array<int, 4> values{30, 90, 150, 210};
-        PlotData data;
+        PlotData data(kAcquired);
         for (int i = 0; i < 500; ++i) data.add(i * 0.1, values, 5, 100, 100, {}, false, false);
         PlotGeometry g;
         const QImage image = renderPlotImage(data, QStringLiteral("sensors"), &g).convertToFormat(QImage::Format_RGB32);
@@ -197,7 +198,7 @@ private slots:
 
     void longRunIsSummarisedWithoutLosingExtremes() {
         // Two hours at 10 ms, with one cycle of a large error in the middle.
-        PlotData data;
+        PlotData data(kAcquired);
         const long cycles = 720000;
         for (long i = 0; i < cycles; ++i) {
             const double t = i * 0.01;
@@ -243,13 +244,13 @@ private slots:
 
     void emptyRunStillGivesAPicture() {
         PlotGeometry g;
-        const QImage image = renderPlotImage(PlotData{}, QStringLiteral("nothing"), &g);
+        const QImage image = renderPlotImage(PlotData(kAcquired), QStringLiteral("nothing"), &g);
         QCOMPARE(image.size(), kPlotSize);
         QVERIFY(g.endTime > g.startTime);
     }
 
     void badValuesAreKeptInRange() {
-        PlotData data;
+        PlotData data(kAcquired);
         data.add(std::nan(""), {1, 2, 3, 4}, 1, 0, 0, {}, false, false);  // no time: not a cycle
         data.add(0, {300, -5, 128, 0}, std::nan(""), 0, 0, {}, false, false);
         data.add(0.01, {0, 0, 0, 0}, 4, 0, 0, {}, false, false);

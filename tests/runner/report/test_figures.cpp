@@ -7,6 +7,7 @@
 #include <random>
 
 #include "runner/report/figures.h"
+#include "runner/scenario/scenario.h"
 
 using namespace tb::run;
 
@@ -189,7 +190,7 @@ private slots:
         QFETCH(QString, positionsO);
         QFETCH(QString, positionsV);
         const auto o = numbers(positionsO), v = numbers(positionsV);
-        RunFigures f;
+        RunFigures f(kDefaultAcquired);
         for (qsizetype i = 1; i < o.size(); ++i) {
             auto c = dayCycle(long(i), 50);
             c.prevPosO = o[i - 1];
@@ -238,7 +239,7 @@ private slots:
         c.commandO[1] = commands & 2;
         c.commandV[0] = commands & 4;
         c.commandV[1] = commands & 8;
-        RunFigures f;
+        RunFigures f(kDefaultAcquired);
         f.add(c);
         QCOMPARE(int(f.endStopCycles()), count);
         f.add(c);  // the same again: the count runs on
@@ -247,7 +248,7 @@ private slots:
 
     // The end of the axis is judged before the cycle: arriving home is not pushing against it.
     void arrivingIsNotPushing() {
-        RunFigures f;
+        RunFigures f(kDefaultAcquired);
         auto c = dayCycle(1, 50);
         c.prevPosO = 1;
         c.posO = 0;
@@ -261,7 +262,7 @@ private slots:
 
     // Commands are the files consumed; bad ones are those of them that were not a number.
     void commands() {
-        RunFigures f;
+        RunFigures f(kDefaultAcquired);
         auto c = dayCycle(1, 50);
         c.consumed = true;
         f.add(c);
