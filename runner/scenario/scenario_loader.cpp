@@ -7,6 +7,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <concepts>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
@@ -81,7 +82,7 @@ public:
             } else if (key == "start") {
                 start(v, k);
             } else if (key == "sun-speed") {
-                scenario_.sunSpeed = integer(v, "sun-speed", k, kMinSunSpeed, kMaxSunSpeed);
+                scenario_.sunSpeed = wholeNumber(v, "sun-speed", k, kMinSunSpeed, kMaxSunSpeed);
             } else if (key == "acquired") {
                 scenario_.acquired = number(v, "acquired", k);
                 if (!(scenario_.acquired > 0)) fail(v, k, "'acquired' must be more than 0 (pixels)");
@@ -154,33 +155,25 @@ private:
         return v.Scalar();
     }
 
-    long long wholeNumber(const YAML::Node& v, std::string_view what, const YAML::Node& key) const {
-        std::string s = scalar(v, what, key);
+    // A whole number from min to max. `allowed` says what may be written where "from min to max"
+    // would not say it well.
+    template <std::integral T>
+    T wholeNumber(const YAML::Node& v, std::string_view what, const YAML::Node& key, T min, T max,
+                  std::string_view allowed = {}) const {
+        const std::string s = scalar(v, what, key);
         std::string_view digits = s;
         if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
         long long n = 0;
         const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
         if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
             fail(v, key, inQuotes(what) + " must be a whole number, not " + typeName(v));
-        return n;
-    }
-
-    long long wholeNumber(const YAML::Node& v, std::string_view what, const YAML::Node& key, long long min,
-                          long long max) const {
-        const long long n = wholeNumber(v, what, key);
-        if (n < min || n > max)
-            fail(v, key, inQuotes(what) + " must be from " + std::to_string(min) + " to " + std::to_string(max) +
-                             ", not " + v.Scalar());
-        return n;
-    }
-
-    int integer(const YAML::Node& v, std::string_view what, const YAML::Node& key, int min,
-                int max) const {
-        const long long n = wholeNumber(v, what, key);
-        if (n < min || n > max)
-            fail(v, key, inQuotes(what) + " must be from " + std::to_string(min) + " to " +
-                             std::to_string(max) + ", not " + v.Scalar());
-        return static_cast<int>(n);
+        if (n < static_cast<long long>(min) || n > static_cast<long long>(max)) {
+            const std::string range = allowed.empty()
+                                          ? "from " + std::to_string(min) + " to " + std::to_string(max)
+                                          : std::string(allowed);
+            fail(v, key, inQuotes(what) + " must be " + range + ", not " + v.Scalar());
+        }
+        return static_cast<T>(n);
     }
 
     double number(const YAML::Node& v, std::string_view what, const YAML::Node& key) const {
@@ -207,12 +200,11 @@ private:
     // A number of sun clicks: "+3", "-2" or 3.
     int sunClicks(const YAML::Node& v, std::string_view what, const YAML::Node& key,
                   bool allowZero) const {
-        const long long n = wholeNumber(v, what, key);
-        if ((n == 0 && !allowZero) || n < -kMaxSunClicks || n > kMaxSunClicks)
-            fail(v, key, inQuotes(what) + " must be +N or -N clicks with N from " +
-                             (allowZero ? "0" : "1") + " to " + std::to_string(kMaxSunClicks) +
-                             " (a whole turn), not " + v.Scalar());
-        return static_cast<int>(n);
+        const std::string allowed = std::string("+N or -N clicks with N from ") + (allowZero ? "0" : "1") +
+                                    " to " + std::to_string(kMaxSunClicks) + " (a whole turn)";
+        const int n = wholeNumber(v, what, key, -kMaxSunClicks, kMaxSunClicks, allowed);
+        if (n == 0 && !allowZero) fail(v, key, inQuotes(what) + " must be " + allowed + ", not " + v.Scalar());
+        return n;
     }
 
     Duration duration(const YAML::Node& v, std::string_view what, const YAML::Node& key) const {
@@ -274,7 +266,7 @@ private:
         StartSettings& s = scenario_.start;
         forEachKey(v, "start", {"speed", "sun", "cloud", "wind"},
                    [&](const std::string& k, const YAML::Node& kn, const YAML::Node& val) {
-            if (k == "speed") s.speed = integer(val, "speed", kn, kMinSpeed, kMaxSpeed);
+            if (k == "speed") s.speed = wholeNumber(val, "speed", kn, kMinSpeed, kMaxSpeed);
             else if (k == "sun") s.sunClicks = sunClicks(val, "sun", kn, true);
             else if (k == "cloud") s.cloud = cloud(val, "cloud", kn);
             else if (k == "wind") s.wind = boolean(val, "wind", kn);
@@ -348,7 +340,7 @@ private:
             st.sunClicks = sunClicks(v, kind, k, false);
         } else if (kind == "speed") {
             st.kind = StepKind::Speed;
-            st.speed = integer(v, kind, k, kMinSpeed, kMaxSpeed);
+            st.speed = wholeNumber(v, kind, k, kMinSpeed, kMaxSpeed);
         } else if (kind == "screenshot") {
             st.kind = StepKind::Screenshot;
             st.screenshot = screenshot(v, k);
@@ -385,7 +377,7 @@ private:
 
     // The target of a fault or of a clear-fault, from the one key of the four that names it.
     FaultTarget target(const std::string& key, const YAML::Node& val, const YAML::Node& kn) const {
-        if (key == "sensor") return sensorTarget(integer(val, "sensor", kn, 1, 4));
+        if (key == "sensor") return sensorTarget(wholeNumber(val, "sensor", kn, 1, 4));
         const std::string name = scalar(val, key, kn);
         if (key == "axis") {
             if (name == "O" || name == "o") return FaultTarget::AxisO;
@@ -457,15 +449,15 @@ private:
             if (k == which) {
                 f.target = target(k, val, kn);
             } else if (k == "seed") {
-                seed = static_cast<std::uint64_t>(wholeNumber(val, k, kn, 0, std::numeric_limits<long long>::max()));
+                seed = static_cast<std::uint64_t>(wholeNumber(val, k, kn, 0LL, std::numeric_limits<long long>::max()));
                 seedKey = kn;
             } else if (k == "cycles") {
-                cycles = integer(val, k, kn, 1, kMaxLateCycles);
+                cycles = wholeNumber(val, k, kn, 1, kMaxLateCycles);
                 cyclesKey = kn;
             } else if (k == "stuck") {
                 const int max = which == "switch" ? 1 : 255;
                 setEffect(k, kn, which == "switch" ? FaultKind::SwitchStuck : FaultKind::SensorStuck,
-                          integer(val, k, kn, 0, max));
+                          wholeNumber(val, k, kn, 0, max));
             } else if (k == "offset") {
                 setEffect(k, kn, FaultKind::SensorOffset, numberIn(val, k, kn, -255, 255));
             } else if (k == "scale") {
@@ -533,9 +525,9 @@ private:
                 if (s.compareWithText.empty()) fail(val, kn, "'compare-with' is empty");
                 s.compareWith = (baseDir_ / s.compareWithText).lexically_normal();
             } else if (k == "tolerance") {
-                s.tolerance = integer(val, k, kn, 0, 255);
+                s.tolerance = wholeNumber(val, k, kn, 0, 255);
             } else if (k == "max-pixels") {
-                s.maxPixels = integer(val, k, kn, 0, std::numeric_limits<int>::max());
+                s.maxPixels = wholeNumber(val, k, kn, 0, std::numeric_limits<int>::max());
             }
         });
         if (!haveSaveTo) fail(key, "'screenshot' needs save-to, e.g. save-to: end.png");
