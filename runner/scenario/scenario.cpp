@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <utility>
 
 namespace tb::run {
@@ -15,14 +14,6 @@ constexpr std::array<std::pair<ClickTarget, std::string_view>, 8> kClickTargets{
     {ClickTarget::Ck2, "Ck(2)"},   {ClickTarget::Ck3, "Ck(3)"},
     {ClickTarget::SunPlus, "SunPlus"}, {ClickTarget::SunMinus, "SunMinus"},
 }};
-
-std::string number(double v) {
-    char buf[32];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
-}
-
-std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 }  // namespace
 
@@ -43,55 +34,6 @@ std::string clickTargetList() {
     for (const auto& [target, name] : kClickTargets) {
         if (!s.empty()) s += ", ";
         s += name;
-    }
-    return s;
-}
-
-std::string_view stepKindName(StepKind k) {
-    switch (k) {
-        case StepKind::WaitUntil: return "wait-until";
-        case StepKind::ExpectFor: return "expect-for";
-        case StepKind::Expect: return "expect";
-        case StepKind::Mark: return "mark";
-        case StepKind::Cloud: return "cloud";
-        case StepKind::Delay: return "delay";
-        case StepKind::Wind: return "wind";
-        case StepKind::Click: return "click";
-        case StepKind::Sun: return "sun";
-        case StepKind::Speed: return "speed";
-        case StepKind::Screenshot: return "screenshot";
-        case StepKind::Restart: return "restart";
-        case StepKind::Fault: return "fault";
-        case StepKind::ClearFault: return "clear-fault";
-        case StepKind::ClearFaults: return "clear-faults";
-    }
-    return "?";
-}
-
-std::string describe(const Step& step) {
-    std::string s(stepKindName(step.kind));
-    const std::string condition = step.condition ? inQuotes(step.condition->text()) : "";
-    switch (step.kind) {
-        case StepKind::WaitUntil: return s + " " + condition + " (timeout " + step.duration.text() + ")";
-        case StepKind::ExpectFor: return s + " " + condition + " (for " + step.duration.text() + ")";
-        case StepKind::Expect: return s + " " + condition;
-        case StepKind::Mark: return s + " " + inQuotes(step.mark);
-        case StepKind::Cloud:
-            return s + " {x: " + number(step.cloud.x) + ", y: " + number(step.cloud.y) + "}";
-        case StepKind::Delay: return s + " " + step.duration.text();
-        case StepKind::Wind: return s + (step.wind ? " on" : " off");
-        case StepKind::Click: return s + " " + std::string(clickTargetName(step.click));
-        case StepKind::Sun: return s + (step.sunClicks > 0 ? " +" : " ") + std::to_string(step.sunClicks);
-        case StepKind::Speed: return s + " " + std::to_string(step.speed);
-        case StepKind::Screenshot:
-            s += " " + step.screenshot.saveTo;
-            if (!step.screenshot.compareWithText.empty())
-                s += " (compare with " + step.screenshot.compareWithText + ")";
-            return s;
-        case StepKind::Restart: return s + (step.restart == RestartTarget::Bench ? " bench" : " controller");
-        case StepKind::Fault: return s + " " + faultText(step.fault);
-        case StepKind::ClearFault: return s + " " + targetText(step.clearTarget);
-        case StepKind::ClearFaults: return s + " all";
     }
     return s;
 }

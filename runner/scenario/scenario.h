@@ -47,8 +47,10 @@ struct StartSettings {
 
 enum class StepKind {
     WaitUntil, ExpectFor, Expect, Mark, Cloud, Delay, Wind, Click, Sun, Speed, Screenshot, Restart,
-    Fault, ClearFault, ClearFaults
+    Fault, ClearFault, ClearFaults,
+    Count
 };
+inline constexpr int kStepKindCount = static_cast<int>(StepKind::Count);
 
 // What a restart step restarts: the controller is killed and started again; the bench starts
 // afresh under the running controller, as when a user closes and reopens it.

@@ -365,6 +365,22 @@ steps:
         QVERIFY_THROWS_EXCEPTION(ScenarioError, load(yaml));
     }
 
+    // Every kind of step has a name of its own, and a step the loader does not know is answered
+    // with all of them.
+    void stepNames() {
+        QStringList names;
+        for (int i = 0; i < kStepKindCount; ++i) names << QString::fromUtf8(stepKindName(static_cast<StepKind>(i)));
+        QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
+        QVERIFY(!names.contains("?"));
+        try {
+            load("name: x\nsteps:\n  - jam: x\n");
+            QFAIL("loaded");
+        } catch (const ScenarioError& e) {
+            const QString listed = QString::fromStdString(e.message()).section("steps are: ", 1);
+            QCOMPARE(listed.split(", "), names);
+        }
+    }
+
     void descriptions_data() {
         QTest::addColumn<QByteArray>("step");
         QTest::addColumn<QString>("text");
