@@ -1,4 +1,4 @@
-#include "runner/scenario/number_text.h"
+#include "runner/scenario/text.h"
 
 #include <charconv>
 #include <cmath>
