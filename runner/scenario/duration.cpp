@@ -5,6 +5,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "runner/scenario/text.h"
+
 namespace tb::run {
 
 namespace {
@@ -15,17 +17,11 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-std::string formatNumber(double v) {
-    char buf[32];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
-}
-
 }  // namespace
 
 std::string Duration::text() const {
     if (inCycles) return std::to_string(cycles) + (cycles == 1 ? " cycle" : " cycles");
-    return formatNumber(seconds) + "s";
+    return numberText(seconds) + "s";
 }
 
 Duration parseDuration(std::string_view text) {

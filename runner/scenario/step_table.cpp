@@ -1,12 +1,12 @@
 #include "runner/scenario/step_table.h"
 
 #include <algorithm>
-#include <charconv>
 #include <iterator>
 #include <limits>
 #include <optional>
 
 #include "runner/scenario/fault_loader.h"
+#include "runner/scenario/text.h"
 
 namespace tb::run {
 
@@ -16,12 +16,6 @@ namespace {
 
 std::string inQuotes(std::string_view s) { return "'" + std::string(s) + "'"; }
 std::string inDoubleQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
-
-std::string number(double v) {
-    char buf[32];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
-}
 
 std::string nameOf(const Step& st) { return std::string(stepKindName(st.kind)); }
 
@@ -154,7 +148,7 @@ constexpr StepRow kSteps[] = {
     {StepKind::Expect, "expect", readExpect, [](const Step& st) { return " " + conditionText(st); }},
     {StepKind::Mark, "mark", readMark, [](const Step& st) { return " " + inDoubleQuotes(st.mark); }},
     {StepKind::Cloud, "cloud", readCloud,
-     [](const Step& st) { return " {x: " + number(st.cloud.x) + ", y: " + number(st.cloud.y) + "}"; }},
+     [](const Step& st) { return " {x: " + numberText(st.cloud.x) + ", y: " + numberText(st.cloud.y) + "}"; }},
     {StepKind::Delay, "delay", readDelay, [](const Step& st) { return " " + st.duration.text(); }},
     {StepKind::Wind, "wind", readWind, [](const Step& st) { return std::string(st.wind ? " on" : " off"); }},
     {StepKind::Click, "click", readClick,

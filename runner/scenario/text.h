@@ -1,6 +1,9 @@
 #pragma once
-// Numbers as the runner writes them in traces, console lines and reports: whole numbers as
-// integers, other reals rounded to a number of decimals with trailing zeros dropped.
+// How the runner writes things in traces, console lines, reports and messages, so that the same
+// thing reads the same everywhere.
+//
+// Numbers: whole numbers as integers, other reals rounded to a number of decimals with trailing
+// zeros dropped, or with every digit that tells them apart.
 
 #include <string>
 
@@ -17,6 +20,7 @@ constexpr int kShortestRoundTrip = -1;
 // every bit. Whole numbers are written without a decimal point; "-0" is written as "0".
 char* writeNumber(char* first, double v, int decimals);
 
-std::string numberText(double v, int decimals);
+// The default suits messages: 100000 rather than 1e+05, 0.25 rather than 0.250000.
+std::string numberText(double v, int decimals = kShortestRoundTrip);
 
 }  // namespace tb::run

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "runner/scenario/scenario_error.h"
+#include "runner/scenario/text.h"
 
 namespace tb::run {
 
@@ -27,12 +28,6 @@ std::string join(std::initializer_list<std::string_view> names) {
 bool hasControlCharacter(std::string_view s) {
     return std::any_of(s.begin(), s.end(),
                        [](char c) { return std::iscntrl(static_cast<unsigned char>(c)); });
-}
-
-std::string numberText(double v) {
-    char buf[32];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, end);
 }
 
 }  // namespace

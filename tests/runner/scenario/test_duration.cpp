@@ -27,6 +27,7 @@ private slots:
         QTest::newRow("one cycle") << "1 cycle" << 0.0 << 1 << "1 cycle";
         QTest::newRow("cycles without blank") << "3cycles" << 0.0 << 3 << "3 cycles";
         QTest::newRow("a week") << "10080min" << 604800.0 << 0 << "604800s";
+        QTest::newRow("round number") << "100000s" << 100000.0 << 0 << "100000s";
     }
     void valid() {
         QFETCH(QString, text);

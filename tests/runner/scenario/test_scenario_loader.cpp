@@ -396,6 +396,7 @@ steps:
         QTest::newRow("sun -") << QByteArray("sun: -2") << "sun -2";
         QTest::newRow("speed") << QByteArray("speed: 20") << "speed 20";
         QTest::newRow("screenshot") << QByteArray("screenshot: {save-to: end.png, compare-with: ref/end.png}") << "screenshot end.png (compare with ref/end.png)";
+        QTest::newRow("round number") << QByteArray("fault: {link: late, cycles: 100000}") << "fault link late 100000 cycles";
     }
     void descriptions() {
         QFETCH(QByteArray, step);
