@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "runner/scenario/text.h"
+
 namespace tb::run {
 
 namespace fs = std::filesystem;
@@ -85,17 +87,17 @@ std::string resolveProgram(const std::string& program, const fs::path& baseDir,
                            std::string_view searchPath) {
     if (program.empty()) throw std::invalid_argument("the program's name is empty");
     if (program.find("{dir}") != std::string::npos)
-        throw std::invalid_argument("the program '" + program +
-                                    "' cannot be in the exchange directory ({dir}); only its "
+        throw std::invalid_argument("the program " + inQuotes(program) +
+                                    " cannot be in the exchange directory ({dir}); only its "
                                     "arguments can name it");
 
     if (program.find('/') != std::string::npos) {
         std::error_code ec;
         fs::path path = fs::path(program).is_absolute() ? fs::path(program) : baseDir / program;
         path = fs::absolute(path, ec).lexically_normal();
-        if (ec) throw std::invalid_argument("the program '" + program + "' cannot be located");
+        if (ec) throw std::invalid_argument("the program " + inQuotes(program) + " cannot be located");
         if (const std::string why = unrunnable(path); !why.empty())
-            throw std::invalid_argument("the program '" + program + "' (" + path.string() + ") " + why);
+            throw std::invalid_argument("the program " + inQuotes(program) + " (" + path.string() + ") " + why);
         return path.string();
     }
 
@@ -114,7 +116,7 @@ std::string resolveProgram(const std::string& program, const fs::path& baseDir,
         if (why.empty()) return candidate.string();
         lastReason = candidate.string() + " " + why;
     }
-    throw std::invalid_argument("the program '" + program + "' is not found in PATH" +
+    throw std::invalid_argument("the program " + inQuotes(program) + " is not found in PATH" +
                                 (lastReason.empty() ? "" : " (" + lastReason + ")"));
 }
 

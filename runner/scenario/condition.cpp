@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "runner/scenario/scenario_error.h"
+#include "runner/scenario/text.h"
 
 namespace tb::run {
 
@@ -55,8 +56,6 @@ std::size_t distance(std::string_view a, std::string_view b) {
     return row[b.size()];
 }
 
-std::string inQuotes(std::string_view s) { return "'" + std::string(s) + "'"; }
-
 }  // namespace
 
 // Recursive descent over the tokens of one condition; builds the Condition's tree.
@@ -88,7 +87,7 @@ private:
     [[noreturn]] void failAt(std::size_t offset, const std::string& message) const {
         SourcePos p = where_;
         if (p.known()) p.column += static_cast<int>(offset);
-        throw ScenarioError(file_, p, "condition \"" + std::string(text_) + "\": " + message);
+        throw ScenarioError(file_, p, "condition " + inQuotes(text_) + ": " + message);
     }
 
     void tokenize() {

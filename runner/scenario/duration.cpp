@@ -27,7 +27,7 @@ std::string Duration::text() const {
 Duration parseDuration(std::string_view text) {
     const std::string_view s = trimmed(text);
     const auto bad = [&](const std::string& why) {
-        return std::invalid_argument("bad duration '" + std::string(text) + "': " + why +
+        return std::invalid_argument("bad duration " + inQuotes(text) + ": " + why +
                                      " (write e.g. 90s, 500ms, 2min, 30 cycles)");
     };
     if (s.empty()) throw bad("it is empty");
@@ -61,7 +61,7 @@ Duration parseDuration(std::string_view text) {
     if (unit.empty() || unit == "s") scale = 1;
     else if (unit == "ms") scale = 0.001;
     else if (unit == "min") scale = 60;
-    else throw bad("unknown unit '" + std::string(unit) + "'");
+    else throw bad("unknown unit " + inQuotes(unit));
     d.seconds = v * scale;
     if (!(d.seconds > 0)) throw bad("it must be more than zero");
     if (d.seconds > kMaxDurationSeconds) throw bad("it is longer than a week");

@@ -5,12 +5,11 @@
 #include <utility>
 
 #include "runner/scenario/scenario.h"
+#include "runner/scenario/text.h"
 
 namespace tb::run {
 
 namespace {
-
-std::string inQuotes(std::string_view s) { return "'" + std::string(s) + "'"; }
 
 // The target of a fault or of a clear-fault, from the one key of the four that names it.
 FaultTarget target(const YamlValues& values, const std::string& key, const YAML::Node& val, const YAML::Node& kn) {

@@ -12,6 +12,7 @@
 
 #include "runner/scenario/scenario_error.h"
 #include "runner/scenario/step_table.h"
+#include "runner/scenario/text.h"
 #include "runner/scenario/yaml_values.h"
 
 namespace tb::run {
@@ -19,8 +20,6 @@ namespace tb::run {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string inQuotes(std::string_view s) { return "'" + std::string(s) + "'"; }
 
 // The directory the file's relative paths are resolved against.
 fs::path baseDirOf(const fs::path& file) {

@@ -14,9 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string inQuotes(std::string_view s) { return "'" + std::string(s) + "'"; }
-std::string inDoubleQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
-
 std::string nameOf(const Step& st) { return std::string(stepKindName(st.kind)); }
 
 // wait-until and expect-for: a condition, and how long it may take or must hold.
@@ -138,7 +135,7 @@ void readClearFaults(StepReading& r, const YAML::Node& v, const YAML::Node& key,
     r.activeFaults.fill(false);
 }
 
-std::string conditionText(const Step& st) { return st.condition ? inDoubleQuotes(st.condition->text()) : ""; }
+std::string conditionText(const Step& st) { return st.condition ? inQuotes(st.condition->text()) : ""; }
 
 constexpr StepRow kSteps[] = {
     {StepKind::WaitUntil, "wait-until", readWaitUntil,
@@ -146,7 +143,7 @@ constexpr StepRow kSteps[] = {
     {StepKind::ExpectFor, "expect-for", readExpectFor,
      [](const Step& st) { return " " + conditionText(st) + " (for " + st.duration.text() + ")"; }},
     {StepKind::Expect, "expect", readExpect, [](const Step& st) { return " " + conditionText(st); }},
-    {StepKind::Mark, "mark", readMark, [](const Step& st) { return " " + inDoubleQuotes(st.mark); }},
+    {StepKind::Mark, "mark", readMark, [](const Step& st) { return " " + inQuotes(st.mark); }},
     {StepKind::Cloud, "cloud", readCloud,
      [](const Step& st) { return " {x: " + numberText(st.cloud.x) + ", y: " + numberText(st.cloud.y) + "}"; }},
     {StepKind::Delay, "delay", readDelay, [](const Step& st) { return " " + st.duration.text(); }},

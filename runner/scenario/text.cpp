@@ -48,4 +48,43 @@ std::string numberText(double v, int decimals) {
     return std::string(text, writeNumber(text, v, decimals));
 }
 
+namespace {
+
+// The length of the UTF-8 character s starts with, or 0 when its first byte starts none.
+std::size_t utf8Length(std::string_view s) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = byte(0);
+    const std::size_t n = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
+    if (n == 0 || n > s.size()) return 0;
+    for (std::size_t i = 1; i < n; ++i)
+        if ((byte(i) & 0xc0) != 0x80) return 0;
+    // Overlong forms, UTF-16 surrogates and code points past U+10FFFF are not UTF-8 either.
+    if (n == 2 && lead < 0xc2) return 0;
+    if (n == 3 && ((lead == 0xe0 && byte(1) < 0xa0) || (lead == 0xed && byte(1) >= 0xa0))) return 0;
+    if (n == 4 && ((lead == 0xf0 && byte(1) < 0x90) || lead > 0xf4 || (lead == 0xf4 && byte(1) >= 0x90))) return 0;
+    return n;
+}
+
+}  // namespace
+
+std::string inQuotes(std::string_view s) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = "'";
+    while (!s.empty()) {
+        const std::size_t n = utf8Length(s);
+        const auto c = static_cast<unsigned char>(s.front());
+        if (n > 1 || (n == 1 && c >= 0x20 && c != 0x7f)) {
+            out.append(s.substr(0, n));
+            s.remove_prefix(n);
+            continue;
+        }
+        if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\t') out += "\\t";
+        else out += {'\\', 'x', kHex[c >> 4], kHex[c & 0xf]};
+        s.remove_prefix(1);
+    }
+    return out + "'";
+}
+
 }  // namespace tb::run

@@ -4,8 +4,12 @@
 //
 // Numbers: whole numbers as integers, other reals rounded to a number of decimals with trailing
 // zeros dropped, or with every digit that tells them apart.
+//
+// Names and values in messages: in single quotes, 'error < 10', and shown as they were written
+// even where they hold what a terminal would not show.
 
 #include <string>
+#include <string_view>
 
 namespace tb::run {
 
@@ -22,5 +26,9 @@ char* writeNumber(char* first, double v, int decimals);
 
 // The default suits messages: 100000 rather than 1e+05, 0.25 rather than 0.250000.
 std::string numberText(double v, int decimals = kShortestRoundTrip);
+
+// s in single quotes. A control character or a byte that starts no UTF-8 character is written
+// as \xNN (\n, \r and \t as such), so that the message stays one line and shows every byte.
+std::string inQuotes(std::string_view s);
 
 }  // namespace tb::run

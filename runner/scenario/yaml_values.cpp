@@ -14,8 +14,6 @@ namespace tb::run {
 
 namespace {
 
-std::string inQuotes(std::string_view s) { return "'" + std::string(s) + "'"; }
-
 std::string join(std::initializer_list<std::string_view> names) {
     std::string s;
     for (const std::string_view n : names) {
@@ -37,7 +35,7 @@ std::string typeName(const YAML::Node& n) {
         case YAML::NodeType::Map: return "a map";
         case YAML::NodeType::Sequence: return "a list";
         case YAML::NodeType::Null: return "empty";
-        case YAML::NodeType::Scalar: return "\"" + n.Scalar() + "\"";
+        case YAML::NodeType::Scalar: return inQuotes(n.Scalar());
         default: return "undefined";
     }
 }

@@ -175,7 +175,7 @@ private slots:
             QCOMPARE(e.file(), std::string("dir/s.yaml"));
             QCOMPARE(e.pos(), (SourcePos{12, 43}));
             QCOMPARE(QString(e.what()),
-                     "dir/s.yaml:12:43: condition \"error < 10 and shaded <\": missing operand after '<'");
+                     "dir/s.yaml:12:43: condition 'error < 10 and shaded <': missing operand after '<'");
         }
     }
 };

@@ -384,10 +384,10 @@ steps:
     void descriptions_data() {
         QTest::addColumn<QByteArray>("step");
         QTest::addColumn<QString>("text");
-        QTest::newRow("wait-until") << QByteArray("wait-until: {condition: \"error < 10\", timeout: 90s}") << "wait-until \"error < 10\" (timeout 90s)";
-        QTest::newRow("expect-for") << QByteArray("expect-for: {condition: night, duration: 30 cycles}") << "expect-for \"night\" (for 30 cycles)";
-        QTest::newRow("expect") << QByteArray("expect: on-sun > 0.9") << "expect \"on-sun > 0.9\"";
-        QTest::newRow("mark") << QByteArray("mark: cloud arrives") << "mark \"cloud arrives\"";
+        QTest::newRow("wait-until") << QByteArray("wait-until: {condition: \"error < 10\", timeout: 90s}") << "wait-until 'error < 10' (timeout 90s)";
+        QTest::newRow("expect-for") << QByteArray("expect-for: {condition: night, duration: 30 cycles}") << "expect-for 'night' (for 30 cycles)";
+        QTest::newRow("expect") << QByteArray("expect: on-sun > 0.9") << "expect 'on-sun > 0.9'";
+        QTest::newRow("mark") << QByteArray("mark: cloud arrives") << "mark 'cloud arrives'";
         QTest::newRow("cloud") << QByteArray("cloud: {x: 300, y: 150.5}") << "cloud {x: 300, y: 150.5}";
         QTest::newRow("delay") << QByteArray("delay: 500ms") << "delay 0.5s";
         QTest::newRow("wind") << QByteArray("wind: on") << "wind on";
