@@ -31,7 +31,7 @@ std::string faultText(const Fault& f) {
         case FaultKind::AxisStall: return target + " stalled";
         case FaultKind::AxisSlip: return target + " slip " + numberText(f.value) + seed;
         case FaultKind::LinkFrozen: case FaultKind::LinkDeaf: return target;
-        case FaultKind::LinkLate: return target + " " + numberText(f.value) + " cycles";
+        case FaultKind::LinkLate: return target + " " + counted(static_cast<long long>(f.value), "cycle");
     }
     return target;
 }

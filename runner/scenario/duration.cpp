@@ -20,7 +20,7 @@ std::string_view trimmed(std::string_view s) {
 }  // namespace
 
 std::string Duration::text() const {
-    if (inCycles) return std::to_string(cycles) + (cycles == 1 ? " cycle" : " cycles");
+    if (inCycles) return counted(cycles, "cycle");
     return numberText(seconds) + "s";
 }
 

@@ -67,6 +67,12 @@ std::size_t utf8Length(std::string_view s) {
 
 }  // namespace
 
+std::string counted(long long n, std::string_view one, std::string_view many) {
+    std::string s = std::to_string(n) + " ";
+    if (n == 1) return s.append(one);
+    return many.empty() ? s.append(one).append("s") : s.append(many);
+}
+
 std::string inQuotes(std::string_view s) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out = "'";

@@ -7,6 +7,8 @@
 //
 // Names and values in messages: in single quotes, 'error < 10', and shown as they were written
 // even where they hold what a terminal would not show.
+//
+// Counted nouns: "1 cycle", "2 cycles".
 
 #include <string>
 #include <string_view>
@@ -30,5 +32,8 @@ std::string numberText(double v, int decimals = kShortestRoundTrip);
 // s in single quotes. A control character or a byte that starts no UTF-8 character is written
 // as \xNN (\n, \r and \t as such), so that the message stays one line and shows every byte.
 std::string inQuotes(std::string_view s);
+
+// n and the noun, singular for 1 and plural otherwise; the plural is one + "s" unless given.
+std::string counted(long long n, std::string_view one, std::string_view many = {});
 
 }  // namespace tb::run

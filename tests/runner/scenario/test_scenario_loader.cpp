@@ -397,6 +397,7 @@ steps:
         QTest::newRow("speed") << QByteArray("speed: 20") << "speed 20";
         QTest::newRow("screenshot") << QByteArray("screenshot: {save-to: end.png, compare-with: ref/end.png}") << "screenshot end.png (compare with ref/end.png)";
         QTest::newRow("round number") << QByteArray("fault: {link: late, cycles: 100000}") << "fault link late 100000 cycles";
+        QTest::newRow("one cycle late") << QByteArray("fault: {link: late, cycles: 1}") << "fault link late 1 cycle";
     }
     void descriptions() {
         QFETCH(QByteArray, step);

@@ -1,4 +1,4 @@
-// How names and values read in messages.
+// How names, values and counted nouns read in messages.
 
 #include <QtTest>
 
@@ -28,6 +28,25 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(QByteArray, shown);
         QCOMPARE(QByteArray::fromStdString(inQuotes(text.toStdString())), shown);
+    }
+
+    void counting_data() {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("one");
+        QTest::addColumn<QString>("many");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one") << 1 << "cycle" << "" << "1 cycle";
+        QTest::newRow("none") << 0 << "cycle" << "" << "0 cycles";
+        QTest::newRow("several") << 30 << "cycle" << "" << "30 cycles";
+        QTest::newRow("plural given") << 2 << "unexpected pass" << "unexpected passes" << "2 unexpected passes";
+        QTest::newRow("plural given, one") << 1 << "unexpected pass" << "unexpected passes" << "1 unexpected pass";
+    }
+    void counting() {
+        QFETCH(int, n);
+        QFETCH(QString, one);
+        QFETCH(QString, many);
+        QFETCH(QString, text);
+        QCOMPARE(QString::fromStdString(counted(n, one.toStdString(), many.toStdString())), text);
     }
 };
 
