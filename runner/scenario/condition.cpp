@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include "runner/scenario/scenario_error.h"
@@ -13,6 +14,24 @@ namespace tb::run {
 
 namespace {
 
+enum class Op : std::uint8_t { Less, LessEq, Greater, GreaterEq, Equal, NotEqual };
+enum class Kind : std::uint8_t { Compare, Flag, Not, And, Or };
+
+struct Operand {
+    bool isVar = false;
+    Var var = Var::Cycle;
+    double number = 0;
+};
+
+// One node of the tree; And/Or own the range [first, first + count) of the tree's children.
+struct Node {
+    Kind kind = Kind::Flag;
+    Op op = Op::Less;
+    Var flag = Var::Cycle;
+    Operand lhs, rhs;
+    std::uint32_t first = 0, count = 0;  // children (And, Or) or the one child (Not: first)
+};
+
 enum class Tok { Number, Name, And, Or, Not, Cmp, Open, Close, End };
 
 struct Token {
@@ -20,7 +39,7 @@ struct Token {
     std::string_view text;
     std::size_t offset = 0;
     double number = 0;
-    Condition::Op op = Condition::Op::Less;
+    Op op = Op::Less;
 };
 
 bool isNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
@@ -29,8 +48,7 @@ bool isNameChar(char c) {
 }
 bool isOperatorChar(char c) { return c == '<' || c == '>' || c == '=' || c == '!'; }
 
-std::optional<Condition::Op> comparison(std::string_view s) {
-    using Op = Condition::Op;
+std::optional<Op> comparison(std::string_view s) {
     if (s == "<") return Op::Less;
     if (s == "<=") return Op::LessEq;
     if (s == ">") return Op::Greater;
@@ -58,6 +76,14 @@ std::size_t distance(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+struct Condition::Tree {
+    std::vector<Node> nodes;
+    std::vector<std::uint32_t> children;
+    std::uint32_t root = 0;
+
+    bool eval(std::uint32_t node, const Sample& s) const;
+};
+
 // Recursive descent over the tokens of one condition; builds the Condition's tree.
 class ConditionParser {
 public:
@@ -68,13 +94,14 @@ public:
         tokenize();
         if (tokens_.front().kind == Tok::End) fail(tokens_.front(), "the condition is empty");
         c_.text_ = std::string(text_);
-        c_.root_ = orExpr();
+        tree_.root = orExpr();
         const Token& t = peek();
         if (t.kind == Tok::Close) fail(t, "')' without a matching '('");
         if (t.kind == Tok::Cmp)
             fail(t, "chained comparisons are not supported; join them with 'and'");
         if (t.kind != Tok::End)
             fail(t, "expected 'and', 'or' or the end of the condition, found " + inQuotes(t.text));
+        c_.tree_ = std::make_shared<const Condition::Tree>(std::move(tree_));
         return std::move(c_);
     }
 
@@ -152,37 +179,37 @@ private:
     const Token& peek() const { return tokens_[pos_]; }
     const Token& next() { return tokens_[pos_++]; }
 
-    std::uint32_t add(const Condition::Node& node) {
-        c_.nodes_.push_back(node);
-        return static_cast<std::uint32_t>(c_.nodes_.size() - 1);
+    std::uint32_t add(const Node& node) {
+        tree_.nodes.push_back(node);
+        return static_cast<std::uint32_t>(tree_.nodes.size() - 1);
     }
 
     // An and/or chain becomes one node with all its operands as children, so that a long chain
     // does not make a deep tree.
-    std::uint32_t chain(Tok joiner, Condition::Kind kind, std::uint32_t (ConditionParser::*part)()) {
+    std::uint32_t chain(Tok joiner, Kind kind, std::uint32_t (ConditionParser::*part)()) {
         std::vector<std::uint32_t> parts{(this->*part)()};
         while (peek().kind == joiner) {
             next();
             parts.push_back((this->*part)());
         }
         if (parts.size() == 1) return parts.front();
-        Condition::Node node;
+        Node node;
         node.kind = kind;
-        node.first = static_cast<std::uint32_t>(c_.children_.size());
+        node.first = static_cast<std::uint32_t>(tree_.children.size());
         node.count = static_cast<std::uint32_t>(parts.size());
-        c_.children_.insert(c_.children_.end(), parts.begin(), parts.end());
+        tree_.children.insert(tree_.children.end(), parts.begin(), parts.end());
         return add(node);
     }
 
-    std::uint32_t orExpr() { return chain(Tok::Or, Condition::Kind::Or, &ConditionParser::andExpr); }
-    std::uint32_t andExpr() { return chain(Tok::And, Condition::Kind::And, &ConditionParser::notExpr); }
+    std::uint32_t orExpr() { return chain(Tok::Or, Kind::Or, &ConditionParser::andExpr); }
+    std::uint32_t andExpr() { return chain(Tok::And, Kind::And, &ConditionParser::notExpr); }
 
     std::uint32_t notExpr() {
         if (peek().kind != Tok::Not) return primary();
         const Token& t = next();
         if (++depth_ > kMaxDepth) fail(t, "nested too deeply");
-        Condition::Node node;
-        node.kind = Condition::Kind::Not;
+        Node node;
+        node.kind = Kind::Not;
         node.first = notExpr();
         --depth_;
         return add(node);
@@ -207,12 +234,12 @@ private:
             return inner;
         }
         if (t.kind == Tok::Cmp) fail(t, "missing operand before " + inQuotes(t.text));
-        const Condition::Operand lhs = operand("missing operand");
+        const Operand lhs = operand("missing operand");
         const Token& opTok = peek();
         if (opTok.kind != Tok::Cmp) {
             if (lhs.isVar && isFlag(lhs.var)) {
-                Condition::Node node;
-                node.kind = Condition::Kind::Flag;
+                Node node;
+                node.kind = Kind::Flag;
                 node.flag = lhs.var;
                 return add(node);
             }
@@ -225,17 +252,17 @@ private:
             fail(alone, "a number cannot stand alone; compare it with a name");
         }
         next();
-        Condition::Node node;
-        node.kind = Condition::Kind::Compare;
+        Node node;
+        node.kind = Kind::Compare;
         node.lhs = lhs;
         node.op = opTok.op;
         node.rhs = operand("missing operand after " + inQuotes(opTok.text));
         return add(node);
     }
 
-    Condition::Operand operand(const std::string& missing) {
+    Operand operand(const std::string& missing) {
         const Token& t = peek();
-        Condition::Operand o;
+        Operand o;
         if (t.kind == Tok::Number) {
             o.number = t.number;
         } else if (t.kind == Tok::Name) {
@@ -281,6 +308,7 @@ private:
     std::size_t pos_ = 0;
     int depth_ = 0;
     Condition c_;
+    Condition::Tree tree_;
 };
 
 Condition Condition::parse(std::string_view text, SourcePos where, const std::string& file) {
@@ -289,14 +317,16 @@ Condition Condition::parse(std::string_view text, SourcePos where, const std::st
 
 namespace {
 
-inline double valueOf(const Condition::Operand& o, const Sample& s) {
+inline double valueOf(const Operand& o, const Sample& s) {
     return o.isVar ? s[o.var] : o.number;
 }
 
 }  // namespace
 
-bool Condition::eval(std::uint32_t index, const Sample& s) const {
-    const Node& n = nodes_[index];
+bool Condition::holds(const Sample& s) const { return tree_->eval(tree_->root, s); }
+
+bool Condition::Tree::eval(std::uint32_t index, const Sample& s) const {
+    const Node& n = nodes[index];
     switch (n.kind) {
         case Kind::Compare: {
             const double a = valueOf(n.lhs, s), b = valueOf(n.rhs, s);
@@ -314,11 +344,11 @@ bool Condition::eval(std::uint32_t index, const Sample& s) const {
         case Kind::Not: return !eval(n.first, s);
         case Kind::And:
             for (std::uint32_t i = 0; i < n.count; ++i)
-                if (!eval(children_[n.first + i], s)) return false;
+                if (!eval(children[n.first + i], s)) return false;
             return true;
         case Kind::Or:
             for (std::uint32_t i = 0; i < n.count; ++i)
-                if (eval(children_[n.first + i], s)) return true;
+                if (eval(children[n.first + i], s)) return true;
             return false;
     }
     return false;
