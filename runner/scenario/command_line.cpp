@@ -81,10 +81,8 @@ std::string unrunnable(const fs::path& path) {
     return {};
 }
 
-}  // namespace
-
-std::string resolveProgram(const std::string& program, const fs::path& baseDir,
-                           std::string_view searchPath) {
+// resolveProgram with searchPath for PATH.
+std::string findProgram(const std::string& program, const fs::path& baseDir, std::string_view searchPath) {
     if (program.empty()) throw std::invalid_argument("the program's name is empty");
     if (program.find("{dir}") != std::string::npos)
         throw std::invalid_argument("the program " + inQuotes(program) +
@@ -120,9 +118,11 @@ std::string resolveProgram(const std::string& program, const fs::path& baseDir,
                                 (lastReason.empty() ? "" : " (" + lastReason + ")"));
 }
 
+}  // namespace
+
 std::string resolveProgram(const std::string& program, const fs::path& baseDir) {
     const char* path = std::getenv("PATH");
-    return resolveProgram(program, baseDir, path ? path : "/usr/local/bin:/usr/bin:/bin");
+    return findProgram(program, baseDir, path ? path : "/usr/local/bin:/usr/bin:/bin");
 }
 
 std::vector<std::string> substituteDir(const std::vector<std::string>& words,
