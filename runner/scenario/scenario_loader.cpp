@@ -13,6 +13,7 @@
 #include "runner/scenario/scenario_error.h"
 #include "runner/scenario/step_table.h"
 #include "runner/scenario/text.h"
+#include "runner/scenario/yaml_nesting.h"
 #include "runner/scenario/yaml_values.h"
 
 namespace tb::run {
@@ -140,6 +141,7 @@ Scenario loadScenarioText(std::string_view yaml, const fs::path& pretendFile,
     const std::string file = pretendFile.string();
     std::vector<YAML::Node> documents;
     try {
+        checkYamlNesting(yaml, file, kMaxScenarioNesting);
         documents = YAML::LoadAll(std::string(yaml));
     } catch (const YAML::ParserException& e) {
         const SourcePos p = e.mark.is_null() ? SourcePos{} : SourcePos{e.mark.line + 1, e.mark.column + 1};

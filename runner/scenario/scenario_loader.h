@@ -29,5 +29,8 @@ Scenario loadScenarioText(std::string_view yaml, const std::filesystem::path& pr
 
 // Scenario files larger than this are refused unread.
 inline constexpr std::uintmax_t kMaxScenarioFileBytes = 1 << 20;
+// Lists and maps nested deeper than this are refused (the scenario's own map is level 1); a
+// scenario needs a handful.
+inline constexpr int kMaxScenarioNesting = 64;
 
 }  // namespace tb::run

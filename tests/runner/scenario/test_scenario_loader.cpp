@@ -162,6 +162,8 @@ steps:
         QTest::newRow("empty file") << QByteArray("") << "" << "no scenario";
         QTest::newRow("comment only") << QByteArray("# nothing\n") << "" << "no scenario";
         QTest::newRow("a list") << QByteArray("- name: x\n") << "1:1" << "a scenario is a map";
+        QTest::newRow("nested too deeply") << "name: x\nsteps: " + QByteArray(100000, '[') + QByteArray(100000, ']') + "\n" << "2:71" << "nests lists and maps too deeply: more than 64 levels";
+        QTest::newRow("nested too deeply, block") << "name: x\nsteps:\n" + QByteArray("- ").repeated(100) + "x\n" << "3:127" << "too deeply";
         QTest::newRow("two documents") << QByteArray("name: x\nsteps: []\n---\nname: y\nsteps: []\n") << "4:1" << "second YAML document";
         QTest::newRow("no name") << QByteArray("steps: []\n") << "1:1" << "no 'name'";
         QTest::newRow("no steps") << QByteArray("name: x\n") << "1:1" << "no 'steps'";
