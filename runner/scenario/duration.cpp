@@ -42,13 +42,16 @@ Duration parseDuration(std::string_view text) {
 
     Duration d;
     if (unit == "cycle" || unit == "cycles") {
+        // A cycle lasts at least 10 ms; more cycles than fit in a week are refused the same way.
+        constexpr long kMaxCycles = static_cast<long>(kMaxDurationSeconds * 100);
+        const std::string tooMany = "too large (at most " + counted(kMaxCycles, "cycle") + ", a week of the shortest)";
         long n = 0;
         const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), n);
-        if (ec != std::errc() || end != number.data() + number.size())
-            throw bad("a number of cycles is a whole number");
+        const bool whole = end == number.data() + number.size();
+        if (whole && ec == std::errc::result_out_of_range) throw bad(tooMany);
+        if (!whole || ec != std::errc()) throw bad("a number of cycles is a whole number");
         if (n < 1) throw bad("it must be more than zero");
-        // A cycle lasts at least 10 ms; more cycles than fit in a week are refused the same way.
-        if (n > static_cast<long>(kMaxDurationSeconds * 100)) throw bad("it is longer than a week");
+        if (n > kMaxCycles) throw bad(tooMany);
         d.inCycles = true;
         d.cycles = n;
         return d;

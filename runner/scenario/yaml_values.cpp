@@ -100,7 +100,12 @@ long long YamlValues::whole(const YAML::Node& v, std::string_view what, const YA
     if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
     long long n = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
+    const bool whole = !digits.empty() && end == digits.data() + digits.size();
+    if (whole && ec == std::errc::result_out_of_range) {
+        if (digits.front() == '-') fail(v, key, inQuotes(what) + " is too small (at least " + std::to_string(min) + ")");
+        fail(v, key, inQuotes(what) + " is too large (at most " + std::to_string(max) + ")");
+    }
+    if (!whole || ec != std::errc())
         fail(v, key, inQuotes(what) + " must be a whole number, not " + typeName(v));
     if (n < min || n > max) {
         const std::string range =

@@ -56,7 +56,9 @@ private slots:
         QTest::newRow("bad number") << "1.2.3s" << "bad number";
         QTest::newRow("longer than a week") << "10081min" << "longer than a week";
         QTest::newRow("huge") << "1e400" << "unknown unit";
-        QTest::newRow("too many cycles") << "99999999999999999999 cycles" << "whole number";
+        QTest::newRow("too many cycles") << "99999999999999999999 cycles" << "too large (at most 60480000 cycles";
+        QTest::newRow("2^63 cycles") << "9223372036854775808 cycles" << "too large (at most 60480000 cycles";
+        QTest::newRow("a cycle more than a week") << "60480001 cycles" << "too large (at most 60480000 cycles";
     }
     void invalid() {
         QFETCH(QString, text);

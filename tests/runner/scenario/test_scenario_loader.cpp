@@ -179,6 +179,7 @@ steps:
         QTest::newRow("sun-speed a word") << QByteArray("name: x\nsun-speed: fast\nsteps: []\n") << "2:12" << "whole number";
         QTest::newRow("sun-speed 21") << QByteArray("name: x\nsun-speed: 21\nsteps: []\n") << "2:12" << "'sun-speed' must be from 1 to 20";
         QTest::newRow("sun-speed 0") << QByteArray("name: x\nsun-speed: 0\nsteps: []\n") << "2:12" << "from 1 to 20";
+        QTest::newRow("sun-speed -2^64") << QByteArray("name: x\nsun-speed: -18446744073709551616\nsteps: []\n") << "2:12" << "'sun-speed' is too small (at least 1)";
         QTest::newRow("sun-speed 1.5") << QByteArray("name: x\nsun-speed: 1.5\nsteps: []\n") << "2:12" << "whole number";
         QTest::newRow("acquired 0") << QByteArray("name: x\nacquired: 0\nsteps: []\n") << "2:11" << "more than 0";
         QTest::newRow("acquired nan") << QByteArray("name: x\nacquired: nan\nsteps: []\n") << "2:11" << "must be a number";
@@ -198,6 +199,7 @@ steps:
         QTest::newRow("bad click target") << QByteArray("name: x\nsteps:\n  - click: Chk(4)\n") << "3:12" << "cannot click 'Chk(4)'; allowed: Chk(0), Chk(1), Chk(2), Chk(3), Ck(2), Ck(3), SunPlus, SunMinus";
         QTest::newRow("click Ck(0)") << QByteArray("name: x\nsteps:\n  - click: Ck(0)\n") << "3:12" << "cannot click 'Ck(0)'";
         QTest::newRow("speed 90") << QByteArray("name: x\nsteps:\n  - speed: 90\n") << "3:12" << "'speed' must be from 10 to 80, not 90";
+        QTest::newRow("speed 2^64") << QByteArray("name: x\nsteps:\n  - speed: 18446744073709551616\n") << "3:12" << "'speed' is too large (at most 80)";
         QTest::newRow("speed a list") << QByteArray("name: x\nsteps:\n  - speed: [10]\n") << "3:12" << "must be a value, not a list";
         QTest::newRow("sun 0") << QByteArray("name: x\nsteps:\n  - sun: 0\n") << "3:10" << "N from 1 to 60";
         QTest::newRow("sun word") << QByteArray("name: x\nsteps:\n  - sun: plus\n") << "3:10" << "whole number";
@@ -230,6 +232,7 @@ steps:
         QTest::newRow("offset 300") << QByteArray("name: x\nsteps:\n  - fault: {sensor: 2, offset: 300}\n") << "3:32" << "'offset' must be from -255 to 255";
         QTest::newRow("sensor does nothing") << QByteArray("name: x\nsteps:\n  - fault: {sensor: 2}\n") << "3:13" << "needs what goes wrong: stuck, offset, scale or noise";
         QTest::newRow("sensor does two things") << QByteArray("name: x\nsteps:\n  - fault: {sensor: 2, stuck: 1, noise: 3}\n") << "3:34" << "already 'stuck'";
+        QTest::newRow("seed 10^20") << QByteArray("name: x\nsteps:\n  - fault: {sensor: 2, noise: 1, seed: 100000000000000000000}\n") << "3:40" << "'seed' is too large (at most 9223372036854775807)";
         QTest::newRow("seed without noise") << QByteArray("name: x\nsteps:\n  - fault: {sensor: 2, stuck: 1, seed: 3}\n") << "3:34" << "only noise and slip take a seed";
         QTest::newRow("slip 1.5") << QByteArray("name: x\nsteps:\n  - fault: {axis: O, slip: 1.5, seed: 3}\n") << "3:28" << "'slip' must be from 0 to 1, not 1.5";
         QTest::newRow("slip -0.1") << QByteArray("name: x\nsteps:\n  - fault: {axis: O, slip: -0.1}\n") << "3:28" << "from 0 to 1";
