@@ -17,6 +17,14 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
+// What a unit that is not one says; "1e30s" reads as 1 in the unit "e30s".
+std::string unknownUnit(std::string_view unit) {
+    const bool exponent = unit.size() > 1 && (unit[0] == 'e' || unit[0] == 'E') &&
+                          (std::isdigit(static_cast<unsigned char>(unit[1])) || unit[1] == '-' || unit[1] == '+');
+    return "unknown unit " + inQuotes(unit) + (exponent ? "; the number is written without an exponent" : "") +
+           "; the units are ms, s, min and cycles";
+}
+
 }  // namespace
 
 std::string Duration::text() const {
@@ -64,7 +72,7 @@ Duration parseDuration(std::string_view text) {
     if (unit.empty() || unit == "s") scale = 1;
     else if (unit == "ms") scale = 0.001;
     else if (unit == "min") scale = 60;
-    else throw bad("unknown unit " + inQuotes(unit));
+    else throw bad(unknownUnit(unit));
     d.seconds = v * scale;
     if (!(d.seconds > 0)) throw bad("it must be more than zero");
     if (d.seconds > kMaxDurationSeconds) throw bad("it is longer than a week");
