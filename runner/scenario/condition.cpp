@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "runner/scenario/scenario_error.h"
 #include "runner/scenario/text.h"
@@ -56,6 +57,21 @@ std::optional<Op> comparison(std::string_view s) {
     if (s == "==") return Op::Equal;
     if (s == "!=") return Op::NotEqual;
     return std::nullopt;
+}
+
+// The character a condition cannot start a token with, whole even when it takes several bytes,
+// and what to write instead where that is clear.
+std::string unexpected(std::string_view rest) {
+    static constexpr std::pair<std::string_view, std::string_view> kInstead[] = {
+        {"\u2265", "'>='"}, {"\u2264", "'<='"}, {"\u2260", "'!='"}, {"\u2212", "'-'"},
+        {"\u2227", "'and'"}, {"\u2228", "'or'"}, {"\u00ac", "'not'"},
+        {"&", "'and', 'or', 'not'"}, {"|", "'and', 'or', 'not'"},
+    };
+    const std::string_view c = rest.substr(0, std::max<std::size_t>(utf8Length(rest), 1));
+    std::string message = "unexpected character " + inQuotes(c);
+    for (const auto& [character, instead] : kInstead)
+        if (c == character) message += std::string("; use ") + std::string(instead);
+    return message;
 }
 
 // Edit distance, for "did you mean" on a misspelt name; only ever run on an error.
@@ -166,9 +182,7 @@ private:
                 t.kind = w == "and" ? Tok::And : w == "or" ? Tok::Or : w == "not" ? Tok::Not
                                                                       : Tok::Name;
             } else {
-                const bool logical = c == '&' || c == '|';
-                failAt(i, "unexpected character " + inQuotes(text_.substr(i, 1)) +
-                              (logical ? "; use 'and', 'or', 'not'" : ""));
+                failAt(i, unexpected(text_.substr(i)));
             }
             t.text = text_.substr(i, j - i);
             tokens_.push_back(t);

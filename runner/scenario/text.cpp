@@ -48,10 +48,8 @@ std::string numberText(double v, int decimals) {
     return std::string(text, writeNumber(text, v, decimals));
 }
 
-namespace {
-
-// The length of the UTF-8 character s starts with, or 0 when its first byte starts none.
 std::size_t utf8Length(std::string_view s) {
+    if (s.empty()) return 0;
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
     const unsigned char lead = byte(0);
     const std::size_t n = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
@@ -64,8 +62,6 @@ std::size_t utf8Length(std::string_view s) {
     if (n == 4 && ((lead == 0xf0 && byte(1) < 0x90) || lead > 0xf4 || (lead == 0xf4 && byte(1) >= 0x90))) return 0;
     return n;
 }
-
-}  // namespace
 
 std::string counted(long long n, std::string_view one, std::string_view many) {
     std::string s = std::to_string(n) + " ";

@@ -10,6 +10,7 @@
 //
 // Counted nouns: "1 cycle", "2 cycles".
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,10 @@ char* writeNumber(char* first, double v, int decimals);
 
 // The default suits messages: 100000 rather than 1e+05, 0.25 rather than 0.250000.
 std::string numberText(double v, int decimals = kShortestRoundTrip);
+
+// The number of bytes of the UTF-8 character s starts with (1 to 4), or 0 when its first byte
+// starts none.
+std::size_t utf8Length(std::string_view s);
 
 // s in single quotes. A control character or a byte that starts no UTF-8 character is written
 // as \xNN (\n, \r and \t as such), so that the message stays one line and shows every byte.

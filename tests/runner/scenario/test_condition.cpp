@@ -129,6 +129,10 @@ private slots:
         QTest::newRow("<>") << "error <> 10" << 7 << "bad operator '<>'";
         QTest::newRow("!") << "! shaded" << 1 << "bad operator '!'";
         QTest::newRow("&&") << "error < 10 && night" << 12 << "unexpected character '&'; use 'and'";
+        QTest::newRow("\u2265") << "cycle \u2265 3" << 7 << "unexpected character '\u2265'; use '>='";
+        QTest::newRow("\u2264") << "cycle \u2264 3" << 7 << "unexpected character '\u2264'; use '<='";
+        QTest::newRow("\u2260") << "error \u2260 3" << 7 << "unexpected character '\u2260'; use '!='";
+        QTest::newRow("other UTF-8") << "error < 3\u00b0" << 10 << "unexpected character '\u00b0'";
         QTest::newRow("arithmetic") << "error < 10 + 2" << 12 << "unexpected character '+'";
         QTest::newRow("bad number") << "error < 1O" << 9 << "bad number '1O'";
         QTest::newRow("missing right operand") << "error <" << 8 << "missing operand after '<'";
