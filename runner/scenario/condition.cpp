@@ -123,6 +123,10 @@ public:
 
 private:
     static constexpr int kMaxDepth = 64;  // parentheses and "not" nested; bounds the recursion
+    // A condition up to this long is quoted whole in its errors; a longer one by the part around
+    // the error, so many bytes either side, with a caret under the error.
+    static constexpr std::size_t kQuotedWhole = 80;
+    static constexpr std::size_t kExcerptSide = 30;
 
     [[noreturn]] void fail(const Token& t, const std::string& message) const {
         failAt(t.offset, message);
@@ -130,7 +134,24 @@ private:
     [[noreturn]] void failAt(std::size_t offset, const std::string& message) const {
         SourcePos p = where_;
         if (p.known()) p.column += static_cast<int>(offset);
-        throw ScenarioError(file_, p, "condition " + inQuotes(text_) + ": " + message);
+        if (text_.size() <= kQuotedWhole) throw ScenarioError(file_, p, "condition " + inQuotes(text_) + ": " + message);
+        throw ScenarioError(file_, p, "condition of " + counted(static_cast<long long>(text_.size()), "byte") + ": " +
+                                          message + excerpt(offset));
+    }
+
+    // The part of the text around offset on a line of its own, and a caret under offset.
+    std::string excerpt(std::size_t offset) const {
+        const auto inCharacter = [&](std::size_t i) { return (static_cast<unsigned char>(text_[i]) & 0xc0) == 0x80; };
+        std::size_t from = offset > kExcerptSide ? offset - kExcerptSide : 0;
+        std::size_t to = std::min(text_.size(), offset + kExcerptSide);
+        while (from < offset && inCharacter(from)) ++from;
+        while (to < text_.size() && to > offset && inCharacter(to)) --to;
+        const std::string before = (from > 0 ? "..." : "") + escaped(text_.substr(from, offset - from));
+        const std::string after = escaped(text_.substr(offset, to - offset)) + (to < text_.size() ? "..." : "");
+        std::size_t column = 0;  // of the caret, in characters
+        for (std::string_view rest = before; !rest.empty(); ++column)
+            rest.remove_prefix(std::max<std::size_t>(utf8Length(rest), 1));
+        return "\n    " + before + after + "\n    " + std::string(column, ' ') + "^";
     }
 
     void tokenize() {

@@ -69,9 +69,11 @@ std::string counted(long long n, std::string_view one, std::string_view many) {
     return many.empty() ? s.append(one).append("s") : s.append(many);
 }
 
-std::string inQuotes(std::string_view s) {
+std::string inQuotes(std::string_view s) { return "'" + escaped(s) + "'"; }
+
+std::string escaped(std::string_view s) {
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string out = "'";
+    std::string out;
     while (!s.empty()) {
         const std::size_t n = utf8Length(s);
         const auto c = static_cast<unsigned char>(s.front());
@@ -86,7 +88,7 @@ std::string inQuotes(std::string_view s) {
         else out += {'\\', 'x', kHex[c >> 4], kHex[c & 0xf]};
         s.remove_prefix(1);
     }
-    return out + "'";
+    return out;
 }
 
 }  // namespace tb::run

@@ -34,9 +34,11 @@ std::string numberText(double v, int decimals = kShortestRoundTrip);
 // starts none.
 std::size_t utf8Length(std::string_view s);
 
-// s in single quotes. A control character or a byte that starts no UTF-8 character is written
-// as \xNN (\n, \r and \t as such), so that the message stays one line and shows every byte.
+// s in single quotes, as escaped() writes it.
 std::string inQuotes(std::string_view s);
+// s with each control character and each byte that starts no UTF-8 character written as \xNN
+// (\n, \r and \t as such), so that it stays on one line and shows every byte.
+std::string escaped(std::string_view s);
 
 // n and the noun, singular for 1 and plural otherwise; the plural is one + "s" unless given.
 std::string counted(long long n, std::string_view one, std::string_view many = {});

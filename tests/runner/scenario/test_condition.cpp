@@ -169,6 +169,35 @@ private slots:
         }
     }
 
+    // A long condition is not echoed whole in an error: the part around the error is, on a line of
+    // its own, with a caret under the error.
+    void longConditions_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("atCaret");  // what the excerpt shows from the caret on
+        const QString chain = QString("night and ").repeated(10000);
+        QTest::newRow("error in the middle") << chain + "erorr < 1 and " + chain + "night" << "erorr < 1 and ni";
+        QTest::newRow("UTF-8 error") << chain + "cycle \u2265 3 and " + chain + "night" << "\u2265 3 and ";
+        QTest::newRow("line breaks before") << QString("night and\n").repeated(10000) + "erorr < 1" << "erorr < 1";
+        QTest::newRow("error at the end") << chain + "error <" << "";
+    }
+    void longConditions() {
+        QFETCH(QString, text);
+        QFETCH(QString, atCaret);
+        try {
+            parse(text);
+            QFAIL("no error");
+        } catch (const ScenarioError& e) {
+            const QString message = QString::fromStdString(e.message());
+            QVERIFY2(message.size() < 200, e.what());
+            const QStringList lines = message.split('\n');
+            QCOMPARE(lines.size(), 3);
+            const qsizetype caret = lines[2].indexOf('^');
+            QCOMPARE(lines[2].trimmed(), "^");
+            QCOMPARE(lines[1].mid(caret, atCaret.size()), atCaret);
+            if (atCaret.isEmpty()) QCOMPARE(caret, lines[1].size());
+        }
+    }
+
     // The place handed in is where the text starts in the file; the column of the offending token
     // is counted from there, and what() reads as an editor's link.
     void placeInTheFile() {
