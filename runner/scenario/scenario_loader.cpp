@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -163,19 +161,7 @@ Scenario loadScenarioText(std::string_view yaml, const fs::path& pretendFile,
 }
 
 Scenario loadScenario(const fs::path& file, const LoadOptions& options) {
-    const std::string name = file.string();
-    std::error_code ec;
-    if (!fs::exists(file, ec)) throw ScenarioError(name, "no such file");
-    if (!fs::is_regular_file(file, ec)) throw ScenarioError(name, "not a regular file");
-    const std::uintmax_t size = fs::file_size(file, ec);
-    if (ec) throw ScenarioError(name, "cannot read the file: " + ec.message());
-    if (size > kMaxScenarioFileBytes)
-        throw ScenarioError(name, "too large for a scenario file (over 1 MiB)");
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (!in) throw ScenarioError(name, "cannot read the file");
-    return loadScenarioText(content.str(), file, options);
+    return loadScenarioText(readScenarioFile(file), file, options);
 }
 
 }  // namespace tb::run

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "runner/scenario/command_line.h"
@@ -22,6 +23,9 @@ struct LoadOptions {
 
 // Throws ScenarioError.
 Scenario loadScenario(const std::filesystem::path& file, const LoadOptions& options = {});
+// What loadScenario reads: the file's text, whole. Throws ScenarioError with the system's reason
+// when it cannot.
+std::string readScenarioFile(const std::filesystem::path& file);
 // The same from text, as if read from pretendFile (used in messages and to resolve relative
 // paths).
 Scenario loadScenarioText(std::string_view yaml, const std::filesystem::path& pretendFile,

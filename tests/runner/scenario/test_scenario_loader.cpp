@@ -3,7 +3,9 @@
 
 #include <QtTest>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "runner/scenario/scenario_error.h"
 #include "runner/scenario/scenario_loader.h"
@@ -349,6 +351,15 @@ steps:
             QCOMPARE(QString(e.what()), root_.path() + "/none.yaml: no such file");
         }
         QVERIFY_THROWS_EXCEPTION(ScenarioError, loadScenario(root_.path().toStdString()));
+
+        // A link to itself: the system's reason, not "no such file".
+        QVERIFY(QFile::link(root_.path() + "/loop.yaml", root_.path() + "/loop.yaml"));
+        try {
+            loadScenario(root_.path().toStdString() + "/loop.yaml");
+            QFAIL("loaded");
+        } catch (const ScenarioError& e) {
+            QCOMPARE(QString::fromStdString(e.message()), "cannot read the file: " + QString(std::strerror(ELOOP)));
+        }
 
         QFile big(root_.path() + "/big.yaml");
         QVERIFY(big.open(QIODevice::WriteOnly));
