@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <system_error>
 #include <utility>
 
 namespace tb::run {
@@ -38,9 +39,13 @@ std::string clickTargetList() {
     return s;
 }
 
-std::filesystem::path Scenario::dir() const {
-    const std::filesystem::path parent = file.parent_path();
-    return parent.empty() ? std::filesystem::path(".") : parent;
+std::filesystem::path baseDirectoryOf(const std::filesystem::path& file) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+    if (ec) return file.parent_path();
+    const std::string s = absolute.lexically_normal().string();
+    if (s.starts_with("/dev/") || s.starts_with("/proc/")) return std::filesystem::current_path(ec);
+    return absolute.parent_path();
 }
 
 std::string fileNameFor(std::string_view scenarioName) {

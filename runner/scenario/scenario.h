@@ -86,6 +86,11 @@ struct Step {
 // For messages when a step fails, e.g.: wait-until "error < 10" (timeout 90s)
 std::string describe(const Step& step);
 
+// The directory a scenario file's relative paths are resolved against: the file's own, absolute.
+// A file that stands for a descriptor (/dev/stdin, /dev/fd/N, /proc/self/fd/N) has none; its
+// paths are resolved against the current directory.
+std::filesystem::path baseDirectoryOf(const std::filesystem::path& file);
+
 struct Scenario {
     std::filesystem::path file;     // as given to the loader
     std::string name;               // one line, not empty
@@ -99,7 +104,7 @@ struct Scenario {
     std::vector<Step> steps;
 
     // The directory relative paths of the file are resolved against.
-    std::filesystem::path dir() const;
+    std::filesystem::path dir() const { return baseDirectoryOf(file); }
 };
 
 // A name usable as one directory entry made from a scenario's name: letters, digits, '.', '_' and

@@ -20,18 +20,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The directory the file's relative paths are resolved against.
-fs::path baseDirOf(const fs::path& file) {
-    std::error_code ec;
-    const fs::path absolute = fs::absolute(file, ec);
-    return (ec ? file : absolute).parent_path();
-}
 
 // Checks one scenario document and builds the Scenario from it.
 class Loader {
 public:
     Loader(std::string_view source, const fs::path& file, const LoadOptions& options)
-        : values_(source, file.string()), options_(options), steps_{values_, baseDirOf(file)} {
+        : values_(source, file.string()), options_(options), steps_{values_, baseDirectoryOf(file)} {
         scenario_.file = file;
     }
 

@@ -3,9 +3,15 @@
 
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <thread>
 
 #include "runner/scenario/scenario_error.h"
 #include "runner/scenario/scenario_loader.h"
@@ -351,6 +357,7 @@ steps:
             QCOMPARE(QString(e.what()), root_.path() + "/none.yaml: no such file");
         }
         QVERIFY_THROWS_EXCEPTION(ScenarioError, loadScenario(root_.path().toStdString()));
+        QVERIFY_THROWS_EXCEPTION(ScenarioError, loadScenario(root_.path().toStdString() + "/"));
 
         // A link to itself: the system's reason, not "no such file".
         QVERIFY(QFile::link(root_.path() + "/loop.yaml", root_.path() + "/loop.yaml"));
@@ -366,6 +373,86 @@ steps:
         big.write(QByteArray(kMaxScenarioFileBytes + 1, '#'));
         big.close();
         QVERIFY_THROWS_EXCEPTION(ScenarioError, loadScenario(big.fileName().toStdString()));
+    }
+
+    // What is not a file to read is refused by what it is, never read or waited on.
+    void notFiles_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("directory") << "@" << "a directory, not a scenario file";
+        QTest::newRow("device") << "/dev/zero" << "a device, not a scenario file";
+    }
+    void notFiles() {
+        QFETCH(QString, path);
+        QFETCH(QString, message);
+        path.replace("@", root_.path());
+        try {
+            loadScenario(path.toStdString());
+            QFAIL("loaded");
+        } catch (const ScenarioError& e) {
+            QCOMPARE(QString::fromStdString(e.message()), message);
+        }
+    }
+
+    // A FIFO the user names is read once its writer comes, to the end.
+    void fifo() {
+        const QByteArray path = QFile::encodeName(root_.path() + "/fifo.yaml");
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        std::thread writer([&] {
+            const int fd = ::open(path.constData(), O_WRONLY);  // waits for the loader to open it
+            const QByteArray yaml = "name: from a fifo\nsteps:\n  - delay: 1s\n";
+            if (fd >= 0) (void)!::write(fd, yaml.constData(), static_cast<size_t>(yaml.size()));
+            if (fd >= 0) ::close(fd);
+        });
+        std::optional<Scenario> s;
+        QString error;
+        try {
+            s = loadScenario(path.toStdString());
+        } catch (const ScenarioError& e) {
+            error = e.what();
+        }
+        // Should the loader not have opened the FIFO, the writer still waits for a reader.
+        const int release = ::open(path.constData(), O_RDONLY | O_NONBLOCK);
+        writer.join();
+        if (release >= 0) ::close(release);
+        QVERIFY2(s, qPrintable(error));
+        QCOMPARE(s->name, std::string("from a fifo"));
+        QCOMPARE(s->steps.size(), size_t(1));
+    }
+
+    // A pipe handed on as /dev/stdin or /dev/fd/N is read through the descriptor itself, even
+    // once its writer is gone: opened again by its name, it would wait for a writer for ever. Its
+    // relative paths are the current directory's.
+    void handedOnPipes_data() {
+        QTest::addColumn<bool>("asStdin");
+        QTest::newRow("/dev/fd/N") << false;
+        QTest::newRow("/dev/stdin") << true;
+    }
+    void handedOnPipes() {
+        QFETCH(bool, asStdin);
+        int fds[2];
+        QCOMPARE(::pipe(fds), 0);
+        const QByteArray yaml = "name: piped\nsteps:\n  - screenshot: {save-to: a.png, compare-with: ref.png}\n";
+        QCOMPARE(::write(fds[1], yaml.constData(), static_cast<size_t>(yaml.size())), ssize_t(yaml.size()));
+        ::close(fds[1]);
+        const int savedStdin = asStdin ? ::dup(STDIN_FILENO) : -1;
+        if (asStdin) QCOMPARE(::dup2(fds[0], STDIN_FILENO), STDIN_FILENO);
+        const std::string path = asStdin ? "/dev/stdin" : "/dev/fd/" + std::to_string(fds[0]);
+        std::optional<Scenario> s;
+        QString error;
+        try {
+            s = loadScenario(path);
+        } catch (const ScenarioError& e) {
+            error = e.what();
+        }
+        if (asStdin) {
+            ::dup2(savedStdin, STDIN_FILENO);
+            ::close(savedStdin);
+        }
+        ::close(fds[0]);
+        QVERIFY2(s, qPrintable(error));
+        QCOMPARE(s->name, std::string("piped"));
+        QCOMPARE(s->steps.at(0).screenshot.compareWith, std::filesystem::current_path() / "ref.png");
     }
 
     // Nesting and aliases that could make a reader recurse or loop give an error, nothing worse.
