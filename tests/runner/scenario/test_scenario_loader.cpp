@@ -24,6 +24,19 @@ QString posText(SourcePos p) {
     return p.known() ? QString("%1:%2").arg(p.line).arg(p.column) : QString();
 }
 
+// Everything a run takes from a scenario, as lines that QCOMPARE can show.
+QStringList summary(const Scenario& s) {
+    QStringList lines{QString::fromStdString(s.file.string()), QString::fromStdString(s.name),
+                      QString::fromStdString(s.description), posText(s.controllerPos),
+                      QString::number(s.sunSpeed), QString::number(s.acquired), QString::number(s.expectFailure)};
+    if (s.controller)
+        for (const std::string& w : s.controller->words) lines << QString::fromStdString(w);
+    for (const Step& st : s.steps)
+        lines << QString::fromStdString(describe(st)) << posText(st.pos)
+              << QString::fromStdString(st.screenshot.compareWith.string());
+    return lines;
+}
+
 }  // namespace
 
 class ScenarioLoaderTest : public QObject {
@@ -373,6 +386,32 @@ steps:
         big.write(QByteArray(kMaxScenarioFileBytes + 1, '#'));
         big.close();
         QVERIFY_THROWS_EXCEPTION(ScenarioError, loadScenario(big.fileName().toStdString()));
+    }
+
+    // The batch checks a file's text and hands that text on: loaded from it, the scenario is the
+    // one the file gives, relative paths against the file's own directory, whatever the current
+    // directory.
+    void textAsFile_data() {
+        QTest::addColumn<QString>("given");  // the file's name as given, "@" for root
+        QTest::newRow("absolute") << "@/set/two.yaml";
+        QTest::newRow("relative") << "set/two.yaml";
+    }
+    void textAsFile() {
+        QFETCH(QString, given);
+        QDir(root_.path()).mkpath("set");
+        QFile f(root_.path() + "/set/two.yaml");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("name: two\ncontroller: ../ctl.sh {dir}\nsteps:\n  - screenshot: {save-to: a.png, compare-with: ref/a.png}\n");
+        f.close();
+        const QString previousDir = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(root_.path()));
+        const std::filesystem::path file = given.replace("@", root_.path()).toStdString();
+        const Scenario fromFile = loadScenario(file);
+        const Scenario fromText = loadScenarioText(readScenarioFile(file), file);
+        QDir::setCurrent(previousDir);
+        QCOMPARE(summary(fromText), summary(fromFile));
+        QCOMPARE(fromText.controller->words[0], root_.path().toStdString() + "/ctl.sh");
+        QCOMPARE(fromText.steps[0].screenshot.compareWith.string(), root_.path().toStdString() + "/set/ref/a.png");
     }
 
     // What is not a file to read is refused by what it is, never read or waited on.
