@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
 #include <system_error>
 #include <utility>
 
@@ -15,6 +17,20 @@ constexpr std::array<std::pair<ClickTarget, std::string_view>, 8> kClickTargets{
     {ClickTarget::Ck2, "Ck(2)"},   {ClickTarget::Ck3, "Ck(3)"},
     {ClickTarget::SunPlus, "SunPlus"}, {ClickTarget::SunMinus, "SunMinus"},
 }};
+
+// A cut name ends in the whole name's hash, folded to 32 bits: so many hex digits.
+constexpr int kNameHashDigits = 8;
+
+// FNV-1a: the same on every machine and in every build, so that a scenario's folder keeps its
+// name.
+std::uint64_t nameHash(std::string_view name) {
+    std::uint64_t h = 0xcbf29ce484222325;
+    for (const char c : name) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 0x100000001b3;
+    }
+    return h;
+}
 
 }  // namespace
 
@@ -58,7 +74,14 @@ std::string fileNameFor(std::string_view scenarioName) {
     // Leading dots and dashes would make a hidden entry, "..", or one that reads as an option.
     s.erase(0, s.find_first_not_of(".-"));
     while (!s.empty() && s.back() == '-') s.pop_back();
-    return s.empty() ? "scenario" : s;
+    if (s.empty()) return "scenario";
+    if (s.size() <= kMaxFileNameBytes) return s;
+    const std::uint64_t h = nameHash(scenarioName);
+    char hash[kNameHashDigits + 1];
+    std::snprintf(hash, sizeof hash, "%08llx", static_cast<unsigned long long>((h ^ (h >> 32)) & 0xffffffff));
+    s.resize(kMaxFileNameBytes - 1 - kNameHashDigits);
+    while (!s.empty() && s.back() == '-') s.pop_back();
+    return s + "-" + hash;
 }
 
 }  // namespace tb::run

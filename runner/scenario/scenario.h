@@ -108,7 +108,10 @@ struct Scenario {
 };
 
 // A name usable as one directory entry made from a scenario's name: letters, digits, '.', '_' and
-// '-' kept, runs of anything else made one '-', no leading '.' or '-'; never empty.
+// '-' kept, runs of anything else made one '-', no leading '.' or '-'; never empty. One longer than
+// kMaxFileNameBytes is cut, and ends in '-' and a hash of the whole name, to stay unique.
 std::string fileNameFor(std::string_view scenarioName);
+// Far below the 255 bytes a file name may have, leaving room for what is added to it.
+inline constexpr std::size_t kMaxFileNameBytes = 100;
 
 }  // namespace tb::run

@@ -559,6 +559,12 @@ steps:
         QTest::newRow("option-like") << "-rf" << "rf";
         QTest::newRow("nothing kept") << " ? " << "scenario";
         QTest::newRow("runs of others") << "cloud:  shade!" << "cloud-shade";
+        // Too long for a file system, cut and told apart by a hash of the whole name.
+        QTest::newRow("longest kept") << QString(100, 'a') << QString(100, 'a');
+        QTest::newRow("one too long") << QString(101, 'a') << QString(91, 'a') + "-f606435a";
+        QTest::newRow("300 characters") << QString(300, 'a') << QString(91, 'a') + "-49d669ca";
+        QTest::newRow("differing at the end") << QString(299, 'a') + "b" << QString(91, 'a') + "-49d66de3";
+        QTest::newRow("cut at a dash") << QString(90, 'a') + " " + QString(20, 'b') << QString(90, 'a') + "-cdde5266";
     }
     void fileNames() {
         QFETCH(QString, name);
