@@ -2,11 +2,9 @@
 
 #include <yaml-cpp/yaml.h>
 
-#include <algorithm>
-#include <array>
-#include <limits>
+#include <iterator>
 #include <stdexcept>
-#include <system_error>
+#include <vector>
 
 #include "runner/scenario/scenario_error.h"
 #include "runner/scenario/step_table.h"
@@ -19,7 +17,6 @@ namespace tb::run {
 namespace fs = std::filesystem;
 
 namespace {
-
 
 // Checks one scenario document and builds the Scenario from it.
 class Loader {
