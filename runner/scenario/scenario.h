@@ -2,6 +2,7 @@
 // A scenario as loaded from its file: what to set up, which controller to run, and the steps to
 // apply between cycles. Every value here has been checked by the loader.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -48,14 +49,14 @@ struct StartSettings {
 enum class StepKind {
     WaitUntil, ExpectFor, Expect, Mark, Cloud, Delay, Wind, Click, Sun, Speed, Screenshot, Restart,
     Fault, ClearFault, ClearFaults,
-    Count
+    Count  // not a kind: how many there are, so that the step table is checked to have them all
 };
 inline constexpr int kStepKindCount = static_cast<int>(StepKind::Count);
+std::string_view stepKindName(StepKind k);  // as written in the file: "wait-until", ...
 
 // What a restart step restarts: the controller is killed and started again; the bench starts
 // afresh under the running controller, as when a user closes and reopens it.
 enum class RestartTarget { Controller, Bench };
-std::string_view stepKindName(StepKind k);  // as written in the file: "wait-until", ...
 
 struct ScreenshotStep {
     std::string saveTo;                 // relative to the run's output directory, never leaving it
