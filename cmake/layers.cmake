@@ -1,8 +1,13 @@
 # tb_publish_headers(TARGET SCOPE HEADER...): the target's headers (paths from the project root)
 # become visible as "folder/name.h" through a directory of links in the build tree that holds
-# those headers alone. Code sees the headers of the targets it links and nothing else.
+# those headers alone. Code sees the headers of the targets it links and nothing else. PRIVATE
+# headers get a directory of their own, seen by the target's own sources only.
 function(tb_publish_headers target scope)
-  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  if(scope STREQUAL "PRIVATE")
+    set(root ${CMAKE_BINARY_DIR}/include-private/${target})
+  else()
+    set(root ${CMAKE_BINARY_DIR}/include/${target})
+  endif()
   foreach(header IN LISTS ARGN)
     get_filename_component(dir ${root}/${header} DIRECTORY)
     file(MAKE_DIRECTORY ${dir})

@@ -1,18 +1,8 @@
 #include "runner/faults/fault.h"
 
-#include <charconv>
+#include "runner/scenario/text.h"
 
 namespace tb::run {
-
-namespace {
-
-std::string number(double v) {
-    char buf[32];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
-}
-
-}  // namespace
 
 std::string targetText(FaultTarget t) {
     switch (t) {
@@ -34,14 +24,14 @@ std::string faultText(const Fault& f) {
     const std::string target = targetText(f.target);
     const std::string seed = " seed " + std::to_string(f.seed);
     switch (f.kind) {
-        case FaultKind::SensorStuck: case FaultKind::SwitchStuck: return target + " stuck " + number(f.value);
-        case FaultKind::SensorOffset: return target + " offset " + number(f.value);
-        case FaultKind::SensorScale: return target + " scale " + number(f.value);
-        case FaultKind::SensorNoise: return target + " noise " + number(f.value) + seed;
+        case FaultKind::SensorStuck: case FaultKind::SwitchStuck: return target + " stuck " + numberText(f.value);
+        case FaultKind::SensorOffset: return target + " offset " + numberText(f.value);
+        case FaultKind::SensorScale: return target + " scale " + numberText(f.value);
+        case FaultKind::SensorNoise: return target + " noise " + numberText(f.value) + seed;
         case FaultKind::AxisStall: return target + " stalled";
-        case FaultKind::AxisSlip: return target + " slip " + number(f.value) + seed;
+        case FaultKind::AxisSlip: return target + " slip " + numberText(f.value) + seed;
         case FaultKind::LinkFrozen: case FaultKind::LinkDeaf: return target;
-        case FaultKind::LinkLate: return target + " " + number(f.value) + " cycles";
+        case FaultKind::LinkLate: return target + " " + counted(static_cast<long long>(f.value), "cycle");
     }
     return target;
 }

@@ -4,7 +4,7 @@
 #include <QXmlStreamWriter>
 #include <cmath>
 
-#include "runner/scenario/number_text.h"
+#include "runner/scenario/text.h"
 
 namespace tb::run {
 

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <limits>
 
-#include "runner/scenario/number_text.h"
+#include "runner/scenario/text.h"
 
 namespace tb::run {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "runner/scenario/number_text.h"
+#include "runner/scenario/text.h"
 
 namespace tb::run {
 

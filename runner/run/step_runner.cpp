@@ -112,6 +112,8 @@ StepRunner::Progress StepRunner::advance(const Step& step, const Sample& s) {
         case StepKind::ClearFaults:
             actions_.clearAllFaults();
             return Progress::EndOfCycle;
+        case StepKind::Count:
+            break;
     }
     return fail("unknown step");
 }

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "runner/scenario/text.h"
+
 namespace tb::run {
 
 namespace fs = std::filesystem;
@@ -79,23 +81,21 @@ std::string unrunnable(const fs::path& path) {
     return {};
 }
 
-}  // namespace
-
-std::string resolveProgram(const std::string& program, const fs::path& baseDir,
-                           std::string_view searchPath) {
+// resolveProgram with searchPath for PATH.
+std::string findProgram(const std::string& program, const fs::path& baseDir, std::string_view searchPath) {
     if (program.empty()) throw std::invalid_argument("the program's name is empty");
     if (program.find("{dir}") != std::string::npos)
-        throw std::invalid_argument("the program '" + program +
-                                    "' cannot be in the exchange directory ({dir}); only its "
+        throw std::invalid_argument("the program " + inQuotes(program) +
+                                    " cannot be in the exchange directory ({dir}); only its "
                                     "arguments can name it");
 
     if (program.find('/') != std::string::npos) {
         std::error_code ec;
         fs::path path = fs::path(program).is_absolute() ? fs::path(program) : baseDir / program;
         path = fs::absolute(path, ec).lexically_normal();
-        if (ec) throw std::invalid_argument("the program '" + program + "' cannot be located");
+        if (ec) throw std::invalid_argument("the program " + inQuotes(program) + " cannot be located");
         if (const std::string why = unrunnable(path); !why.empty())
-            throw std::invalid_argument("the program '" + program + "' (" + path.string() + ") " + why);
+            throw std::invalid_argument("the program " + inQuotes(program) + " (" + path.string() + ") " + why);
         return path.string();
     }
 
@@ -114,13 +114,15 @@ std::string resolveProgram(const std::string& program, const fs::path& baseDir,
         if (why.empty()) return candidate.string();
         lastReason = candidate.string() + " " + why;
     }
-    throw std::invalid_argument("the program '" + program + "' is not found in PATH" +
+    throw std::invalid_argument("the program " + inQuotes(program) + " is not found in PATH" +
                                 (lastReason.empty() ? "" : " (" + lastReason + ")"));
 }
 
+}  // namespace
+
 std::string resolveProgram(const std::string& program, const fs::path& baseDir) {
     const char* path = std::getenv("PATH");
-    return resolveProgram(program, baseDir, path ? path : "/usr/local/bin:/usr/bin:/bin");
+    return findProgram(program, baseDir, path ? path : "/usr/local/bin:/usr/bin:/bin");
 }
 
 std::vector<std::string> substituteDir(const std::vector<std::string>& words,

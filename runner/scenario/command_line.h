@@ -19,13 +19,10 @@ namespace tb::run {
 std::vector<std::string> splitCommandLine(std::string_view text);
 
 // Finds the program to run. A name containing '/' is a path: absolute as it stands, relative to
-// baseDir otherwise. A bare name is looked up in the directories of searchPath (a PATH-style list;
-// empty and relative entries are skipped, so that a name never silently means a file of the
-// current directory). The program must be an executable regular file. Returns its absolute path;
-// throws std::invalid_argument saying why not.
-std::string resolveProgram(const std::string& program, const std::filesystem::path& baseDir,
-                           std::string_view searchPath);
-// The same with the environment's PATH (the system's default search path when PATH is unset).
+// baseDir otherwise. A bare name is looked up in the directories of the environment's PATH (the
+// system's default search path when PATH is unset; empty and relative entries are skipped, so
+// that a name never silently means a file of the current directory). The program must be an
+// executable regular file. Returns its absolute path; throws std::invalid_argument saying why not.
 std::string resolveProgram(const std::string& program, const std::filesystem::path& baseDir);
 
 // Every "{dir}" in every word replaced by dir.

@@ -4,13 +4,34 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "runner/scenario/scenario_error.h"
+#include "runner/scenario/text.h"
 
 namespace tb::run {
 
 namespace {
+
+enum class Op : std::uint8_t { Less, LessEq, Greater, GreaterEq, Equal, NotEqual };
+enum class Kind : std::uint8_t { Compare, Flag, Not, And, Or };
+
+struct Operand {
+    bool isVar = false;
+    Var var = Var::Cycle;
+    double number = 0;
+};
+
+// One node of the tree; And/Or own the range [first, first + count) of the tree's children.
+struct Node {
+    Kind kind = Kind::Flag;
+    Op op = Op::Less;
+    Var flag = Var::Cycle;
+    Operand lhs, rhs;
+    std::uint32_t first = 0, count = 0;  // children (And, Or) or the one child (Not: first)
+};
 
 enum class Tok { Number, Name, And, Or, Not, Cmp, Open, Close, End };
 
@@ -19,7 +40,7 @@ struct Token {
     std::string_view text;
     std::size_t offset = 0;
     double number = 0;
-    Condition::Op op = Condition::Op::Less;
+    Op op = Op::Less;
 };
 
 bool isNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
@@ -28,8 +49,7 @@ bool isNameChar(char c) {
 }
 bool isOperatorChar(char c) { return c == '<' || c == '>' || c == '=' || c == '!'; }
 
-std::optional<Condition::Op> comparison(std::string_view s) {
-    using Op = Condition::Op;
+std::optional<Op> comparison(std::string_view s) {
     if (s == "<") return Op::Less;
     if (s == "<=") return Op::LessEq;
     if (s == ">") return Op::Greater;
@@ -37,6 +57,21 @@ std::optional<Condition::Op> comparison(std::string_view s) {
     if (s == "==") return Op::Equal;
     if (s == "!=") return Op::NotEqual;
     return std::nullopt;
+}
+
+// The character a condition cannot start a token with, whole even when it takes several bytes,
+// and what to write instead where that is clear.
+std::string unexpected(std::string_view rest) {
+    static constexpr std::pair<std::string_view, std::string_view> kInstead[] = {
+        {"\u2265", "'>='"}, {"\u2264", "'<='"}, {"\u2260", "'!='"}, {"\u2212", "'-'"},
+        {"\u2227", "'and'"}, {"\u2228", "'or'"}, {"\u00ac", "'not'"},
+        {"&", "'and', 'or', 'not'"}, {"|", "'and', 'or', 'not'"},
+    };
+    const std::string_view c = rest.substr(0, std::max<std::size_t>(utf8Length(rest), 1));
+    std::string message = "unexpected character " + inQuotes(c);
+    for (const auto& [character, instead] : kInstead)
+        if (c == character) message += std::string("; use ") + std::string(instead);
+    return message;
 }
 
 // Edit distance, for "did you mean" on a misspelt name; only ever run on an error.
@@ -55,9 +90,15 @@ std::size_t distance(std::string_view a, std::string_view b) {
     return row[b.size()];
 }
 
-std::string inQuotes(std::string_view s) { return "'" + std::string(s) + "'"; }
-
 }  // namespace
+
+struct Condition::Tree {
+    std::vector<Node> nodes;
+    std::vector<std::uint32_t> children;
+    std::uint32_t root = 0;
+
+    bool eval(std::uint32_t node, const Sample& s) const;
+};
 
 // Recursive descent over the tokens of one condition; builds the Condition's tree.
 class ConditionParser {
@@ -69,18 +110,23 @@ public:
         tokenize();
         if (tokens_.front().kind == Tok::End) fail(tokens_.front(), "the condition is empty");
         c_.text_ = std::string(text_);
-        c_.root_ = orExpr();
+        tree_.root = orExpr();
         const Token& t = peek();
         if (t.kind == Tok::Close) fail(t, "')' without a matching '('");
         if (t.kind == Tok::Cmp)
             fail(t, "chained comparisons are not supported; join them with 'and'");
         if (t.kind != Tok::End)
             fail(t, "expected 'and', 'or' or the end of the condition, found " + inQuotes(t.text));
+        c_.tree_ = std::make_shared<const Condition::Tree>(std::move(tree_));
         return std::move(c_);
     }
 
 private:
     static constexpr int kMaxDepth = 64;  // parentheses and "not" nested; bounds the recursion
+    // A condition up to this long is quoted whole in its errors; a longer one by the part around
+    // the error, so many bytes either side, with a caret under the error.
+    static constexpr std::size_t kQuotedWhole = 80;
+    static constexpr std::size_t kExcerptSide = 30;
 
     [[noreturn]] void fail(const Token& t, const std::string& message) const {
         failAt(t.offset, message);
@@ -88,7 +134,24 @@ private:
     [[noreturn]] void failAt(std::size_t offset, const std::string& message) const {
         SourcePos p = where_;
         if (p.known()) p.column += static_cast<int>(offset);
-        throw ScenarioError(file_, p, "condition \"" + std::string(text_) + "\": " + message);
+        if (text_.size() <= kQuotedWhole) throw ScenarioError(file_, p, "condition " + inQuotes(text_) + ": " + message);
+        throw ScenarioError(file_, p, "condition of " + counted(static_cast<long long>(text_.size()), "byte") + ": " +
+                                          message + excerpt(offset));
+    }
+
+    // The part of the text around offset on a line of its own, and a caret under offset.
+    std::string excerpt(std::size_t offset) const {
+        const auto inCharacter = [&](std::size_t i) { return (static_cast<unsigned char>(text_[i]) & 0xc0) == 0x80; };
+        std::size_t from = offset > kExcerptSide ? offset - kExcerptSide : 0;
+        std::size_t to = std::min(text_.size(), offset + kExcerptSide);
+        while (from < offset && inCharacter(from)) ++from;
+        while (to < text_.size() && to > offset && inCharacter(to)) --to;
+        const std::string before = (from > 0 ? "..." : "") + escaped(text_.substr(from, offset - from));
+        const std::string after = escaped(text_.substr(offset, to - offset)) + (to < text_.size() ? "..." : "");
+        std::size_t column = 0;  // of the caret, in characters
+        for (std::string_view rest = before; !rest.empty(); ++column)
+            rest.remove_prefix(std::max<std::size_t>(utf8Length(rest), 1));
+        return "\n    " + before + after + "\n    " + std::string(column, ' ') + "^";
     }
 
     void tokenize() {
@@ -140,9 +203,7 @@ private:
                 t.kind = w == "and" ? Tok::And : w == "or" ? Tok::Or : w == "not" ? Tok::Not
                                                                       : Tok::Name;
             } else {
-                const bool logical = c == '&' || c == '|';
-                failAt(i, "unexpected character " + inQuotes(text_.substr(i, 1)) +
-                              (logical ? "; use 'and', 'or', 'not'" : ""));
+                failAt(i, unexpected(text_.substr(i)));
             }
             t.text = text_.substr(i, j - i);
             tokens_.push_back(t);
@@ -153,37 +214,37 @@ private:
     const Token& peek() const { return tokens_[pos_]; }
     const Token& next() { return tokens_[pos_++]; }
 
-    std::uint32_t add(const Condition::Node& node) {
-        c_.nodes_.push_back(node);
-        return static_cast<std::uint32_t>(c_.nodes_.size() - 1);
+    std::uint32_t add(const Node& node) {
+        tree_.nodes.push_back(node);
+        return static_cast<std::uint32_t>(tree_.nodes.size() - 1);
     }
 
     // An and/or chain becomes one node with all its operands as children, so that a long chain
     // does not make a deep tree.
-    std::uint32_t chain(Tok joiner, Condition::Kind kind, std::uint32_t (ConditionParser::*part)()) {
+    std::uint32_t chain(Tok joiner, Kind kind, std::uint32_t (ConditionParser::*part)()) {
         std::vector<std::uint32_t> parts{(this->*part)()};
         while (peek().kind == joiner) {
             next();
             parts.push_back((this->*part)());
         }
         if (parts.size() == 1) return parts.front();
-        Condition::Node node;
+        Node node;
         node.kind = kind;
-        node.first = static_cast<std::uint32_t>(c_.children_.size());
+        node.first = static_cast<std::uint32_t>(tree_.children.size());
         node.count = static_cast<std::uint32_t>(parts.size());
-        c_.children_.insert(c_.children_.end(), parts.begin(), parts.end());
+        tree_.children.insert(tree_.children.end(), parts.begin(), parts.end());
         return add(node);
     }
 
-    std::uint32_t orExpr() { return chain(Tok::Or, Condition::Kind::Or, &ConditionParser::andExpr); }
-    std::uint32_t andExpr() { return chain(Tok::And, Condition::Kind::And, &ConditionParser::notExpr); }
+    std::uint32_t orExpr() { return chain(Tok::Or, Kind::Or, &ConditionParser::andExpr); }
+    std::uint32_t andExpr() { return chain(Tok::And, Kind::And, &ConditionParser::notExpr); }
 
     std::uint32_t notExpr() {
         if (peek().kind != Tok::Not) return primary();
         const Token& t = next();
         if (++depth_ > kMaxDepth) fail(t, "nested too deeply");
-        Condition::Node node;
-        node.kind = Condition::Kind::Not;
+        Node node;
+        node.kind = Kind::Not;
         node.first = notExpr();
         --depth_;
         return add(node);
@@ -208,12 +269,12 @@ private:
             return inner;
         }
         if (t.kind == Tok::Cmp) fail(t, "missing operand before " + inQuotes(t.text));
-        const Condition::Operand lhs = operand("missing operand");
+        const Operand lhs = operand("missing operand");
         const Token& opTok = peek();
         if (opTok.kind != Tok::Cmp) {
             if (lhs.isVar && isFlag(lhs.var)) {
-                Condition::Node node;
-                node.kind = Condition::Kind::Flag;
+                Node node;
+                node.kind = Kind::Flag;
                 node.flag = lhs.var;
                 return add(node);
             }
@@ -226,17 +287,17 @@ private:
             fail(alone, "a number cannot stand alone; compare it with a name");
         }
         next();
-        Condition::Node node;
-        node.kind = Condition::Kind::Compare;
+        Node node;
+        node.kind = Kind::Compare;
         node.lhs = lhs;
         node.op = opTok.op;
         node.rhs = operand("missing operand after " + inQuotes(opTok.text));
         return add(node);
     }
 
-    Condition::Operand operand(const std::string& missing) {
+    Operand operand(const std::string& missing) {
         const Token& t = peek();
-        Condition::Operand o;
+        Operand o;
         if (t.kind == Tok::Number) {
             o.number = t.number;
         } else if (t.kind == Tok::Name) {
@@ -282,6 +343,7 @@ private:
     std::size_t pos_ = 0;
     int depth_ = 0;
     Condition c_;
+    Condition::Tree tree_;
 };
 
 Condition Condition::parse(std::string_view text, SourcePos where, const std::string& file) {
@@ -290,14 +352,16 @@ Condition Condition::parse(std::string_view text, SourcePos where, const std::st
 
 namespace {
 
-inline double valueOf(const Condition::Operand& o, const Sample& s) {
+inline double valueOf(const Operand& o, const Sample& s) {
     return o.isVar ? s[o.var] : o.number;
 }
 
 }  // namespace
 
-bool Condition::eval(std::uint32_t index, const Sample& s) const {
-    const Node& n = nodes_[index];
+bool Condition::holds(const Sample& s) const { return tree_->eval(tree_->root, s); }
+
+bool Condition::Tree::eval(std::uint32_t index, const Sample& s) const {
+    const Node& n = nodes[index];
     switch (n.kind) {
         case Kind::Compare: {
             const double a = valueOf(n.lhs, s), b = valueOf(n.rhs, s);
@@ -315,11 +379,11 @@ bool Condition::eval(std::uint32_t index, const Sample& s) const {
         case Kind::Not: return !eval(n.first, s);
         case Kind::And:
             for (std::uint32_t i = 0; i < n.count; ++i)
-                if (!eval(children_[n.first + i], s)) return false;
+                if (!eval(children[n.first + i], s)) return false;
             return true;
         case Kind::Or:
             for (std::uint32_t i = 0; i < n.count; ++i)
-                if (eval(children_[n.first + i], s)) return true;
+                if (eval(children[n.first + i], s)) return true;
             return false;
     }
     return false;

@@ -14,7 +14,7 @@
 // error, and so are chained comparisons (a < b < c). Comparisons follow IEEE rules: with a NaN
 // ("not known yet") every comparison is false except "!="; equality is exact.
 
-#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,40 +31,23 @@ public:
     static Condition parse(std::string_view text, SourcePos where, const std::string& file);
 
     // Whether the condition holds for this cycle's values. No allocation, no string work.
-    bool holds(const Sample& s) const { return eval(root_, s); }
+    bool holds(const Sample& s) const;
 
     // The condition as written, for messages.
     const std::string& text() const { return text_; }
     // The names it reads, each once, in the order they first appear.
     const std::vector<Var>& names() const { return names_; }
 
-    enum class Op : std::uint8_t { Less, LessEq, Greater, GreaterEq, Equal, NotEqual };
-    enum class Kind : std::uint8_t { Compare, Flag, Not, And, Or };
-    struct Operand {
-        bool isVar = false;
-        Var var = Var::Cycle;
-        double number = 0;
-    };
-    // One node of the compiled tree; And/Or own the range [first, first + count) of children_.
-    struct Node {
-        Kind kind = Kind::Flag;
-        Op op = Op::Less;
-        Var flag = Var::Cycle;
-        Operand lhs, rhs;
-        std::uint32_t first = 0, count = 0;  // children (And, Or) or the one child (Not: first)
-    };
-
 private:
     friend class ConditionParser;
     Condition() = default;
 
-    bool eval(std::uint32_t node, const Sample& s) const;
+    // The compiled form; it never changes once parsed, so copies of a condition share it.
+    struct Tree;
 
     std::string text_;
-    std::vector<Node> nodes_;
-    std::vector<std::uint32_t> children_;
     std::vector<Var> names_;
-    std::uint32_t root_ = 0;
+    std::shared_ptr<const Tree> tree_;
 };
 
 }  // namespace tb::run

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "runner/scenario/text.h"
+
 namespace tb::run {
 
 namespace {
@@ -15,23 +17,25 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-std::string formatNumber(double v) {
-    char buf[32];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
+// What a unit that is not one says; "1e30s" reads as 1 in the unit "e30s".
+std::string unknownUnit(std::string_view unit) {
+    const bool exponent = unit.size() > 1 && (unit[0] == 'e' || unit[0] == 'E') &&
+                          (std::isdigit(static_cast<unsigned char>(unit[1])) || unit[1] == '-' || unit[1] == '+');
+    return "unknown unit " + inQuotes(unit) + (exponent ? "; the number is written without an exponent" : "") +
+           "; the units are ms, s, min and cycles";
 }
 
 }  // namespace
 
 std::string Duration::text() const {
-    if (inCycles) return std::to_string(cycles) + (cycles == 1 ? " cycle" : " cycles");
-    return formatNumber(seconds) + "s";
+    if (inCycles) return counted(cycles, "cycle");
+    return numberText(seconds) + "s";
 }
 
 Duration parseDuration(std::string_view text) {
     const std::string_view s = trimmed(text);
     const auto bad = [&](const std::string& why) {
-        return std::invalid_argument("bad duration '" + std::string(text) + "': " + why +
+        return std::invalid_argument("bad duration " + inQuotes(text) + ": " + why +
                                      " (write e.g. 90s, 500ms, 2min, 30 cycles)");
     };
     if (s.empty()) throw bad("it is empty");
@@ -46,13 +50,16 @@ Duration parseDuration(std::string_view text) {
 
     Duration d;
     if (unit == "cycle" || unit == "cycles") {
+        // A cycle lasts at least 10 ms; more cycles than fit in a week are refused the same way.
+        constexpr long kMaxCycles = static_cast<long>(kMaxDurationSeconds * 100);
+        const std::string tooMany = "too large (at most " + counted(kMaxCycles, "cycle") + ", a week of the shortest)";
         long n = 0;
         const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), n);
-        if (ec != std::errc() || end != number.data() + number.size())
-            throw bad("a number of cycles is a whole number");
+        const bool whole = end == number.data() + number.size();
+        if (whole && ec == std::errc::result_out_of_range) throw bad(tooMany);
+        if (!whole || ec != std::errc()) throw bad("a number of cycles is a whole number");
         if (n < 1) throw bad("it must be more than zero");
-        // A cycle lasts at least 10 ms; more cycles than fit in a week are refused the same way.
-        if (n > static_cast<long>(kMaxDurationSeconds * 100)) throw bad("it is longer than a week");
+        if (n > kMaxCycles) throw bad(tooMany);
         d.inCycles = true;
         d.cycles = n;
         return d;
@@ -65,7 +72,7 @@ Duration parseDuration(std::string_view text) {
     if (unit.empty() || unit == "s") scale = 1;
     else if (unit == "ms") scale = 0.001;
     else if (unit == "min") scale = 60;
-    else throw bad("unknown unit '" + std::string(unit) + "'");
+    else throw bad(unknownUnit(unit));
     d.seconds = v * scale;
     if (!(d.seconds > 0)) throw bad("it must be more than zero");
     if (d.seconds > kMaxDurationSeconds) throw bad("it is longer than a week");

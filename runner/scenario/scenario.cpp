@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cctype>
-#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <system_error>
 #include <utility>
 
 namespace tb::run {
@@ -16,13 +18,19 @@ constexpr std::array<std::pair<ClickTarget, std::string_view>, 8> kClickTargets{
     {ClickTarget::SunPlus, "SunPlus"}, {ClickTarget::SunMinus, "SunMinus"},
 }};
 
-std::string number(double v) {
-    char buf[32];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
-}
+// A cut name ends in the whole name's hash, folded to 32 bits: so many hex digits.
+constexpr int kNameHashDigits = 8;
 
-std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+// FNV-1a: the same on every machine and in every build, so that a scenario's folder keeps its
+// name.
+std::uint64_t nameHash(std::string_view name) {
+    std::uint64_t h = 0xcbf29ce484222325;
+    for (const char c : name) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 0x100000001b3;
+    }
+    return h;
+}
 
 }  // namespace
 
@@ -47,58 +55,13 @@ std::string clickTargetList() {
     return s;
 }
 
-std::string_view stepKindName(StepKind k) {
-    switch (k) {
-        case StepKind::WaitUntil: return "wait-until";
-        case StepKind::ExpectFor: return "expect-for";
-        case StepKind::Expect: return "expect";
-        case StepKind::Mark: return "mark";
-        case StepKind::Cloud: return "cloud";
-        case StepKind::Delay: return "delay";
-        case StepKind::Wind: return "wind";
-        case StepKind::Click: return "click";
-        case StepKind::Sun: return "sun";
-        case StepKind::Speed: return "speed";
-        case StepKind::Screenshot: return "screenshot";
-        case StepKind::Restart: return "restart";
-        case StepKind::Fault: return "fault";
-        case StepKind::ClearFault: return "clear-fault";
-        case StepKind::ClearFaults: return "clear-faults";
-    }
-    return "?";
-}
-
-std::string describe(const Step& step) {
-    std::string s(stepKindName(step.kind));
-    const std::string condition = step.condition ? inQuotes(step.condition->text()) : "";
-    switch (step.kind) {
-        case StepKind::WaitUntil: return s + " " + condition + " (timeout " + step.duration.text() + ")";
-        case StepKind::ExpectFor: return s + " " + condition + " (for " + step.duration.text() + ")";
-        case StepKind::Expect: return s + " " + condition;
-        case StepKind::Mark: return s + " " + inQuotes(step.mark);
-        case StepKind::Cloud:
-            return s + " {x: " + number(step.cloud.x) + ", y: " + number(step.cloud.y) + "}";
-        case StepKind::Delay: return s + " " + step.duration.text();
-        case StepKind::Wind: return s + (step.wind ? " on" : " off");
-        case StepKind::Click: return s + " " + std::string(clickTargetName(step.click));
-        case StepKind::Sun: return s + (step.sunClicks > 0 ? " +" : " ") + std::to_string(step.sunClicks);
-        case StepKind::Speed: return s + " " + std::to_string(step.speed);
-        case StepKind::Screenshot:
-            s += " " + step.screenshot.saveTo;
-            if (!step.screenshot.compareWithText.empty())
-                s += " (compare with " + step.screenshot.compareWithText + ")";
-            return s;
-        case StepKind::Restart: return s + (step.restart == RestartTarget::Bench ? " bench" : " controller");
-        case StepKind::Fault: return s + " " + faultText(step.fault);
-        case StepKind::ClearFault: return s + " " + targetText(step.clearTarget);
-        case StepKind::ClearFaults: return s + " all";
-    }
-    return s;
-}
-
-std::filesystem::path Scenario::dir() const {
-    const std::filesystem::path parent = file.parent_path();
-    return parent.empty() ? std::filesystem::path(".") : parent;
+std::filesystem::path baseDirectoryOf(const std::filesystem::path& file) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+    if (ec) return file.parent_path();
+    const std::string s = absolute.lexically_normal().string();
+    if (s.starts_with("/dev/") || s.starts_with("/proc/")) return std::filesystem::current_path(ec);
+    return absolute.parent_path();
 }
 
 std::string fileNameFor(std::string_view scenarioName) {
@@ -111,7 +74,14 @@ std::string fileNameFor(std::string_view scenarioName) {
     // Leading dots and dashes would make a hidden entry, "..", or one that reads as an option.
     s.erase(0, s.find_first_not_of(".-"));
     while (!s.empty() && s.back() == '-') s.pop_back();
-    return s.empty() ? "scenario" : s;
+    if (s.empty()) return "scenario";
+    if (s.size() <= kMaxFileNameBytes) return s;
+    const std::uint64_t h = nameHash(scenarioName);
+    char hash[kNameHashDigits + 1];
+    std::snprintf(hash, sizeof hash, "%08llx", static_cast<unsigned long long>((h ^ (h >> 32)) & 0xffffffff));
+    s.resize(kMaxFileNameBytes - 1 - kNameHashDigits);
+    while (!s.empty() && s.back() == '-') s.pop_back();
+    return s + "-" + hash;
 }
 
 }  // namespace tb::run

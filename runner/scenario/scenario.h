@@ -2,6 +2,7 @@
 // A scenario as loaded from its file: what to set up, which controller to run, and the steps to
 // apply between cycles. Every value here has been checked by the loader.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -49,13 +50,15 @@ struct StartSettings {
 
 enum class StepKind {
     WaitUntil, ExpectFor, Expect, Mark, Cloud, Delay, Wind, Click, Sun, Speed, Screenshot, Restart,
-    Fault, ClearFault, ClearFaults
+    Fault, ClearFault, ClearFaults,
+    Count  // not a kind: how many there are, so that the step table is checked to have them all
 };
+inline constexpr int kStepKindCount = static_cast<int>(StepKind::Count);
+std::string_view stepKindName(StepKind k);  // as written in the file: "wait-until", ...
 
 // What a restart step restarts: the controller is killed and started again; the bench starts
 // afresh under the running controller, as when a user closes and reopens it.
 enum class RestartTarget { Controller, Bench };
-std::string_view stepKindName(StepKind k);  // as written in the file: "wait-until", ...
 
 struct ScreenshotStep {
     std::string saveTo;                 // relative to the run's output directory, never leaving it
@@ -86,6 +89,11 @@ struct Step {
 // For messages when a step fails, e.g.: wait-until "error < 10" (timeout 90s)
 std::string describe(const Step& step);
 
+// The directory a scenario file's relative paths are resolved against: the file's own, absolute.
+// A file that stands for a descriptor (/dev/stdin, /dev/fd/N, /proc/self/fd/N) has none; its
+// paths are resolved against the current directory.
+std::filesystem::path baseDirectoryOf(const std::filesystem::path& file);
+
 struct Scenario {
     std::filesystem::path file;     // as given to the loader
     std::string name;               // one line, not empty
@@ -99,11 +107,14 @@ struct Scenario {
     std::vector<Step> steps;
 
     // The directory relative paths of the file are resolved against.
-    std::filesystem::path dir() const;
+    std::filesystem::path dir() const { return baseDirectoryOf(file); }
 };
 
 // A name usable as one directory entry made from a scenario's name: letters, digits, '.', '_' and
-// '-' kept, runs of anything else made one '-', no leading '.' or '-'; never empty.
+// '-' kept, runs of anything else made one '-', no leading '.' or '-'; never empty. One longer than
+// kMaxFileNameBytes is cut, and ends in '-' and a hash of the whole name, to stay unique.
 std::string fileNameFor(std::string_view scenarioName);
+// Far below the 255 bytes a file name may have, leaving room for what is added to it.
+inline constexpr std::size_t kMaxFileNameBytes = 100;
 
 }  // namespace tb::run

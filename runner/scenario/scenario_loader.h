@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "runner/scenario/command_line.h"
@@ -22,6 +23,9 @@ struct LoadOptions {
 
 // Throws ScenarioError.
 Scenario loadScenario(const std::filesystem::path& file, const LoadOptions& options = {});
+// What loadScenario reads: the file's text, whole. Throws ScenarioError with the system's reason
+// when it cannot.
+std::string readScenarioFile(const std::filesystem::path& file);
 // The same from text, as if read from pretendFile (used in messages and to resolve relative
 // paths).
 Scenario loadScenarioText(std::string_view yaml, const std::filesystem::path& pretendFile,
@@ -29,5 +33,8 @@ Scenario loadScenarioText(std::string_view yaml, const std::filesystem::path& pr
 
 // Scenario files larger than this are refused unread.
 inline constexpr std::uintmax_t kMaxScenarioFileBytes = 1 << 20;
+// Lists and maps nested deeper than this are refused (the scenario's own map is level 1); a
+// scenario needs a handful.
+inline constexpr int kMaxScenarioNesting = 64;
 
 }  // namespace tb::run

@@ -250,7 +250,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("step fails") << QByteArray("./shuttle.sh {dir}")
                                     << QByteArray("  - delay: 5 cycles\n  - expect: \"pos-o > 1000\"\n")
-                                    << "step 2 (line 7): expect \"pos-o > 1000\": does not hold (pos-o=";
+                                    << "step 2 (line 7): expect 'pos-o > 1000': does not hold (pos-o=";
         QTest::newRow("controller exits at once") << QByteArray("/bin/sh -c 'echo giving up; exit 3'")
                                                   << QByteArray("  - delay: 5s\n") << "exit status 3";
         QTest::newRow("controller writes garbage")

@@ -45,6 +45,7 @@ class CommandLineTest : public QObject {
     QTemporaryDir root_;
     QString root() const { return root_.path(); }
     QString previousDir_;
+    QByteArray previousPath_ = qgetenv("PATH");
 
 private slots:
     void initTestCase() {
@@ -60,6 +61,7 @@ private slots:
         QVERIFY(QDir::setCurrent(root()));
     }
     void cleanupTestCase() { QDir::setCurrent(previousDir_); }
+    void cleanup() { qputenv("PATH", previousPath_); }
 
     void split_data() {
         QTest::addColumn<QString>("line");
@@ -115,8 +117,8 @@ private slots:
         QCOMPARE(toQt(substituteDir({"{dir}/x"}, "/t/{dir}")), QStringList{"/t/{dir}/x"});
     }
 
-    // program, base directory and search path relative to root; the absolute path expected (relative
-    // to root), or empty and a phrase of the error.
+    // program, base directory and PATH relative to root; the absolute path expected (relative to
+    // root), or empty and a phrase of the error.
     void resolve_data() {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("base");
@@ -148,8 +150,9 @@ private slots:
         program.replace("@", root());
         path.replace("@", root());
         const std::filesystem::path baseDir = (root() + "/" + base).toStdString();
+        qputenv("PATH", path.toUtf8());
         try {
-            const std::string result = resolveProgram(program.toStdString(), baseDir, path.toStdString());
+            const std::string result = resolveProgram(program.toStdString(), baseDir);
             QVERIFY2(phrase.isEmpty(), result.c_str());
             QCOMPARE(QString::fromStdString(result), root() + "/" + found);
         } catch (const std::invalid_argument& e) {

@@ -129,6 +129,10 @@ private slots:
         QTest::newRow("<>") << "error <> 10" << 7 << "bad operator '<>'";
         QTest::newRow("!") << "! shaded" << 1 << "bad operator '!'";
         QTest::newRow("&&") << "error < 10 && night" << 12 << "unexpected character '&'; use 'and'";
+        QTest::newRow("\u2265") << "cycle \u2265 3" << 7 << "unexpected character '\u2265'; use '>='";
+        QTest::newRow("\u2264") << "cycle \u2264 3" << 7 << "unexpected character '\u2264'; use '<='";
+        QTest::newRow("\u2260") << "error \u2260 3" << 7 << "unexpected character '\u2260'; use '!='";
+        QTest::newRow("other UTF-8") << "error < 3\u00b0" << 10 << "unexpected character '\u00b0'";
         QTest::newRow("arithmetic") << "error < 10 + 2" << 12 << "unexpected character '+'";
         QTest::newRow("bad number") << "error < 1O" << 9 << "bad number '1O'";
         QTest::newRow("missing right operand") << "error <" << 8 << "missing operand after '<'";
@@ -165,6 +169,35 @@ private slots:
         }
     }
 
+    // A long condition is not echoed whole in an error: the part around the error is, on a line of
+    // its own, with a caret under the error.
+    void longConditions_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("atCaret");  // what the excerpt shows from the caret on
+        const QString chain = QString("night and ").repeated(10000);
+        QTest::newRow("error in the middle") << chain + "erorr < 1 and " + chain + "night" << "erorr < 1 and ni";
+        QTest::newRow("UTF-8 error") << chain + "cycle \u2265 3 and " + chain + "night" << "\u2265 3 and ";
+        QTest::newRow("line breaks before") << QString("night and\n").repeated(10000) + "erorr < 1" << "erorr < 1";
+        QTest::newRow("error at the end") << chain + "error <" << "";
+    }
+    void longConditions() {
+        QFETCH(QString, text);
+        QFETCH(QString, atCaret);
+        try {
+            parse(text);
+            QFAIL("no error");
+        } catch (const ScenarioError& e) {
+            const QString message = QString::fromStdString(e.message());
+            QVERIFY2(message.size() < 200, e.what());
+            const QStringList lines = message.split('\n');
+            QCOMPARE(lines.size(), 3);
+            const qsizetype caret = lines[2].indexOf('^');
+            QCOMPARE(lines[2].trimmed(), "^");
+            QCOMPARE(lines[1].mid(caret, atCaret.size()), atCaret);
+            if (atCaret.isEmpty()) QCOMPARE(caret, lines[1].size());
+        }
+    }
+
     // The place handed in is where the text starts in the file; the column of the offending token
     // is counted from there, and what() reads as an editor's link.
     void placeInTheFile() {
@@ -175,7 +208,7 @@ private slots:
             QCOMPARE(e.file(), std::string("dir/s.yaml"));
             QCOMPARE(e.pos(), (SourcePos{12, 43}));
             QCOMPARE(QString(e.what()),
-                     "dir/s.yaml:12:43: condition \"error < 10 and shaded <\": missing operand after '<'");
+                     "dir/s.yaml:12:43: condition 'error < 10 and shaded <': missing operand after '<'");
         }
     }
 };

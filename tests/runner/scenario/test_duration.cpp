@@ -27,6 +27,7 @@ private slots:
         QTest::newRow("one cycle") << "1 cycle" << 0.0 << 1 << "1 cycle";
         QTest::newRow("cycles without blank") << "3cycles" << 0.0 << 3 << "3 cycles";
         QTest::newRow("a week") << "10080min" << 604800.0 << 0 << "604800s";
+        QTest::newRow("round number") << "100000s" << 100000.0 << 0 << "100000s";
     }
     void valid() {
         QFETCH(QString, text);
@@ -48,14 +49,17 @@ private slots:
         QTest::newRow("zero cycles") << "0 cycles" << "more than zero";
         QTest::newRow("negative") << "-5s" << "does not start with a number";
         QTest::newRow("unit only") << "s" << "does not start with a number";
-        QTest::newRow("unknown unit") << "5 sec" << "unknown unit 'sec'";
+        QTest::newRow("unknown unit") << "5 sec" << "unknown unit 'sec'; the units are ms, s, min and cycles";
         QTest::newRow("hours") << "1h" << "unknown unit 'h'";
         QTest::newRow("two numbers") << "5 5s" << "unknown unit '5s'";
         QTest::newRow("fraction of a cycle") << "2.5 cycles" << "whole number";
         QTest::newRow("bad number") << "1.2.3s" << "bad number";
         QTest::newRow("longer than a week") << "10081min" << "longer than a week";
         QTest::newRow("huge") << "1e400" << "unknown unit";
-        QTest::newRow("too many cycles") << "99999999999999999999 cycles" << "whole number";
+        QTest::newRow("exponent") << "1e30s" << "unknown unit 'e30s'; the number is written without an exponent; the units are";
+        QTest::newRow("too many cycles") << "99999999999999999999 cycles" << "too large (at most 60480000 cycles";
+        QTest::newRow("2^63 cycles") << "9223372036854775808 cycles" << "too large (at most 60480000 cycles";
+        QTest::newRow("a cycle more than a week") << "60480001 cycles" << "too large (at most 60480000 cycles";
     }
     void invalid() {
         QFETCH(QString, text);

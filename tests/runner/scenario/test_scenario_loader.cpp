@@ -3,7 +3,15 @@
 
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <thread>
 
 #include "runner/scenario/scenario_error.h"
 #include "runner/scenario/scenario_loader.h"
@@ -14,6 +22,19 @@ namespace {
 
 QString posText(SourcePos p) {
     return p.known() ? QString("%1:%2").arg(p.line).arg(p.column) : QString();
+}
+
+// Everything a run takes from a scenario, as lines that QCOMPARE can show.
+QStringList summary(const Scenario& s) {
+    QStringList lines{QString::fromStdString(s.file.string()), QString::fromStdString(s.name),
+                      QString::fromStdString(s.description), posText(s.controllerPos),
+                      QString::number(s.sunSpeed), QString::number(s.acquired), QString::number(s.expectFailure)};
+    if (s.controller)
+        for (const std::string& w : s.controller->words) lines << QString::fromStdString(w);
+    for (const Step& st : s.steps)
+        lines << QString::fromStdString(describe(st)) << posText(st.pos)
+              << QString::fromStdString(st.screenshot.compareWith.string());
+    return lines;
 }
 
 }  // namespace
@@ -162,6 +183,8 @@ steps:
         QTest::newRow("empty file") << QByteArray("") << "" << "no scenario";
         QTest::newRow("comment only") << QByteArray("# nothing\n") << "" << "no scenario";
         QTest::newRow("a list") << QByteArray("- name: x\n") << "1:1" << "a scenario is a map";
+        QTest::newRow("nested too deeply") << "name: x\nsteps: " + QByteArray(100000, '[') + QByteArray(100000, ']') + "\n" << "2:71" << "nests lists and maps too deeply: more than 64 levels";
+        QTest::newRow("nested too deeply, block") << "name: x\nsteps:\n" + QByteArray("- ").repeated(100) + "x\n" << "3:127" << "too deeply";
         QTest::newRow("two documents") << QByteArray("name: x\nsteps: []\n---\nname: y\nsteps: []\n") << "4:1" << "second YAML document";
         QTest::newRow("no name") << QByteArray("steps: []\n") << "1:1" << "no 'name'";
         QTest::newRow("no steps") << QByteArray("name: x\n") << "1:1" << "no 'steps'";
@@ -177,6 +200,7 @@ steps:
         QTest::newRow("sun-speed a word") << QByteArray("name: x\nsun-speed: fast\nsteps: []\n") << "2:12" << "whole number";
         QTest::newRow("sun-speed 21") << QByteArray("name: x\nsun-speed: 21\nsteps: []\n") << "2:12" << "'sun-speed' must be from 1 to 20";
         QTest::newRow("sun-speed 0") << QByteArray("name: x\nsun-speed: 0\nsteps: []\n") << "2:12" << "from 1 to 20";
+        QTest::newRow("sun-speed -2^64") << QByteArray("name: x\nsun-speed: -18446744073709551616\nsteps: []\n") << "2:12" << "'sun-speed' is too small (at least 1)";
         QTest::newRow("sun-speed 1.5") << QByteArray("name: x\nsun-speed: 1.5\nsteps: []\n") << "2:12" << "whole number";
         QTest::newRow("acquired 0") << QByteArray("name: x\nacquired: 0\nsteps: []\n") << "2:11" << "more than 0";
         QTest::newRow("acquired nan") << QByteArray("name: x\nacquired: nan\nsteps: []\n") << "2:11" << "must be a number";
@@ -196,6 +220,7 @@ steps:
         QTest::newRow("bad click target") << QByteArray("name: x\nsteps:\n  - click: Chk(4)\n") << "3:12" << "cannot click 'Chk(4)'; allowed: Chk(0), Chk(1), Chk(2), Chk(3), Ck(2), Ck(3), SunPlus, SunMinus";
         QTest::newRow("click Ck(0)") << QByteArray("name: x\nsteps:\n  - click: Ck(0)\n") << "3:12" << "cannot click 'Ck(0)'";
         QTest::newRow("speed 90") << QByteArray("name: x\nsteps:\n  - speed: 90\n") << "3:12" << "'speed' must be from 10 to 80, not 90";
+        QTest::newRow("speed 2^64") << QByteArray("name: x\nsteps:\n  - speed: 18446744073709551616\n") << "3:12" << "'speed' is too large (at most 80)";
         QTest::newRow("speed a list") << QByteArray("name: x\nsteps:\n  - speed: [10]\n") << "3:12" << "must be a value, not a list";
         QTest::newRow("sun 0") << QByteArray("name: x\nsteps:\n  - sun: 0\n") << "3:10" << "N from 1 to 60";
         QTest::newRow("sun word") << QByteArray("name: x\nsteps:\n  - sun: plus\n") << "3:10" << "whole number";
@@ -228,6 +253,7 @@ steps:
         QTest::newRow("offset 300") << QByteArray("name: x\nsteps:\n  - fault: {sensor: 2, offset: 300}\n") << "3:32" << "'offset' must be from -255 to 255";
         QTest::newRow("sensor does nothing") << QByteArray("name: x\nsteps:\n  - fault: {sensor: 2}\n") << "3:13" << "needs what goes wrong: stuck, offset, scale or noise";
         QTest::newRow("sensor does two things") << QByteArray("name: x\nsteps:\n  - fault: {sensor: 2, stuck: 1, noise: 3}\n") << "3:34" << "already 'stuck'";
+        QTest::newRow("seed 10^20") << QByteArray("name: x\nsteps:\n  - fault: {sensor: 2, noise: 1, seed: 100000000000000000000}\n") << "3:40" << "'seed' is too large (at most 9223372036854775807)";
         QTest::newRow("seed without noise") << QByteArray("name: x\nsteps:\n  - fault: {sensor: 2, stuck: 1, seed: 3}\n") << "3:34" << "only noise and slip take a seed";
         QTest::newRow("slip 1.5") << QByteArray("name: x\nsteps:\n  - fault: {axis: O, slip: 1.5, seed: 3}\n") << "3:28" << "'slip' must be from 0 to 1, not 1.5";
         QTest::newRow("slip -0.1") << QByteArray("name: x\nsteps:\n  - fault: {axis: O, slip: -0.1}\n") << "3:28" << "from 0 to 1";
@@ -344,12 +370,128 @@ steps:
             QCOMPARE(QString(e.what()), root_.path() + "/none.yaml: no such file");
         }
         QVERIFY_THROWS_EXCEPTION(ScenarioError, loadScenario(root_.path().toStdString()));
+        QVERIFY_THROWS_EXCEPTION(ScenarioError, loadScenario(root_.path().toStdString() + "/"));
+
+        // A link to itself: the system's reason, not "no such file".
+        QVERIFY(QFile::link(root_.path() + "/loop.yaml", root_.path() + "/loop.yaml"));
+        try {
+            loadScenario(root_.path().toStdString() + "/loop.yaml");
+            QFAIL("loaded");
+        } catch (const ScenarioError& e) {
+            QCOMPARE(QString::fromStdString(e.message()), "cannot read the file: " + QString(std::strerror(ELOOP)));
+        }
 
         QFile big(root_.path() + "/big.yaml");
         QVERIFY(big.open(QIODevice::WriteOnly));
         big.write(QByteArray(kMaxScenarioFileBytes + 1, '#'));
         big.close();
         QVERIFY_THROWS_EXCEPTION(ScenarioError, loadScenario(big.fileName().toStdString()));
+    }
+
+    // The batch checks a file's text and hands that text on: loaded from it, the scenario is the
+    // one the file gives, relative paths against the file's own directory, whatever the current
+    // directory.
+    void textAsFile_data() {
+        QTest::addColumn<QString>("given");  // the file's name as given, "@" for root
+        QTest::newRow("absolute") << "@/set/two.yaml";
+        QTest::newRow("relative") << "set/two.yaml";
+    }
+    void textAsFile() {
+        QFETCH(QString, given);
+        QDir(root_.path()).mkpath("set");
+        QFile f(root_.path() + "/set/two.yaml");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("name: two\ncontroller: ../ctl.sh {dir}\nsteps:\n  - screenshot: {save-to: a.png, compare-with: ref/a.png}\n");
+        f.close();
+        const QString previousDir = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(root_.path()));
+        const std::filesystem::path file = given.replace("@", root_.path()).toStdString();
+        const Scenario fromFile = loadScenario(file);
+        const Scenario fromText = loadScenarioText(readScenarioFile(file), file);
+        QDir::setCurrent(previousDir);
+        QCOMPARE(summary(fromText), summary(fromFile));
+        QCOMPARE(fromText.controller->words[0], root_.path().toStdString() + "/ctl.sh");
+        QCOMPARE(fromText.steps[0].screenshot.compareWith.string(), root_.path().toStdString() + "/set/ref/a.png");
+    }
+
+    // What is not a file to read is refused by what it is, never read or waited on.
+    void notFiles_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("directory") << "@" << "a directory, not a scenario file";
+        QTest::newRow("device") << "/dev/zero" << "a device, not a scenario file";
+    }
+    void notFiles() {
+        QFETCH(QString, path);
+        QFETCH(QString, message);
+        path.replace("@", root_.path());
+        try {
+            loadScenario(path.toStdString());
+            QFAIL("loaded");
+        } catch (const ScenarioError& e) {
+            QCOMPARE(QString::fromStdString(e.message()), message);
+        }
+    }
+
+    // A FIFO the user names is read once its writer comes, to the end.
+    void fifo() {
+        const QByteArray path = QFile::encodeName(root_.path() + "/fifo.yaml");
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        std::thread writer([&] {
+            const int fd = ::open(path.constData(), O_WRONLY);  // waits for the loader to open it
+            const QByteArray yaml = "name: from a fifo\nsteps:\n  - delay: 1s\n";
+            if (fd >= 0) (void)!::write(fd, yaml.constData(), static_cast<size_t>(yaml.size()));
+            if (fd >= 0) ::close(fd);
+        });
+        std::optional<Scenario> s;
+        QString error;
+        try {
+            s = loadScenario(path.toStdString());
+        } catch (const ScenarioError& e) {
+            error = e.what();
+        }
+        // Should the loader not have opened the FIFO, the writer still waits for a reader.
+        const int release = ::open(path.constData(), O_RDONLY | O_NONBLOCK);
+        writer.join();
+        if (release >= 0) ::close(release);
+        QVERIFY2(s, qPrintable(error));
+        QCOMPARE(s->name, std::string("from a fifo"));
+        QCOMPARE(s->steps.size(), size_t(1));
+    }
+
+    // A pipe handed on as /dev/stdin or /dev/fd/N is read through the descriptor itself, even
+    // once its writer is gone: opened again by its name, it would wait for a writer for ever. Its
+    // relative paths are the current directory's.
+    void handedOnPipes_data() {
+        QTest::addColumn<bool>("asStdin");
+        QTest::newRow("/dev/fd/N") << false;
+        QTest::newRow("/dev/stdin") << true;
+    }
+    void handedOnPipes() {
+        QFETCH(bool, asStdin);
+        int fds[2];
+        QCOMPARE(::pipe(fds), 0);
+        const QByteArray yaml = "name: piped\nsteps:\n  - screenshot: {save-to: a.png, compare-with: ref.png}\n";
+        QCOMPARE(::write(fds[1], yaml.constData(), static_cast<size_t>(yaml.size())), ssize_t(yaml.size()));
+        ::close(fds[1]);
+        const int savedStdin = asStdin ? ::dup(STDIN_FILENO) : -1;
+        if (asStdin) QCOMPARE(::dup2(fds[0], STDIN_FILENO), STDIN_FILENO);
+        const std::string path = asStdin ? "/dev/stdin" : "/dev/fd/" + std::to_string(fds[0]);
+        std::optional<Scenario> s;
+        QString error;
+        try {
+            s = loadScenario(path);
+        } catch (const ScenarioError& e) {
+            error = e.what();
+        }
+        if (asStdin) {
+            ::dup2(savedStdin, STDIN_FILENO);
+            ::close(savedStdin);
+        }
+        ::close(fds[0]);
+        QVERIFY2(s, qPrintable(error));
+        QCOMPARE(s->name, std::string("piped"));
+        QCOMPARE(s->steps.at(0).screenshot.compareWith, std::filesystem::current_path() / "ref.png");
     }
 
     // Nesting and aliases that could make a reader recurse or loop give an error, nothing worse.
@@ -365,13 +507,29 @@ steps:
         QVERIFY_THROWS_EXCEPTION(ScenarioError, load(yaml));
     }
 
+    // Every kind of step has a name of its own, and a step the loader does not know is answered
+    // with all of them.
+    void stepNames() {
+        QStringList names;
+        for (int i = 0; i < kStepKindCount; ++i) names << QString::fromUtf8(stepKindName(static_cast<StepKind>(i)));
+        QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
+        QVERIFY(!names.contains("?"));
+        try {
+            load("name: x\nsteps:\n  - jam: x\n");
+            QFAIL("loaded");
+        } catch (const ScenarioError& e) {
+            const QString listed = QString::fromStdString(e.message()).section("steps are: ", 1);
+            QCOMPARE(listed.split(", "), names);
+        }
+    }
+
     void descriptions_data() {
         QTest::addColumn<QByteArray>("step");
         QTest::addColumn<QString>("text");
-        QTest::newRow("wait-until") << QByteArray("wait-until: {condition: \"error < 10\", timeout: 90s}") << "wait-until \"error < 10\" (timeout 90s)";
-        QTest::newRow("expect-for") << QByteArray("expect-for: {condition: night, duration: 30 cycles}") << "expect-for \"night\" (for 30 cycles)";
-        QTest::newRow("expect") << QByteArray("expect: on-sun > 0.9") << "expect \"on-sun > 0.9\"";
-        QTest::newRow("mark") << QByteArray("mark: cloud arrives") << "mark \"cloud arrives\"";
+        QTest::newRow("wait-until") << QByteArray("wait-until: {condition: \"error < 10\", timeout: 90s}") << "wait-until 'error < 10' (timeout 90s)";
+        QTest::newRow("expect-for") << QByteArray("expect-for: {condition: night, duration: 30 cycles}") << "expect-for 'night' (for 30 cycles)";
+        QTest::newRow("expect") << QByteArray("expect: on-sun > 0.9") << "expect 'on-sun > 0.9'";
+        QTest::newRow("mark") << QByteArray("mark: cloud arrives") << "mark 'cloud arrives'";
         QTest::newRow("cloud") << QByteArray("cloud: {x: 300, y: 150.5}") << "cloud {x: 300, y: 150.5}";
         QTest::newRow("delay") << QByteArray("delay: 500ms") << "delay 0.5s";
         QTest::newRow("wind") << QByteArray("wind: on") << "wind on";
@@ -380,6 +538,8 @@ steps:
         QTest::newRow("sun -") << QByteArray("sun: -2") << "sun -2";
         QTest::newRow("speed") << QByteArray("speed: 20") << "speed 20";
         QTest::newRow("screenshot") << QByteArray("screenshot: {save-to: end.png, compare-with: ref/end.png}") << "screenshot end.png (compare with ref/end.png)";
+        QTest::newRow("round number") << QByteArray("fault: {link: late, cycles: 100000}") << "fault link late 100000 cycles";
+        QTest::newRow("one cycle late") << QByteArray("fault: {link: late, cycles: 1}") << "fault link late 1 cycle";
     }
     void descriptions() {
         QFETCH(QByteArray, step);
@@ -399,6 +559,12 @@ steps:
         QTest::newRow("option-like") << "-rf" << "rf";
         QTest::newRow("nothing kept") << " ? " << "scenario";
         QTest::newRow("runs of others") << "cloud:  shade!" << "cloud-shade";
+        // Too long for a file system, cut and told apart by a hash of the whole name.
+        QTest::newRow("longest kept") << QString(100, 'a') << QString(100, 'a');
+        QTest::newRow("one too long") << QString(101, 'a') << QString(91, 'a') + "-f606435a";
+        QTest::newRow("300 characters") << QString(300, 'a') << QString(91, 'a') + "-49d669ca";
+        QTest::newRow("differing at the end") << QString(299, 'a') + "b" << QString(91, 'a') + "-49d66de3";
+        QTest::newRow("cut at a dash") << QString(90, 'a') + " " + QString(20, 'b') << QString(90, 'a') + "-cdde5266";
     }
     void fileNames() {
         QFETCH(QString, name);

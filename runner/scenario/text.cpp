@@ -1,0 +1,94 @@
+#include "runner/scenario/text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace tb::run {
+
+namespace {
+
+// Beyond this, fixed notation would be long and the decimals meaningless.
+constexpr double kFixedLimit = 1e15;
+
+char* writeShortest(char* first, double v) {
+    return std::to_chars(first, first + kNumberTextMax, v).ptr;
+}
+
+}  // namespace
+
+char* writeNumber(char* first, double v, int decimals) {
+    if (std::isnan(v)) return first;
+    if (v == 0) {  // also -0
+        *first = '0';
+        return first + 1;
+    }
+    if (!std::isfinite(v) || std::fabs(v) >= kFixedLimit) return writeShortest(first, v);
+    if (v == std::trunc(v)) return std::to_chars(first, first + kNumberTextMax, static_cast<long long>(v)).ptr;
+    if (decimals < 0) return writeShortest(first, v);
+
+    // Sign, 15 digits, point and 17 decimals stay within kNumberTextMax.
+    if (decimals > 17) decimals = 17;
+    char* last = std::to_chars(first, first + kNumberTextMax, v, std::chars_format::fixed, decimals).ptr;
+    // Drop trailing zeros and a bare decimal point: 60.300000 -> 60.3, 2.000000 -> 2.
+    if (std::memchr(first, '.', static_cast<size_t>(last - first))) {
+        while (last[-1] == '0') --last;
+        if (last[-1] == '.') --last;
+    }
+    // A tiny value may round to "-0".
+    if (last - first == 2 && first[0] == '-' && first[1] == '0') {
+        first[0] = '0';
+        return first + 1;
+    }
+    return last;
+}
+
+std::string numberText(double v, int decimals) {
+    char text[kNumberTextMax];
+    return std::string(text, writeNumber(text, v, decimals));
+}
+
+std::size_t utf8Length(std::string_view s) {
+    if (s.empty()) return 0;
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = byte(0);
+    const std::size_t n = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
+    if (n == 0 || n > s.size()) return 0;
+    for (std::size_t i = 1; i < n; ++i)
+        if ((byte(i) & 0xc0) != 0x80) return 0;
+    // Overlong forms, UTF-16 surrogates and code points past U+10FFFF are not UTF-8 either.
+    if (n == 2 && lead < 0xc2) return 0;
+    if (n == 3 && ((lead == 0xe0 && byte(1) < 0xa0) || (lead == 0xed && byte(1) >= 0xa0))) return 0;
+    if (n == 4 && ((lead == 0xf0 && byte(1) < 0x90) || lead > 0xf4 || (lead == 0xf4 && byte(1) >= 0x90))) return 0;
+    return n;
+}
+
+std::string counted(long long n, std::string_view one, std::string_view many) {
+    std::string s = std::to_string(n) + " ";
+    if (n == 1) return s.append(one);
+    return many.empty() ? s.append(one).append("s") : s.append(many);
+}
+
+std::string inQuotes(std::string_view s) { return "'" + escaped(s) + "'"; }
+
+std::string escaped(std::string_view s) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    while (!s.empty()) {
+        const std::size_t n = utf8Length(s);
+        const auto c = static_cast<unsigned char>(s.front());
+        if (n > 1 || (n == 1 && c >= 0x20 && c != 0x7f)) {
+            out.append(s.substr(0, n));
+            s.remove_prefix(n);
+            continue;
+        }
+        if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\t') out += "\\t";
+        else out += {'\\', 'x', kHex[c >> 4], kHex[c & 0xf]};
+        s.remove_prefix(1);
+    }
+    return out;
+}
+
+}  // namespace tb::run
