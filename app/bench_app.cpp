@@ -5,14 +5,15 @@
 namespace tb {
 
 BenchApp::BenchApp(const QString& directory)
-    : BenchApp(std::make_unique<ExchangeFiles>(directory.toStdString()), nullptr) {}
+    : BenchApp(std::make_unique<ExchangeFiles>(directory.toStdString()), nullptr, BenchClock::Real) {}
 
-BenchApp::BenchApp(ControllerLink& link) : BenchApp(nullptr, &link) {}
+BenchApp::BenchApp(ControllerLink& link, BenchClock clock) : BenchApp(nullptr, &link, clock) {}
 
-BenchApp::BenchApp(std::unique_ptr<ExchangeFiles> files, ControllerLink* link)
-    : files_(std::move(files)),
-      form_(model_, link ? *link : *files_, pump_),
-      timers_(model_, [this](TimerId t) { onTimer(t); }) {
+BenchApp::BenchApp(std::unique_ptr<ExchangeFiles> files, ControllerLink* link, BenchClock clock)
+    : files_(std::move(files)), form_(model_, link ? *link : *files_, pump_) {
+    const auto onTick = [this](TimerId t) { onTimer(t); };
+    if (clock == BenchClock::Real) timers_.emplace(model_, onTick);
+    else simulated_.emplace(model_, onTick);
     form_.Form_Load();
     window_ = std::make_unique<FormWindow>(
         model_, [this](float x, float y) { form_.Form_DragDrop(x, y); }, [this] { form_.Form_Unload(); });
@@ -24,6 +25,8 @@ void BenchApp::onTimer(TimerId t) {
     const int repeats = t == TimerId::TimSun ? sunTicksPerTick_ : 1;
     for (int i = 0; i < repeats; ++i) form_.timerTick(t);
 }
+
+bool BenchApp::nextCycle() { return simulated_ && simulated_->runUntilTick(TimerId::Tim); }
 
 void BenchApp::run() {
     window_->show();

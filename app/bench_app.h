@@ -4,14 +4,20 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "app/form1.h"
 #include "app/qt_event_pump.h"
+#include "app/simulated_timers.h"
 #include "ui/element_model.h"
 
 namespace tb {
 
 class FormWindow;
+
+// What the bench's timers count: the wall clock, through Qt's timers, or simulated
+// milliseconds that pass only when a tool moves them on (nextCycle()).
+enum class BenchClock { Real, Simulated };
 
 class BenchApp {
 public:
@@ -19,7 +25,7 @@ public:
     explicit BenchApp(const QString& directory);
     // The same, with every cycle's exchange going through `link` (which outlives the bench):
     // how tools look at, or stand between, what the bench and its controller exchange.
-    explicit BenchApp(ControllerLink& link);
+    explicit BenchApp(ControllerLink& link, BenchClock clock = BenchClock::Real);
     ~BenchApp();
 
     Form1& form() { return form_; }
@@ -32,15 +38,23 @@ public:
     // Shows the window and runs the prologue and the main loop until the window is closed.
     void run();
 
+    // On simulated time, instead of waitForTick(): moves the clock on to the pacing timer's
+    // next tick, running the sun's and the anemometer's ticks due on the way. False when the
+    // bench runs on the wall clock.
+    bool nextCycle();
+    // Simulated milliseconds since start-up; 0 on the wall clock.
+    std::int64_t simulatedMs() const { return simulated_ ? simulated_->now() : 0; }
+
 private:
-    BenchApp(std::unique_ptr<ExchangeFiles> files, ControllerLink* link);
+    BenchApp(std::unique_ptr<ExchangeFiles> files, ControllerLink* link, BenchClock clock);
     void onTimer(TimerId);
 
     ElementModel model_;
     std::unique_ptr<ExchangeFiles> files_;
     QtEventPump pump_;
     Form1 form_;
-    TimerBridge timers_;
+    std::optional<TimerBridge> timers_;        // the wall clock
+    std::optional<SimulatedTimers> simulated_; // or simulated time
     std::unique_ptr<FormWindow> window_;
     int sunTicksPerTick_ = 1;
 };

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "app/bench_app.h"
+#include "support/fakes.h"
 #include "ui/view/form_window.h"
 
 using namespace tb;
@@ -48,6 +49,34 @@ private slots:
         QCOMPARE(inp.readAll(), lastInputs);      // nothing written after the close
         QVERIFY(QFile::exists(out.fileName()));   // nor read or deleted
         QCOMPARE(bench.model()[Chk(1)].value, 1);
+    }
+
+    // On simulated time each cycle lasts the speed control's value and the sun ticks every
+    // 100 ms of it, however long the cycles take on the wall clock: after 90 s at 60 ms a cycle
+    // the sun stands where 900 of its ticks put it.
+    void simulatedClockPacesTheSun() {
+        test::RecordingLink link;
+        BenchApp bench(link, BenchClock::Simulated);
+        bench.form().prologue();
+        constexpr int kCycles = 1500;
+        for (int i = 0; i < kCycles; ++i) {
+            bench.form().cycle();
+            QVERIFY(bench.nextCycle());
+        }
+        QCOMPARE(bench.simulatedMs(), std::int64_t{kCycles} * 60);
+        QCOMPARE(link.writes, kCycles);
+
+        test::Bench reference;
+        for (int i = 0; i < 900; ++i) reference.form.timerTick(TimerId::TimSun);
+        QCOMPARE(bench.form().state().SunAng, reference.s.SunAng);
+        QCOMPARE(bench.form().state().SunX, reference.s.SunX);
+    }
+
+    void wallClockHasNoSimulatedCycles() {
+        test::RecordingLink link;
+        BenchApp bench(link);
+        QVERIFY(!bench.nextCycle());
+        QCOMPARE(bench.simulatedMs(), std::int64_t{0});
     }
 };
 
