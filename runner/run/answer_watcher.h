@@ -1,0 +1,45 @@
+#pragma once
+// In lockstep the bench waits for its controller's answer: an out.txt put in place in the
+// exchange directory, by a rename onto it or a write that was closed. The directory is watched
+// with inotify, so the wait sleeps in the kernel until something happens there.
+
+#include <QSocketNotifier>
+#include <QString>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace tb::run {
+
+class AnswerWatcher {
+public:
+    explicit AnswerWatcher(const QString& exchangeDir);
+    ~AnswerWatcher();
+    AnswerWatcher(const AnswerWatcher&) = delete;
+    AnswerWatcher& operator=(const AnswerWatcher&) = delete;
+
+    // False, with the reason in error(), when the directory cannot be watched.
+    bool isValid() const { return fd_ >= 0; }
+    const QString& error() const { return error_; }
+
+    enum class Outcome { Answered, TimedOut, Stopped };
+    // Processes Qt's events until an out.txt is in place (at once if one already is), `timeout`
+    // of wall time has passed (none: for ever), or stop() is called from an event handler.
+    Outcome wait(std::optional<std::chrono::milliseconds> timeout);
+    // Ends the wait under way, or the next one, with Stopped.
+    void stop() { stopped_ = true; }
+
+private:
+    bool answerInPlace() const;
+    // Reads the pending events; true when one of them put an out.txt in place.
+    bool drain();
+
+    QString outPath_;
+    int fd_ = -1;
+    QString error_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    bool arrived_ = false;
+    bool stopped_ = false;
+};
+
+}  // namespace tb::run
