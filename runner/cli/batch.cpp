@@ -20,7 +20,8 @@
 #include "runner/report/junit_writer.h"
 #include "runner/scenario/scenario_error.h"
 #include "runner/scenario/scenario_loader.h"
-#include "runner/report/scenario_result.h"
+#include "runner/report/console_lines.h"
+#include "runner/report/result_json.h"
 #include "runner/run/scenario_run.h"
 
 namespace tb::run {

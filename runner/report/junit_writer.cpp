@@ -1,9 +1,9 @@
 #include "runner/report/junit_writer.h"
 
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 #include <cmath>
 
+#include "runner/report/output_file.h"
 #include "runner/scenario/number_text.h"
 
 namespace tb::run {
@@ -146,12 +146,7 @@ QByteArray junitXml(const std::vector<ScenarioResult>& results) {
 }
 
 bool writeJUnit(const QString& path, const std::vector<ScenarioResult>& results, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(junitXml(results)) < 0 || !file.commit()) {
-        if (error) *error = path + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
-    return true;
+    return writeOutputFile(path, junitXml(results), error);
 }
 
 }  // namespace tb::run
