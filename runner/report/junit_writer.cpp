@@ -12,6 +12,9 @@ namespace {
 
 using Verdict = ScenarioResult::Verdict;
 
+// The suite's name in the report.
+constexpr char kJUnitSuiteName[] = "tracker-bench-run";
+
 // XML 1.0 cannot hold most control characters, not even escaped, and a controller's output can
 // contain anything: those become U+FFFD so that the report still parses.
 QString xmlSafe(const std::string& text) {

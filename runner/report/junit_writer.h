@@ -9,9 +9,6 @@
 
 namespace tb::run {
 
-// The suite's name in the report.
-inline constexpr char kJUnitSuiteName[] = "tracker-bench-run";
-
 // Writes the whole file or, on failure, leaves any previous one as it was.
 bool writeJUnit(const QString& path, const std::vector<ScenarioResult>& results, QString* error = nullptr);
 
