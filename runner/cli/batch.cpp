@@ -1,47 +1,34 @@
 #include "runner/cli/batch.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
-#include <sys/prctl.h>
 #include <cstdio>
 #include <deque>
 #include <memory>
 #include <set>
+#include <sys/prctl.h>
 
-#include "app/bench_app.h"
 #include "app/unix_signal_watcher.h"
-#include "runner/run/controller_process.h"
+#include "runner/cli/exit_status.h"
+#include "runner/report/console_lines.h"
 #include "runner/report/junit_writer.h"
+#include "runner/report/result_json.h"
+#include "runner/run/controller_process.h"
 #include "runner/scenario/scenario_error.h"
 #include "runner/scenario/scenario_loader.h"
-#include "runner/report/console_lines.h"
-#include "runner/report/result_json.h"
-#include "runner/run/scenario_run.h"
 
 namespace tb::run {
 
 namespace {
 
-constexpr int kUsageError = 2;
-constexpr int kInterrupted = 130;
-
 // The files a run writes into its directory; an earlier run's are removed first, nothing else.
 const char* const kRunFiles[] = {"result.json", "trace.csv", "plot.png", "controller.log", "final.png", "runner.log"};
-
-void printError(const std::string& text) { std::fprintf(stderr, "tracker-bench-run: %s\n", text.c_str()); }
-
-LoadOptions loadOptionsFor(const RunnerOptions& o) {
-    LoadOptions load;
-    if (!o.controller.isEmpty())
-        load.controller = parseControllerCommand(o.controller.toStdString(), QDir::currentPath().toStdString());
-    return load;
-}
 
 // Whether files can be created in `dir` (made if missing).
 bool writableDirectory(const QString& dir, QString* why) {
@@ -226,46 +213,8 @@ int runBatch(const RunnerOptions& o) {
     }
     if (queue.interrupted()) return kInterrupted;
     for (const ScenarioResult& r : results)
-        if (!isSuccess(r.verdict)) return 1;
-    return 0;
-}
-
-int runOneScenario(const RunnerOptions& o) {
-    ScenarioResult result;
-    try {
-        const Scenario s = loadScenario(o.runOne.toStdString(), loadOptionsFor(o));
-        result = runScenario(s, RunSettings{o.outDir, o.exchangeDir, o.keep});
-    } catch (const std::exception& e) {
-        result.file = o.runOne.toStdString();
-        result.verdict = ScenarioResult::Verdict::Error;
-        result.message = e.what();
-    }
-    QString error;
-    if (!saveScenarioResult(QDir(o.outDir).filePath("result.json"), result, &error)) {
-        printError(error.toStdString());
-        return 1;
-    }
-    return 0;
-}
-
-int runInteractive(const RunnerOptions& o) {
-    std::unique_ptr<QTemporaryDir> fresh;
-    QString dir = o.exchangeDir;
-    if (dir.isEmpty()) {
-        fresh = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath("tracker-bench-XXXXXX"));
-        fresh->setAutoRemove(!o.keep);
-        dir = fresh->path();
-    } else if (!QDir().mkpath(dir)) {
-        printError("cannot create " + dir.toStdString());
-        return kUsageError;
-    }
-    dir = QDir(dir).absolutePath();
-    std::printf("tracker-bench-run: exchange files in %s\n", qPrintable(dir));
-    std::fflush(stdout);
-    UnixSignalWatcher stopSignals({SIGTERM, SIGINT, SIGHUP}, [](int) { QApplication::closeAllWindows(); });
-    BenchApp bench(dir);
-    bench.run();
-    return 0;
+        if (!isSuccess(r.verdict)) return kSomeFailed;
+    return kAllPassed;
 }
 
 }  // namespace tb::run

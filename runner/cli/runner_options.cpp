@@ -1,6 +1,7 @@
 #include "runner/cli/runner_options.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QRegularExpression>
 #include <cstdio>
 
@@ -91,6 +92,13 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
         return ParseOutcome::UsageError;
     }
     return ParseOutcome::Run;
+}
+
+LoadOptions loadOptionsFor(const RunnerOptions& o) {
+    LoadOptions load;
+    if (!o.controller.isEmpty())
+        load.controller = parseControllerCommand(o.controller.toStdString(), QDir::currentPath().toStdString());
+    return load;
 }
 
 }  // namespace tb::run

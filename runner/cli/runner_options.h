@@ -3,7 +3,8 @@
 
 #include <QString>
 #include <QStringList>
-#include <optional>
+
+#include "runner/scenario/scenario_loader.h"
 
 namespace tb::run {
 
@@ -25,5 +26,9 @@ enum class ParseOutcome { Run, ExitOk, UsageError };
 // Parses argv. Prints --help and --version itself (ExitOk); on a mistake prints the reason and a
 // pointer to --help on stderr (UsageError).
 ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& options);
+
+// How the scenario files are to be loaded: with --controller in place of their own. Throws
+// std::invalid_argument when --controller names no command that can be run.
+LoadOptions loadOptionsFor(const RunnerOptions& options);
 
 }  // namespace tb::run

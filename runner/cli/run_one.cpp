@@ -1,0 +1,30 @@
+#include "runner/cli/run_one.h"
+
+#include <QDir>
+
+#include "runner/cli/exit_status.h"
+#include "runner/report/result_json.h"
+#include "runner/run/scenario_run.h"
+#include "runner/scenario/scenario_loader.h"
+
+namespace tb::run {
+
+int runOneScenario(const RunnerOptions& o) {
+    ScenarioResult result;
+    try {
+        const Scenario s = loadScenario(o.runOne.toStdString(), loadOptionsFor(o));
+        result = runScenario(s, RunSettings{o.outDir, o.exchangeDir, o.keep});
+    } catch (const std::exception& e) {
+        result.file = o.runOne.toStdString();
+        result.verdict = ScenarioResult::Verdict::Error;
+        result.message = e.what();
+    }
+    QString error;
+    if (!saveScenarioResult(QDir(o.outDir).filePath("result.json"), result, &error)) {
+        printError(error.toStdString());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace tb::run
