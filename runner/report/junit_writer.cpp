@@ -149,7 +149,10 @@ QByteArray junitXml(const std::vector<ScenarioResult>& results) {
 }
 
 bool writeJUnit(const QString& path, const std::vector<ScenarioResult>& results, QString* error) {
-    return writeOutputFile(path, junitXml(results), error);
+    QString why;
+    if (writeOutputFile(path, junitXml(results), &why)) return true;
+    if (error) *error = path + QStringLiteral(": ") + why;
+    return false;
 }
 
 }  // namespace tb::run

@@ -1,14 +1,15 @@
 #pragma once
-// The reports' files (result.json, the JUnit report) are written here, whole or not at all, so
-// that no reader ever finds half a report.
+// Where the runner's reports are written (result.json, the JUnit report, the pictures): whole or
+// not at all, so that no reader finds half of one, and a failed write is never taken for a
+// written file.
 
 #include <QByteArray>
 #include <QString>
 
 namespace tb::run {
 
-// Writes `bytes` as the file at `path`. On failure returns false with "path: why" in *error and
-// leaves any earlier file as it was.
-bool writeOutputFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// Writes `bytes` as the file at `path`. On failure returns false with the reason in *why (the
+// system's own where it gave one) and leaves any earlier file as it was.
+bool writeOutputFile(const QString& path, const QByteArray& bytes, QString* why = nullptr);
 
 }  // namespace tb::run

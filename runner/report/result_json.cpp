@@ -119,7 +119,8 @@ std::optional<ScenarioResult> fromJson(const QJsonObject& json, QString* error) 
 }
 
 bool saveScenarioResult(const QString& path, const ScenarioResult& r, QString* error) {
-    return writeOutputFile(path, QJsonDocument(toJson(r)).toJson(), error);
+    QString why;
+    return writeOutputFile(path, QJsonDocument(toJson(r)).toJson(), &why) || fail(error, path + QStringLiteral(": ") + why);
 }
 
 std::optional<ScenarioResult> loadScenarioResult(const QString& path, QString* error) {
