@@ -16,6 +16,7 @@
 
 #include "app/unix_signal_watcher.h"
 #include "runner/cli/exit_status.h"
+#include "runner/cli/output_paths.h"
 #include "runner/report/console_lines.h"
 #include "runner/report/junit_writer.h"
 #include "runner/report/result_json.h"
@@ -30,10 +31,10 @@ namespace {
 // The files a run writes into its directory; an earlier run's are removed first, nothing else.
 const char* const kRunFiles[] = {"result.json", "trace.csv", "plot.png", "controller.log", "final.png", "runner.log"};
 
-// Whether files can be created in `dir` (made if missing).
+// Whether files can be created in --out (made if missing).
 bool writableDirectory(const QString& dir, QString* why) {
-    if (!QDir().mkpath(dir)) {
-        *why = "cannot create " + dir;
+    if (!makeDirectory(dir, why)) {
+        *why = "--out " + dir + ": " + *why;
         return false;
     }
     QFile probe(QDir(dir).filePath(".tracker-bench-run-probe"));

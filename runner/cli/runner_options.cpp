@@ -91,6 +91,10 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
         printError("--out needs a directory");
         return ParseOutcome::UsageError;
     }
+    if (parser.isSet(junit) && o.junit.isEmpty()) {
+        printError("--junit needs a file name");
+        return ParseOutcome::UsageError;
+    }
     return ParseOutcome::Run;
 }
 

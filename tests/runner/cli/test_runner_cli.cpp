@@ -355,6 +355,29 @@ private slots:
         QVERIFY(!QFileInfo::exists(QDir(f.out).filePath("s3")));
         f.verifyNothingLeft();
     }
+
+    // Output paths that cannot be used are refused before anything runs, each with its reason.
+    void unusableOutputsRunNothing_data() {
+        QTest::addColumn<QStringList>("args");  // after the scenario fine.yaml; {root} is the test's folder
+        QTest::addColumn<QString>("message");
+        QTest::newRow("--junit empty") << QStringList{"--junit", ""} << "--junit needs a file name";
+        QTest::newRow("--out a file") << QStringList{"--out", "{root}/fine.yaml"} << "fine.yaml: a file, not a directory";
+        QTest::newRow("--out a dangling link") << QStringList{"--out", "{root}/dangling"}
+                                               << "dangling: a link to nowhere, which does not exist";
+    }
+    void unusableOutputsRunNothing() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        RunnerFixture f;
+        const QString scenario = f.scenario("fine", "  []\n");
+        QFile::link("nowhere", f.root.filePath("dangling"));
+        args.replaceInStrings("{root}", f.root.path());
+        const auto r = f.run(QStringList{scenario} + args);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.output.contains(message), qPrintable(r.output));
+        QVERIFY(!QFileInfo::exists(QDir(f.out).filePath("fine")));  // nothing ran
+        f.verifyNothingLeft();
+    }
 };
 
 QTEST_GUILESS_MAIN(RunnerCliTest)
