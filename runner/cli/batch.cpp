@@ -194,8 +194,8 @@ int runBatch(const RunnerOptions& o) {
     std::deque<Job> mine;
     for (qsizetype i = o.shardIndex - 1; i < static_cast<qsizetype>(jobs.size()); i += o.shardCount) {
         Job job = jobs[static_cast<std::size_t>(i)];
-        if (!QDir().mkpath(job.outputDir)) {
-            printError("cannot create " + job.outputDir.toStdString());
+        if (!makeDirectory(job.outputDir, &why)) {
+            printError("cannot create " + job.outputDir.toStdString() + ": " + why.toStdString());
             return kUsageError;
         }
         for (const char* f : kRunFiles) QFile::remove(QDir(job.outputDir).filePath(f));

@@ -10,6 +10,7 @@
 #include "app/bench_app.h"
 #include "app/unix_signal_watcher.h"
 #include "runner/cli/exit_status.h"
+#include "runner/cli/output_paths.h"
 
 namespace tb::run {
 
@@ -20,8 +21,8 @@ int runInteractive(const RunnerOptions& o) {
         fresh = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath("tracker-bench-XXXXXX"));
         fresh->setAutoRemove(!o.keep);
         dir = fresh->path();
-    } else if (!QDir().mkpath(dir)) {
-        printError("cannot create " + dir.toStdString());
+    } else if (QString why; !makeDirectory(dir, &why)) {
+        printError("cannot create " + dir.toStdString() + ": " + why.toStdString());
         return kUsageError;
     }
     dir = QDir(dir).absolutePath();

@@ -359,23 +359,33 @@ private slots:
     // Output paths that cannot be used are refused before anything runs, each with its reason.
     void unusableOutputsRunNothing_data() {
         QTest::addColumn<QStringList>("args");  // after the scenario fine.yaml; {root} is the test's folder
+        QTest::addColumn<QString>("plant");     // a file made at this path under {root} first
         QTest::addColumn<QString>("message");
-        QTest::newRow("--junit empty") << QStringList{"--junit", ""} << "--junit needs a file name";
-        QTest::newRow("--out a file") << QStringList{"--out", "{root}/fine.yaml"} << "fine.yaml: a file, not a directory";
-        QTest::newRow("--out a dangling link") << QStringList{"--out", "{root}/dangling"}
+        QTest::newRow("--junit empty") << QStringList{"--junit", ""} << QString() << "--junit needs a file name";
+        QTest::newRow("--out a file") << QStringList{"--out", "{root}/fine.yaml"} << QString()
+                                      << "fine.yaml: a file, not a directory";
+        QTest::newRow("--out a dangling link") << QStringList{"--out", "{root}/dangling"} << QString()
                                                << "dangling: a link to nowhere, which does not exist";
+        QTest::newRow("run folder a file") << QStringList{} << "out/fine"
+                                           << "cannot create {root}/out/fine: a file, not a directory";
     }
     void unusableOutputsRunNothing() {
         QFETCH(QStringList, args);
+        QFETCH(QString, plant);
         QFETCH(QString, message);
         RunnerFixture f;
         const QString scenario = f.scenario("fine", "  []\n");
         QFile::link("nowhere", f.root.filePath("dangling"));
+        if (!plant.isEmpty()) {
+            QDir().mkpath(QFileInfo(f.root.filePath(plant)).path());
+            f.write(plant, "planted\n");
+        }
         args.replaceInStrings("{root}", f.root.path());
+        message.replace("{root}", f.root.path());
         const auto r = f.run(QStringList{scenario} + args);
         QCOMPARE(r.exitCode, 2);
         QVERIFY2(r.output.contains(message), qPrintable(r.output));
-        QVERIFY(!QFileInfo::exists(QDir(f.out).filePath("fine")));  // nothing ran
+        QVERIFY(!QFileInfo::exists(QDir(f.out).filePath("fine/trace.csv")));  // nothing ran
         f.verifyNothingLeft();
     }
 };
