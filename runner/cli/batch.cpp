@@ -17,16 +17,18 @@
 #include "app/unix_signal_watcher.h"
 #include "runner/cli/exit_status.h"
 #include "runner/cli/output_paths.h"
+#include "runner/cli/run_log.h"
 #include "runner/report/console_lines.h"
 #include "runner/report/junit_writer.h"
 #include "runner/report/result_json.h"
-#include "runner/run/controller_process.h"
 #include "runner/scenario/scenario_error.h"
 #include "runner/scenario/scenario_loader.h"
 
 namespace tb::run {
 
 namespace {
+
+constexpr int kLogLinesInMessage = 3;
 
 // The files a run writes into its directory; an earlier run's are removed first, nothing else.
 const char* const kRunFiles[] = {"result.json", "trace.csv", "plot.png", "controller.log", "final.png", "runner.log"};
@@ -58,6 +60,15 @@ bool writableFile(const QString& path, QString* why) {
     return true;
 }
 
+// How a child that left no result ended, for its message; nothing when it ended as if all was
+// well, since then the missing result says it all.
+std::string processEnd(const QProcess& p) {
+    if (p.error() == QProcess::FailedToStart) return "; it could not be started: " + p.errorString().toStdString();
+    if (p.exitStatus() == QProcess::CrashExit) return "; its process was ended by a signal";
+    if (p.exitCode() != 0) return "; its process ended with exit status " + std::to_string(p.exitCode());
+    return {};
+}
+
 struct Job {
     QString file;
     std::string name;
@@ -78,11 +89,14 @@ public:
         return std::move(results_);
     }
     bool interrupted() const { return interrupted_; }
+    // Some run's log could not be written (each was named on stderr).
+    bool logsLost() const { return logsLost_; }
 
 private:
     struct Running {
         Job job;
         std::unique_ptr<QProcess> process;
+        std::unique_ptr<RunLog> log;
     };
 
     void fill() {
@@ -103,16 +117,18 @@ private:
         process->setProgram(QCoreApplication::applicationFilePath());
         process->setArguments(args);
         process->setProcessChannelMode(QProcess::MergedChannels);
-        process->setStandardOutputFile(QDir(job.outputDir).filePath("runner.log"));
         process->setStandardInputFile(QProcess::nullDevice());
         // Should the runner itself be killed, each run still stops its controller and cleans up.
         process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         QProcess* p = process.get();
+        auto log = std::make_unique<RunLog>(QDir(job.outputDir).filePath("runner.log"));
+        QObject::connect(p, &QProcess::readyReadStandardOutput, p,
+                         [p, log = log.get()] { log->append(p->readAllStandardOutput()); });
         QObject::connect(p, &QProcess::finished, p, [this, p] { finished(p); });
         QObject::connect(p, &QProcess::errorOccurred, p, [this, p](QProcess::ProcessError e) {
             if (e == QProcess::FailedToStart) finished(p);
         });
-        running_.push_back({std::move(job), std::move(process)});
+        running_.push_back({std::move(job), std::move(process), std::move(log)});
         p->start();
     }
 
@@ -121,6 +137,7 @@ private:
         if (it == running_.end()) return;
         Running done = std::move(*it);
         running_.erase(it);
+        done.log->append(p->readAllStandardOutput());
         QString why;
         const auto loaded = loadScenarioResult(QDir(done.job.outputDir).filePath("result.json"), &why);
         ScenarioResult r;
@@ -131,15 +148,16 @@ private:
             r.file = done.job.file.toStdString();
             r.outputDir = done.job.outputDir.toStdString();
             r.verdict = ScenarioResult::Verdict::Error;
-            r.message = "the run ended without a result (" +
-                        (p->exitStatus() == QProcess::CrashExit ? std::string("crashed")
-                                                                : "exit status " + std::to_string(p->exitCode())) +
-                        "); see " + QDir(done.job.outputDir).filePath("runner.log").toStdString();
-            for (const QString& line : ControllerProcess::lastLines(QDir(done.job.outputDir).filePath("runner.log"), 3))
-                r.message += "\n    " + line.toStdString();
+            r.message = "the run left no result: " + why.toStdString() + processEnd(*p) + "; see " +
+                        QDir(done.job.outputDir).filePath("runner.log").toStdString();
+            for (const QString& line : done.log->lastLines(kLogLinesInMessage)) r.message += "\n    " + line.toStdString();
         }
         std::printf("%s\n", summaryLine(r).c_str());
         std::fflush(stdout);
+        if (!done.log->error().isEmpty()) {
+            printError(done.log->error().toStdString());
+            logsLost_ = true;
+        }
         results_.push_back(std::move(r));
         done.process.release()->deleteLater();
         fill();
@@ -159,6 +177,7 @@ private:
     std::vector<ScenarioResult> results_;
     QEventLoop loop_;
     bool interrupted_ = false;
+    bool logsLost_ = false;
 };
 
 }  // namespace
@@ -208,11 +227,16 @@ int runBatch(const RunnerOptions& o) {
     JobQueue queue(o, std::move(mine));
     const std::vector<ScenarioResult> results = queue.run();
     std::printf("%s\n", totalsLine(results).c_str());
+    bool reportLost = queue.logsLost();
     if (!o.junit.isEmpty()) {
         QString error;
-        if (!writeJUnit(o.junit, results, &error)) printError(error.toStdString());
+        if (!writeJUnit(o.junit, results, &error)) {
+            printError("the JUnit report could not be written: " + error.toStdString());
+            reportLost = true;
+        }
     }
     if (queue.interrupted()) return kInterrupted;
+    if (reportLost) return kSomeFailed;
     for (const ScenarioResult& r : results)
         if (!isSuccess(r.verdict)) return kSomeFailed;
     return kAllPassed;

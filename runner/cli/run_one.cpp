@@ -1,6 +1,7 @@
 #include "runner/cli/run_one.h"
 
 #include <QDir>
+#include <csignal>
 
 #include "runner/cli/exit_status.h"
 #include "runner/report/result_json.h"
@@ -10,6 +11,9 @@
 namespace tb::run {
 
 int runOneScenario(const RunnerOptions& o) {
+    // The parent reads what this process prints; should the parent be gone, a line is lost, not
+    // the run's clean-up.
+    std::signal(SIGPIPE, SIG_IGN);
     ScenarioResult result;
     try {
         const Scenario s = loadScenario(o.runOne.toStdString(), loadOptionsFor(o));

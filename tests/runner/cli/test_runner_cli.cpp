@@ -5,12 +5,16 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
 #include <csignal>
+#include <sys/stat.h>
+
+#include "support/full_file_system.h"
 
 namespace {
 
@@ -386,6 +390,49 @@ private slots:
         QCOMPARE(r.exitCode, 2);
         QVERIFY2(r.output.contains(message), qPrintable(r.output));
         QVERIFY(!QFileInfo::exists(QDir(f.out).filePath("fine/trace.csv")));  // nothing ran
+        f.verifyNothingLeft();
+    }
+
+    // A report or a result that cannot be written is named with the reason and is no success;
+    // neither the JUnit report nor result.json is ever left empty or cut.
+    void reportsThatCannotBeWritten_data() {
+        QTest::addColumn<QString>("where");  // "junit" or "out": which of them is on the full device
+        QTest::addColumn<bool>("fullDisk");  // a full file system, or /dev/full
+        QTest::newRow("--junit /dev/full") << "junit" << false;
+        QTest::newRow("--junit on a full disk") << "junit" << true;
+        QTest::newRow("--out filling up") << "out" << true;
+    }
+    void reportsThatCannotBeWritten() {
+        QFETCH(QString, where);
+        QFETCH(bool, fullDisk);
+        RunnerFixture f;
+        tb::test::FullFileSystem disk(f.root.filePath("disk"));
+        if (fullDisk && !disk.mounted()) QSKIP(qPrintable(disk.reason()));
+        QStringList args;
+        QString scenario;
+        if (where == "junit") {
+            scenario = f.scenario("fine", "  - delay: 3 cycles\n");
+            if (fullDisk) QVERIFY(disk.fill());
+            args << "--junit" << (fullDisk ? disk.filePath("junit.xml") : QString("/dev/full"));
+        } else {
+            // The controller fills the disk under the run's folder, then moves an axis.
+            scenario = f.write("filling.yaml", "name: filling\ncontroller: /bin/sh -c \"cat /dev/zero > " +
+                                                   disk.filePath("filler").toUtf8() +
+                                                   "; echo S=2 > out.txt; exec sleep 600\"\nstart:\n  speed: 10\n"
+                                                   "steps:\n  - wait-until: {condition: \"pos-o > 0\", timeout: 20s}\n");
+            args << "--out" << disk.path();
+        }
+        const auto r = f.run(QStringList{scenario} + args);
+        QVERIFY2(r.exitCode == 1, qPrintable(r.output));
+        QVERIFY2(r.output.contains("No space left on device"), qPrintable(r.output));
+        QVERIFY2(!r.output.contains("exit status 0"), qPrintable(r.output));
+        if (where == "junit" && fullDisk) QVERIFY(!QFileInfo::exists(disk.filePath("junit.xml")));
+        struct stat device;
+        if (where == "junit" && !fullDisk) QVERIFY(::stat("/dev/full", &device) == 0 && S_ISCHR(device.st_mode));
+        if (where == "out") {
+            QFile result(disk.filePath("filling/result.json"));
+            if (result.open(QIODevice::ReadOnly)) QVERIFY(QJsonDocument::fromJson(result.readAll()).isObject());
+        }
         f.verifyNothingLeft();
     }
 };
