@@ -48,18 +48,6 @@ bool writableDirectory(const QString& dir, QString* why) {
     return true;
 }
 
-bool writableFile(const QString& path, QString* why) {
-    const bool existed = QFileInfo::exists(path);
-    QFile f(path);
-    if (!f.open(QIODevice::Append)) {
-        *why = "cannot write " + path + ": " + f.errorString();
-        return false;
-    }
-    f.close();
-    if (!existed) f.remove();
-    return true;
-}
-
 // How a child that left no result ended, for its message; nothing when it ended as if all was
 // well, since then the missing result says it all.
 std::string processEnd(const QProcess& p) {
@@ -204,9 +192,15 @@ int runBatch(const RunnerOptions& o) {
         return kUsageError;
     }
     QString why;
-    if (!writableDirectory(o.outDir, &why) || (!o.junit.isEmpty() && !writableFile(o.junit, &why))) {
+    if (!writableDirectory(o.outDir, &why)) {
         printError(why.toStdString());
         return kUsageError;
+    }
+    if (!o.junit.isEmpty()) {
+        if (const QString problem = reportPathProblem(o.junit); !problem.isEmpty()) {
+            printError("--junit " + o.junit.toStdString() + ": " + problem.toStdString());
+            return kUsageError;
+        }
     }
 
     // This shard's scenarios: the K-th, (K+N)-th, ... of the command line.
@@ -217,7 +211,15 @@ int runBatch(const RunnerOptions& o) {
             printError("cannot create " + job.outputDir.toStdString() + ": " + why.toStdString());
             return kUsageError;
         }
-        for (const char* f : kRunFiles) QFile::remove(QDir(job.outputDir).filePath(f));
+        for (const char* f : kRunFiles) {
+            const QString earlier = QDir(job.outputDir).filePath(f);
+            if (const QString problem = earlierRunFileProblem(earlier); !problem.isEmpty()) {
+                printError(earlier.toStdString() + ": " + problem.toStdString() +
+                           ", where a run writes its file; remove it or choose another --out");
+                return kUsageError;
+            }
+            QFile::remove(earlier);
+        }
         // Runs never share exchange files: with several scenarios, each gets its own under --dir.
         if (!o.exchangeDir.isEmpty())
             job.exchangeDir = jobs.size() == 1 ? o.exchangeDir : QDir(o.exchangeDir).filePath(QFileInfo(job.outputDir).fileName());

@@ -1,9 +1,34 @@
 #include "runner/cli/output_paths.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <filesystem>
 #include <system_error>
+#include <sys/stat.h>
+
+#include "runner/report/output_file.h"
 
 namespace tb::run {
+
+namespace {
+
+QString kindName(mode_t mode) {
+    if (S_ISLNK(mode)) return QStringLiteral("a link");
+    if (S_ISDIR(mode)) return QStringLiteral("a directory");
+    if (S_ISFIFO(mode)) return QStringLiteral("a pipe");
+    if (S_ISSOCK(mode)) return QStringLiteral("a socket");
+    return QStringLiteral("a device");
+}
+
+// The file that a report written at `path` replaces, or makes: links are followed.
+QFileInfo reportFile(const QString& path) {
+    const QFileInfo info(path);
+    if (info.exists()) return QFileInfo(info.canonicalFilePath());
+    return info.isSymLink() ? QFileInfo(info.symLinkTarget()) : info;
+}
+
+}  // namespace
 
 bool makeDirectory(const QString& dir, QString* why) {
     namespace fs = std::filesystem;
@@ -21,6 +46,25 @@ bool makeDirectory(const QString& dir, QString* why) {
     fs::create_directories(path, ec);
     if (ec) *why = QString::fromStdString(ec.message());
     return !ec;
+}
+
+QString reportPathProblem(const QString& path) {
+    if (const QString kind = unwritableKind(path); !kind.isEmpty()) return kind;
+    struct stat st;
+    const bool exists = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) return {};
+    // A report replaces its file by a new one made beside it.
+    const QFileInfo target = reportFile(path);
+    if (exists && !target.isWritable()) return QStringLiteral("not writable");
+    QTemporaryFile probe(target.absoluteDir().filePath(QStringLiteral(".tracker-bench-run-XXXXXX")));
+    if (!probe.open()) return QStringLiteral("cannot write into %1: %2").arg(target.absolutePath(), probe.errorString());
+    return {};
+}
+
+QString earlierRunFileProblem(const QString& path) {
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+    return kindName(st.st_mode);
 }
 
 }  // namespace tb::run

@@ -10,4 +10,13 @@ namespace tb::run {
 // not a directory", "a link to X, which does not exist") or the system's reason.
 bool makeDirectory(const QString& dir, QString* why);
 
+// Why a report cannot be written at `path`: it names a directory, a socket or a block device, or
+// a file where none can be written. Empty when it can; a device or a pipe is written as a stream.
+QString reportPathProblem(const QString& path);
+
+// Why what `path` names in a run's folder may not be removed to make room for the run's own file:
+// it is a link, a directory, a device or a pipe, and not a file an earlier run wrote. Empty when
+// nothing is there or a regular file is.
+QString earlierRunFileProblem(const QString& path);
+
 }  // namespace tb::run

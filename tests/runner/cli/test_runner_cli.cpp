@@ -12,6 +12,7 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "support/full_file_system.h"
@@ -363,15 +364,23 @@ private slots:
     // Output paths that cannot be used are refused before anything runs, each with its reason.
     void unusableOutputsRunNothing_data() {
         QTest::addColumn<QStringList>("args");  // after the scenario fine.yaml; {root} is the test's folder
-        QTest::addColumn<QString>("plant");     // a file made at this path under {root} first
+        QTest::addColumn<QString>("plant");     // "KIND PATH": a file, dir, pipe or link (to /dev/null) made first
         QTest::addColumn<QString>("message");
         QTest::newRow("--junit empty") << QStringList{"--junit", ""} << QString() << "--junit needs a file name";
         QTest::newRow("--out a file") << QStringList{"--out", "{root}/fine.yaml"} << QString()
                                       << "fine.yaml: a file, not a directory";
         QTest::newRow("--out a dangling link") << QStringList{"--out", "{root}/dangling"} << QString()
                                                << "dangling: a link to nowhere, which does not exist";
-        QTest::newRow("run folder a file") << QStringList{} << "out/fine"
+        QTest::newRow("run folder a file") << QStringList{} << "file out/fine"
                                            << "cannot create {root}/out/fine: a file, not a directory";
+        QTest::newRow("--junit a directory") << QStringList{"--junit", "{root}/reports"} << "dir reports"
+                                             << "--junit {root}/reports: is a directory";
+        QTest::newRow("--junit in no directory") << QStringList{"--junit", "{root}/none/junit.xml"} << QString()
+                                                 << "cannot write into {root}/none: ";
+        QTest::newRow("a pipe for the trace") << QStringList{} << "pipe out/fine/trace.csv"
+                                              << "out/fine/trace.csv: a pipe, where a run writes its file";
+        QTest::newRow("a link for the run's log") << QStringList{} << "link out/fine/runner.log"
+                                                  << "out/fine/runner.log: a link, where a run writes its file";
     }
     void unusableOutputsRunNothing() {
         QFETCH(QStringList, args);
@@ -380,17 +389,55 @@ private slots:
         RunnerFixture f;
         const QString scenario = f.scenario("fine", "  []\n");
         QFile::link("nowhere", f.root.filePath("dangling"));
-        if (!plant.isEmpty()) {
-            QDir().mkpath(QFileInfo(f.root.filePath(plant)).path());
-            f.write(plant, "planted\n");
-        }
+        const QString planted = f.root.filePath(plant.section(' ', 1));
+        const QString kind = plant.section(' ', 0, 0);
+        if (!plant.isEmpty()) QDir().mkpath(QFileInfo(planted).path());
+        if (kind == "file") f.write(plant.section(' ', 1), "planted\n");
+        if (kind == "dir") QDir().mkpath(planted);
+        if (kind == "pipe") QCOMPARE(::mkfifo(QFile::encodeName(planted).constData(), 0600), 0);
+        if (kind == "link") QFile::link("/dev/null", planted);
+        struct stat before;
+        ::lstat(QFile::encodeName(planted).constData(), &before);
         args.replaceInStrings("{root}", f.root.path());
         message.replace("{root}", f.root.path());
         const auto r = f.run(QStringList{scenario} + args);
         QCOMPARE(r.exitCode, 2);
         QVERIFY2(r.output.contains(message), qPrintable(r.output));
-        QVERIFY(!QFileInfo::exists(QDir(f.out).filePath("fine/trace.csv")));  // nothing ran
+        struct stat after;
+        if (!plant.isEmpty()) {
+            QCOMPARE(::lstat(QFile::encodeName(planted).constData(), &after), 0);  // left where it was
+            QCOMPARE(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+        }
+        QVERIFY(!QFileInfo::exists(QDir(f.out).filePath("fine/result.json")));  // nothing ran
         f.verifyNothingLeft();
+    }
+
+    // A device or a pipe as --junit is written as a stream, never replaced by a file.
+    void junitToAStream_data() {
+        QTest::addColumn<bool>("pipe");  // a pipe with a reader, or /dev/null
+        QTest::newRow("/dev/null") << false;
+        QTest::newRow("a pipe") << true;
+    }
+    void junitToAStream() {
+        QFETCH(bool, pipe);
+        RunnerFixture f;
+        QString path = "/dev/null";
+        int reader = -1;
+        if (pipe) {
+            path = f.root.filePath("junit.pipe");
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            reader = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+        }
+        const auto r = f.run({f.scenario("fine", "  - delay: 3 cycles\n"), "--junit", path});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QVERIFY(pipe ? S_ISFIFO(st.st_mode) : S_ISCHR(st.st_mode));
+        if (pipe) {
+            QFile report;
+            QVERIFY(report.open(reader, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+            QVERIFY(report.readAll().contains("<testcase name=\"fine\""));
+        }
     }
 
     // A report or a result that cannot be written is named with the reason and is no success;
