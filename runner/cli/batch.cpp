@@ -48,6 +48,20 @@ bool writableDirectory(const QString& dir, QString* why) {
     return true;
 }
 
+// Why the JUnit report may not go to `path`. The report replaces only a report of its own: a
+// scenario file right after --junit (as a shell's *.yaml puts it) must not become XML.
+QString junitProblem(const QString& path, const QStringList& scenarios) {
+    const QString rightForm = "; give the report's file as --junit=FILE, or as --junit FILE before the scenarios";
+    for (const QString& scenario : scenarios)
+        if (sameFile(path, scenario)) return "one of the scenario files" + rightForm;
+    // Enough to hold the start of the report's first element.
+    constexpr qsizetype kReportStart = 4096;
+    const QByteArray start = startOfFile(path, kReportStart);
+    if (!start.isEmpty() && !isJUnitReport(start))
+        return "already there, and not a JUnit report of tracker-bench-run, so it is left alone" + rightForm;
+    return reportPathProblem(path);
+}
+
 // How a child that left no result ended, for its message; nothing when it ended as if all was
 // well, since then the missing result says it all.
 std::string processEnd(const QProcess& p) {
@@ -197,7 +211,7 @@ int runBatch(const RunnerOptions& o) {
         return kUsageError;
     }
     if (!o.junit.isEmpty()) {
-        if (const QString problem = reportPathProblem(o.junit); !problem.isEmpty()) {
+        if (const QString problem = junitProblem(o.junit, o.scenarios); !problem.isEmpty()) {
             printError("--junit " + o.junit.toStdString() + ": " + problem.toStdString());
             return kUsageError;
         }
@@ -213,7 +227,10 @@ int runBatch(const RunnerOptions& o) {
         }
         for (const char* f : kRunFiles) {
             const QString earlier = QDir(job.outputDir).filePath(f);
-            if (const QString problem = earlierRunFileProblem(earlier); !problem.isEmpty()) {
+            QString problem = earlierRunFileProblem(earlier);
+            for (const QString& scenario : o.scenarios)
+                if (problem.isEmpty() && sameFile(earlier, scenario)) problem = "the scenario file " + scenario;
+            if (!problem.isEmpty()) {
                 printError(earlier.toStdString() + ": " + problem.toStdString() +
                            ", where a run writes its file; remove it or choose another --out");
                 return kUsageError;

@@ -4,8 +4,10 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <filesystem>
+#include <fcntl.h>
 #include <system_error>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "runner/report/output_file.h"
 
@@ -59,6 +61,26 @@ QString reportPathProblem(const QString& path) {
     QTemporaryFile probe(target.absoluteDir().filePath(QStringLiteral(".tracker-bench-run-XXXXXX")));
     if (!probe.open()) return QStringLiteral("cannot write into %1: %2").arg(target.absolutePath(), probe.errorString());
     return {};
+}
+
+bool sameFile(const QString& a, const QString& b) {
+    struct stat sa, sb;
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+QByteArray startOfFile(const QString& path, qsizetype bytes) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return {};
+    QByteArray start;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        start.resize(bytes);
+        const ssize_t n = ::read(fd, start.data(), static_cast<std::size_t>(bytes));
+        start.resize(n > 0 ? n : 0);
+    }
+    ::close(fd);
+    return start;
 }
 
 QString earlierRunFileProblem(const QString& path) {

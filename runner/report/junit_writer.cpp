@@ -148,6 +148,13 @@ QByteArray junitXml(const std::vector<ScenarioResult>& results) {
     return out;
 }
 
+bool isJUnitReport(const QByteArray& start) {
+    // The document's first element, as junitXml() writes it.
+    const QByteArray first = QByteArray("<testsuites name=\"") + kJUnitSuiteName + '"';
+    const qsizetype at = start.indexOf(first);
+    return start.startsWith("<?xml") && at > 0 && at == start.indexOf('<', 1);
+}
+
 bool writeJUnit(const QString& path, const std::vector<ScenarioResult>& results, QString* error) {
     QString why;
     if (writeOutputFile(path, junitXml(results), &why)) return true;

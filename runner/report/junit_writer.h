@@ -15,4 +15,8 @@ bool writeJUnit(const QString& path, const std::vector<ScenarioResult>& results,
 // The report as text (what writeJUnit writes).
 QByteArray junitXml(const std::vector<ScenarioResult>& results);
 
+// Whether a file that begins with `start` (its first few KiB) is a report that writeJUnit wrote:
+// only such a file is replaced by a new report.
+bool isJUnitReport(const QByteArray& start);
+
 }  // namespace tb::run

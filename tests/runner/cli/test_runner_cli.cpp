@@ -381,6 +381,18 @@ private slots:
                                               << "out/fine/trace.csv: a pipe, where a run writes its file";
         QTest::newRow("a link for the run's log") << QStringList{} << "link out/fine/runner.log"
                                                   << "out/fine/runner.log: a link, where a run writes its file";
+        const QString rightForm = "; give the report's file as --junit=FILE, or as --junit FILE before the scenarios";
+        QTest::newRow("--junit a scenario") << QStringList{"--junit", "{root}/fine.yaml"} << QString()
+                                            << "--junit {root}/fine.yaml: one of the scenario files" + rightForm;
+        QTest::newRow("--junit *.yaml") << QStringList{"--junit", "{root}/other.yaml", "{root}/fine.yaml"}
+                                        << "file other.yaml"
+                                        << "--junit {root}/other.yaml: already there, and not a JUnit report of "
+                                           "tracker-bench-run, so it is left alone" + rightForm;
+        QTest::newRow("--junit /proc/version") << QStringList{"--junit", "/proc/version"} << QString()
+                                               << "--junit /proc/version: already there, and not a JUnit report";
+        QTest::newRow("a run's file a scenario") << QStringList{"{root}/out/fine/trace.csv"} << "file out/fine/trace.csv"
+                                                 << "out/fine/trace.csv: the scenario file {root}/out/fine/trace.csv, "
+                                                    "where a run writes its file";
     }
     void unusableOutputsRunNothing() {
         QFETCH(QStringList, args);
@@ -392,7 +404,8 @@ private slots:
         const QString planted = f.root.filePath(plant.section(' ', 1));
         const QString kind = plant.section(' ', 0, 0);
         if (!plant.isEmpty()) QDir().mkpath(QFileInfo(planted).path());
-        if (kind == "file") f.write(plant.section(' ', 1), "planted\n");
+        const QByteArray plantedScenario = "name: planted\nsteps: []\n";
+        if (kind == "file") f.write(plant.section(' ', 1), plantedScenario);
         if (kind == "dir") QDir().mkpath(planted);
         if (kind == "pipe") QCOMPARE(::mkfifo(QFile::encodeName(planted).constData(), 0600), 0);
         if (kind == "link") QFile::link("/dev/null", planted);
@@ -408,8 +421,24 @@ private slots:
             QCOMPARE(::lstat(QFile::encodeName(planted).constData(), &after), 0);  // left where it was
             QCOMPARE(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
         }
+        QFile fine(scenario), other(planted);
+        QVERIFY(fine.open(QIODevice::ReadOnly) && fine.readAll().startsWith("name: fine\n"));
+        if (kind == "file") QVERIFY(other.open(QIODevice::ReadOnly) && other.readAll() == plantedScenario);
         QVERIFY(!QFileInfo::exists(QDir(f.out).filePath("fine/result.json")));  // nothing ran
         f.verifyNothingLeft();
+    }
+
+    // A report of ours, or an empty file, is replaced by the next report.
+    void junitReplacesItsOwnReport() {
+        RunnerFixture f;
+        const QString junit = f.write("junit.xml", "");
+        const QString scenario = f.scenario("fine", "  - delay: 3 cycles\n");
+        for (int run = 0; run < 2; ++run) {
+            const auto r = f.run({scenario, "--junit", junit});
+            QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+            QFile report(junit);
+            QVERIFY(report.open(QIODevice::ReadOnly) && report.readAll().contains("<testcase name=\"fine\""));
+        }
     }
 
     // A device or a pipe as --junit is written as a stream, never replaced by a file.
