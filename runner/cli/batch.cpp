@@ -16,6 +16,7 @@
 
 #include "app/unix_signal_watcher.h"
 #include "runner/cli/exit_status.h"
+#include "runner/cli/out_lock.h"
 #include "runner/cli/output_paths.h"
 #include "runner/cli/run_log.h"
 #include "runner/report/console_lines.h"
@@ -32,21 +33,6 @@ constexpr int kLogLinesInMessage = 3;
 
 // The files a run writes into its directory; an earlier run's are removed first, nothing else.
 const char* const kRunFiles[] = {"result.json", "trace.csv", "plot.png", "controller.log", "final.png", "runner.log"};
-
-// Whether files can be created in --out (made if missing).
-bool writableDirectory(const QString& dir, QString* why) {
-    if (!makeDirectory(dir, why)) {
-        *why = "--out " + dir + ": " + *why;
-        return false;
-    }
-    QFile probe(QDir(dir).filePath(".tracker-bench-run-probe"));
-    if (!probe.open(QIODevice::WriteOnly)) {
-        *why = "cannot write into " + dir + ": " + probe.errorString();
-        return false;
-    }
-    probe.remove();
-    return true;
-}
 
 // Why the JUnit report may not go to `path`. The report replaces only a report of its own: a
 // scenario file right after --junit (as a shell's *.yaml puts it) must not become XML.
@@ -205,8 +191,15 @@ int runBatch(const RunnerOptions& o) {
         printError(std::string("--controller: ") + e.what());
         return kUsageError;
     }
+    // --out is this invocation's alone from here on; taking the lock also shows that files can
+    // be written there.
     QString why;
-    if (!writableDirectory(o.outDir, &why)) {
+    if (!makeDirectory(o.outDir, &why)) {
+        printError("--out " + o.outDir.toStdString() + ": " + why.toStdString());
+        return kUsageError;
+    }
+    OutLock lock;
+    if (!lock.take(o.outDir, &why)) {
         printError(why.toStdString());
         return kUsageError;
     }

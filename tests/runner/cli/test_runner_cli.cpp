@@ -428,6 +428,21 @@ private slots:
         f.verifyNothingLeft();
     }
 
+    // Two invocations with one --out: the second runs nothing and names the first.
+    void outInUseRunsNothing() {
+        RunnerFixture f;
+        std::unique_ptr<QProcess> first(f.start({f.scenario("long", "  - delay: 10min\n")}));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir(f.tmp).filePath("controller.pid")), 20000);
+        const auto r = f.run({f.scenario("fine", "  []\n")});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.output.contains(QString("is in use by another tracker-bench-run (pid %1)").arg(first->processId())),
+                 qPrintable(r.output));
+        QVERIFY(!QFileInfo::exists(QDir(f.out).filePath("fine")));
+        ::kill(static_cast<pid_t>(first->processId()), SIGTERM);
+        QVERIFY(first->waitForFinished(30000));
+        f.verifyNothingLeft();
+    }
+
     // A report of ours, or an empty file, is replaced by the next report.
     void junitReplacesItsOwnReport() {
         RunnerFixture f;
