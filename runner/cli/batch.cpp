@@ -19,6 +19,7 @@
 #include "runner/cli/out_lock.h"
 #include "runner/cli/output_paths.h"
 #include "runner/cli/run_log.h"
+#include "runner/cli/scenario_text.h"
 #include "runner/report/console_lines.h"
 #include "runner/report/junit_writer.h"
 #include "runner/report/result_json.h"
@@ -59,6 +60,7 @@ std::string processEnd(const QProcess& p) {
 
 struct Job {
     QString file;
+    std::string text;  // the file's text as it was checked: what the run runs
     std::string name;
     QString outputDir;
     QString exchangeDir;
@@ -105,7 +107,6 @@ private:
         process->setProgram(QCoreApplication::applicationFilePath());
         process->setArguments(args);
         process->setProcessChannelMode(QProcess::MergedChannels);
-        process->setStandardInputFile(QProcess::nullDevice());
         // Should the runner itself be killed, each run still stops its controller and cleans up.
         process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         QProcess* p = process.get();
@@ -116,8 +117,12 @@ private:
         QObject::connect(p, &QProcess::errorOccurred, p, [this, p](QProcess::ProcessError e) {
             if (e == QProcess::FailedToStart) finished(p);
         });
+        const QByteArray text = QByteArray::fromStdString(job.text);
         running_.push_back({std::move(job), std::move(process), std::move(log)});
         p->start();
+        // The child reads its scenario from stdin; the event loop hands it over.
+        p->write(text);
+        p->closeWriteChannel();
     }
 
     void finished(QProcess* p) {
@@ -177,12 +182,13 @@ int runBatch(const RunnerOptions& o) {
     try {
         const LoadOptions load = loadOptionsFor(o);
         for (const QString& file : o.scenarios) {
-            const Scenario s = loadScenario(file.toStdString(), load);
+            std::string text = readScenarioText(file);
+            const Scenario s = loadScenarioText(text, file.toStdString(), load);
             const QString base = QString::fromStdString(fileNameFor(s.name));
             QString dirName = base;
             for (int n = 2; names.count(dirName); ++n) dirName = base + "-" + QString::number(n);
             names.insert(dirName);
-            jobs.push_back({file, s.name, QDir(o.outDir).absoluteFilePath(dirName), {}});
+            jobs.push_back({file, std::move(text), s.name, QDir(o.outDir).absoluteFilePath(dirName), {}});
         }
     } catch (const ScenarioError& e) {
         printError(e.what());

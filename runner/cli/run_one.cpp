@@ -1,6 +1,7 @@
 #include "runner/cli/run_one.h"
 
 #include <QDir>
+#include <QFile>
 #include <csignal>
 
 #include "runner/cli/exit_status.h"
@@ -16,7 +17,11 @@ int runOneScenario(const RunnerOptions& o) {
     std::signal(SIGPIPE, SIG_IGN);
     ScenarioResult result;
     try {
-        const Scenario s = loadScenario(o.runOne.toStdString(), loadOptionsFor(o));
+        // The text the batch checked, on stdin; the file's path names it in messages and
+        // anchors its relative paths.
+        QFile in;
+        in.open(stdin, QIODevice::ReadOnly);
+        const Scenario s = loadScenarioText(in.readAll().toStdString(), o.runOne.toStdString(), loadOptionsFor(o));
         result = runScenario(s, RunSettings{o.outDir, o.exchangeDir, o.keep});
     } catch (const std::exception& e) {
         result.file = o.runOne.toStdString();

@@ -6,8 +6,9 @@
 
 namespace tb::run {
 
-// Runs the scenario of --run-one and writes its result.json into --out. 0 once the result is
-// written, whatever the verdict; 1 when it could not be.
+// Runs the scenario whose text comes on stdin, as the file --run-one names, and writes its
+// result.json into --out. 0 once the result is written, whatever the verdict; 1 when it could
+// not be.
 int runOneScenario(const RunnerOptions& options);
 
 }  // namespace tb::run

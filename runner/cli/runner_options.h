@@ -18,7 +18,7 @@ struct RunnerOptions {
     bool show = false;
     int jobs = 1;
     int shardIndex = 1, shardCount = 1;  // --shard K/N
-    QString runOne;               // internal: the one scenario this process runs (a child's job)
+    QString runOne;               // internal: the file of the one scenario this process runs, its text on stdin
 };
 
 enum class ParseOutcome { Run, ExitOk, UsageError };

@@ -443,6 +443,36 @@ private slots:
         f.verifyNothingLeft();
     }
 
+    // A scenario file is read once: one changed after the batch checked it runs as it was.
+    void scenarioRunsAsChecked() {
+        RunnerFixture f;
+        // The first run holds the batch until the test has changed the second file.
+        const QString first = f.write("first.yaml", "name: first\ncontroller: /bin/sh -c 'echo $$ > ../controller.pid; "
+                                                    "until [ -e " + f.root.filePath("go").toUtf8() + " ]; do sleep 0.05; done; "
+                                                    "echo S=2 > out.txt; exec sleep 600'\n"
+                                                    "steps:\n  - wait-until: {condition: \"pos-o > 0\", timeout: 60s}\n");
+        const QString second = f.scenario("second", "  - delay: 3 cycles\n");
+        std::unique_ptr<QProcess> p(f.start({first, second}));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir(f.tmp).filePath("controller.pid")), 20000);
+        f.write("second.yaml", "name: [changed");
+        f.write("go", "");
+        QVERIFY(p->waitForFinished(60000));
+        const QString output = QString::fromUtf8(p->readAll());
+        QVERIFY2(p->exitCode() == 0 && QRegularExpression("second +PASS").match(output).hasMatch(), qPrintable(output));
+    }
+
+    // /dev/stdin, or any pipe, can hold a scenario.
+    void scenarioFromStdin() {
+        RunnerFixture f;
+        std::unique_ptr<QProcess> p(f.start({"/dev/stdin"}));
+        p->write("name: piped\nsteps:\n  - delay: 3 cycles\n");
+        p->closeWriteChannel();
+        QVERIFY(p->waitForFinished(60000));
+        const QString output = QString::fromUtf8(p->readAll());
+        QVERIFY2(p->exitCode() == 0 && QRegularExpression("piped +PASS").match(output).hasMatch(), qPrintable(output));
+        QVERIFY(QFileInfo::exists(QDir(f.out).filePath("piped/result.json")));
+    }
+
     // A report of ours, or an empty file, is replaced by the next report.
     void junitReplacesItsOwnReport() {
         RunnerFixture f;
