@@ -6,13 +6,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <deque>
 #include <memory>
 #include <set>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include "app/unix_signal_watcher.h"
 #include "runner/cli/exit_status.h"
@@ -31,6 +34,10 @@ namespace tb::run {
 namespace {
 
 constexpr int kLogLinesInMessage = 3;
+
+// How long the runs have to end after a stop signal before they are killed: enough for a run to
+// stop even a controller that ignores TERM and to write its files.
+constexpr std::chrono::milliseconds kStopGrace{5000};
 
 // The files a run writes into its directory; an earlier run's are removed first, nothing else.
 const char* const kRunFiles[] = {"result.json", "trace.csv", "plot.png", "controller.log", "final.png", "runner.log"};
@@ -70,7 +77,11 @@ struct Job {
 // loop sleeps until a child ends or a signal arrives.
 class JobQueue {
 public:
-    JobQueue(const RunnerOptions& o, std::deque<Job> jobs) : options_(o), pending_(std::move(jobs)) {}
+    JobQueue(const RunnerOptions& o, std::deque<Job> jobs) : options_(o), pending_(std::move(jobs)) {
+        stopGrace_.setSingleShot(true);
+        stopGrace_.setInterval(kStopGrace);
+        QObject::connect(&stopGrace_, &QTimer::timeout, [this] { killAll(); });
+    }
 
     std::vector<ScenarioResult> run() {
         UnixSignalWatcher stopSignals({SIGTERM, SIGINT, SIGHUP}, [this](int) { interrupt(); });
@@ -107,8 +118,12 @@ private:
         process->setProgram(QCoreApplication::applicationFilePath());
         process->setArguments(args);
         process->setProcessChannelMode(QProcess::MergedChannels);
-        // Should the runner itself be killed, each run still stops its controller and cleans up.
-        process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        // Should the runner itself be killed, each run still stops its controller and cleans up;
+        // also when the runner was gone before the child could ask to be told.
+        process->setChildProcessModifier([runner = ::getpid()] {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != runner) ::_exit(kInterrupted);
+        });
         QProcess* p = process.get();
         auto log = std::make_unique<RunLog>(QDir(job.outputDir).filePath("runner.log"));
         QObject::connect(p, &QProcess::readyReadStandardOutput, p,
@@ -156,12 +171,21 @@ private:
         fill();
     }
 
+    // Each child stops its controller, writes its files and removes its exchange directory; one
+    // that has not ended after the grace period, or at a second stop signal, is killed (its
+    // controller then goes with it).
     void interrupt() {
-        if (interrupted_) return;
+        if (interrupted_) {
+            killAll();
+            return;
+        }
         interrupted_ = true;
-        // Each child stops its controller, writes its files and removes its exchange directory.
         for (const Running& r : running_) r.process->terminate();
         if (running_.empty()) loop_.quit();
+        else stopGrace_.start();
+    }
+    void killAll() {
+        for (const Running& r : running_) r.process->kill();
     }
 
     const RunnerOptions& options_;
@@ -169,6 +193,7 @@ private:
     std::vector<Running> running_;
     std::vector<ScenarioResult> results_;
     QEventLoop loop_;
+    QTimer stopGrace_;
     bool interrupted_ = false;
     bool logsLost_ = false;
 };

@@ -94,6 +94,30 @@ struct RunnerFixture {
     }
 };
 
+// The process id a file holds; 0 while it holds none.
+pid_t pidIn(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toInt() : 0;
+}
+
+// The parent of a process, from /proc; 0 when it is not known.
+pid_t parentOf(pid_t pid) {
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("PPid:")) return line.mid(5).trimmed().toInt();
+    return 0;
+}
+
+// Ended: no such process, or one that has ended and waits to be reaped.
+bool isGone(pid_t pid) {
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    const QByteArray text = stat.readAll();
+    const qsizetype state = text.lastIndexOf(')') + 2;
+    return state >= 2 && state < text.size() && text[state] == 'Z';
+}
+
 }  // namespace
 
 class RunnerCliTest : public QObject {
@@ -441,6 +465,32 @@ private slots:
         ::kill(static_cast<pid_t>(first->processId()), SIGTERM);
         QVERIFY(first->waitForFinished(30000));
         f.verifyNothingLeft();
+    }
+
+    // The runner ends on a stop signal whatever its runs do, and a killed runner takes its runs
+    // with it: no process is left behind.
+    void stopLeavesNoProcess_data() {
+        QTest::addColumn<int>("signalNumber");
+        QTest::addColumn<bool>("runStuck");  // the run's process is stopped and cannot take a TERM
+        QTest::newRow("TERM, the run stuck") << SIGTERM << true;
+        QTest::newRow("KILL of the runner") << SIGKILL << false;
+    }
+    void stopLeavesNoProcess() {
+        QFETCH(int, signalNumber);
+        QFETCH(bool, runStuck);
+        RunnerFixture f;
+        std::unique_ptr<QProcess> p(f.start({f.scenario("long", "  - delay: 10min\n")}));
+        pid_t controller = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((controller = pidIn(QDir(f.tmp).filePath("controller.pid"))) > 0, 20000);
+        const pid_t run = parentOf(controller);
+        QVERIFY(run > 0 && run != p->processId());
+        if (runStuck) ::kill(run, SIGSTOP);
+        ::kill(static_cast<pid_t>(p->processId()), signalNumber);
+        QVERIFY(p->waitForFinished(30000));
+        if (signalNumber != SIGKILL) QCOMPARE(p->exitCode(), 130);
+        QTRY_VERIFY_WITH_TIMEOUT(isGone(run), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(isGone(controller), 30000);
+        if (!runStuck) f.verifyNothingLeft();  // a run that was killed cannot clean up
     }
 
     // A scenario file is read once: one changed after the batch checked it runs as it was.
