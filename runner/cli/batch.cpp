@@ -38,11 +38,9 @@ QString junitProblem(const QString& path, const QStringList& scenarios) {
     return reportPathProblem(path);
 }
 
-}  // namespace
-
-int runBatch(const RunnerOptions& o) {
-    // Everything is checked before anything runs.
-    std::vector<Job> jobs;
+// Every scenario read once and checked, each with a run folder of its own name under --out.
+// False once a mistake was named.
+bool loadJobs(const RunnerOptions& o, std::vector<Job>& jobs) {
     std::set<QString> names;
     try {
         const LoadOptions load = loadOptionsFor(o);
@@ -57,50 +55,71 @@ int runBatch(const RunnerOptions& o) {
         }
     } catch (const ScenarioError& e) {
         printError(e.what());
-        return kUsageError;
+        return false;
     } catch (const std::exception& e) {
         printError(std::string("--controller: ") + e.what());
-        return kUsageError;
+        return false;
     }
-    // --out is this invocation's alone from here on; taking the lock also shows that files can
-    // be written there.
+    return true;
+}
+
+// --out made and held by this invocation alone from here on (taking the lock also shows that
+// files can be written there), and --junit looked at. False once a mistake was named.
+bool prepareOutputs(const RunnerOptions& o, OutLock& lock) {
     QString why;
     if (!makeDirectory(o.outDir, &why)) {
         printError("--out " + o.outDir.toStdString() + ": " + why.toStdString());
-        return kUsageError;
+        return false;
     }
-    OutLock lock;
     if (!lock.take(o.outDir, &why)) {
         printError(why.toStdString());
-        return kUsageError;
+        return false;
     }
     if (!o.junit.isEmpty()) {
         if (const QString problem = junitProblem(o.junit, o.scenarios); !problem.isEmpty()) {
             printError("--junit " + o.junit.toStdString() + ": " + problem.toStdString());
-            return kUsageError;
+            return false;
         }
     }
+    return true;
+}
+
+// A run's folder made, and an earlier run's files in it removed; anything else in their place is
+// left alone and named. False once a mistake was named.
+bool prepareRunFolder(const QString& dir, const QStringList& scenarios) {
+    QString why;
+    if (!makeDirectory(dir, &why)) {
+        printError("cannot create " + dir.toStdString() + ": " + why.toStdString());
+        return false;
+    }
+    for (const char* f : kRunFiles) {
+        const QString earlier = QDir(dir).filePath(f);
+        QString problem = earlierRunFileProblem(earlier);
+        for (const QString& scenario : scenarios)
+            if (problem.isEmpty() && sameFile(earlier, scenario)) problem = "the scenario file " + scenario;
+        if (!problem.isEmpty()) {
+            printError(earlier.toStdString() + ": " + problem.toStdString() +
+                       ", where a run writes its file; remove it or choose another --out");
+            return false;
+        }
+        QFile::remove(earlier);
+    }
+    return true;
+}
+
+}  // namespace
+
+int runBatch(const RunnerOptions& o) {
+    // Everything is checked before anything runs.
+    std::vector<Job> jobs;
+    OutLock lock;
+    if (!loadJobs(o, jobs) || !prepareOutputs(o, lock)) return kUsageError;
 
     // This shard's scenarios: the K-th, (K+N)-th, ... of the command line.
     std::deque<Job> mine;
     for (qsizetype i = o.shardIndex - 1; i < static_cast<qsizetype>(jobs.size()); i += o.shardCount) {
         Job job = jobs[static_cast<std::size_t>(i)];
-        if (!makeDirectory(job.outputDir, &why)) {
-            printError("cannot create " + job.outputDir.toStdString() + ": " + why.toStdString());
-            return kUsageError;
-        }
-        for (const char* f : kRunFiles) {
-            const QString earlier = QDir(job.outputDir).filePath(f);
-            QString problem = earlierRunFileProblem(earlier);
-            for (const QString& scenario : o.scenarios)
-                if (problem.isEmpty() && sameFile(earlier, scenario)) problem = "the scenario file " + scenario;
-            if (!problem.isEmpty()) {
-                printError(earlier.toStdString() + ": " + problem.toStdString() +
-                           ", where a run writes its file; remove it or choose another --out");
-                return kUsageError;
-            }
-            QFile::remove(earlier);
-        }
+        if (!prepareRunFolder(job.outputDir, o.scenarios)) return kUsageError;
         // Runs never share exchange files: with several scenarios, each gets its own under --dir.
         if (!o.exchangeDir.isEmpty())
             job.exchangeDir = jobs.size() == 1 ? o.exchangeDir : QDir(o.exchangeDir).filePath(QFileInfo(job.outputDir).fileName());
