@@ -7,13 +7,7 @@
 
 namespace tb::run {
 
-// Exit status: 0 all passed, 1 some failed, 2 usage or file error (nothing run), 130 interrupted.
+// Returns one of the exit statuses of exit_status.h.
 int runBatch(const RunnerOptions& options);
-
-// The child's side: runs one scenario in this process and writes its result.json into --out.
-int runOneScenario(const RunnerOptions& options);
-
-// The bench in a window, its exchange files in --dir, until the window is closed.
-int runInteractive(const RunnerOptions& options);
 
 }  // namespace tb::run

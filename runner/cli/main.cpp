@@ -8,6 +8,9 @@
 #include <memory>
 
 #include "runner/cli/batch.h"
+#include "runner/cli/exit_status.h"
+#include "runner/cli/interactive.h"
+#include "runner/cli/run_one.h"
 #include "runner/cli/runner_options.h"
 
 namespace {
@@ -29,8 +32,8 @@ int main(int argc, char* argv[]) {
     const bool show = hasArgument(argc, argv, "--show");
     const bool child = hasArgument(argc, argv, "--run-one");
     if (show && !haveDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        std::fprintf(stderr, "tracker-bench-run: --show needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set\n");
-        return 2;
+        tb::run::printError("--show needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set");
+        return tb::run::kUsageError;
     }
     if (!show) qputenv("QT_QPA_PLATFORM", "offscreen");
 
@@ -41,8 +44,8 @@ int main(int argc, char* argv[]) {
 
     tb::run::RunnerOptions options;
     switch (tb::run::parseRunnerOptions(QCoreApplication::arguments(), options)) {
-        case tb::run::ParseOutcome::ExitOk: return 0;
-        case tb::run::ParseOutcome::UsageError: return 2;
+        case tb::run::ParseOutcome::ExitOk: return tb::run::kAllPassed;
+        case tb::run::ParseOutcome::UsageError: return tb::run::kUsageError;
         case tb::run::ParseOutcome::Run: break;
     }
     if (!options.runOne.isEmpty()) return tb::run::runOneScenario(options);

@@ -1,6 +1,7 @@
 #include "runner/cli/runner_options.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QRegularExpression>
 #include <cstdio>
 
@@ -21,7 +22,8 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
         "Each scenario runs the bench offscreen with a fresh exchange directory, starts the controller, applies\n"
         "the scenario's steps and writes trace.csv, plot.png, controller.log and final.png into its own\n"
         "directory under --out.\n\n"
-        "Exit status: 0 every scenario passed (or failed as expected); 1 some scenario failed;\n"
+        "Exit status: 0 every scenario passed (or failed as expected); 1 some scenario failed, or a report\n"
+        "or a run's log could not be written;\n"
         "2 usage or scenario-file error, or an --out or --junit that cannot be written (nothing run);\n"
         "130 interrupted.\n\n"
         "tracker-bench-run --show --dir DIR runs the bench in a window with its exchange files in DIR.");
@@ -90,7 +92,18 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
         printError("--out needs a directory");
         return ParseOutcome::UsageError;
     }
+    if (parser.isSet(junit) && o.junit.isEmpty()) {
+        printError("--junit needs a file name");
+        return ParseOutcome::UsageError;
+    }
     return ParseOutcome::Run;
+}
+
+LoadOptions loadOptionsFor(const RunnerOptions& o) {
+    LoadOptions load;
+    if (!o.controller.isEmpty())
+        load.controller = parseControllerCommand(o.controller.toStdString(), QDir::currentPath().toStdString());
+    return load;
 }
 
 }  // namespace tb::run

@@ -3,7 +3,8 @@
 
 #include <QString>
 #include <QStringList>
-#include <optional>
+
+#include "runner/scenario/scenario_loader.h"
 
 namespace tb::run {
 
@@ -17,7 +18,7 @@ struct RunnerOptions {
     bool show = false;
     int jobs = 1;
     int shardIndex = 1, shardCount = 1;  // --shard K/N
-    QString runOne;               // internal: the one scenario this process runs (a child's job)
+    QString runOne;               // internal: the file of the one scenario this process runs, its text on stdin
 };
 
 enum class ParseOutcome { Run, ExitOk, UsageError };
@@ -25,5 +26,9 @@ enum class ParseOutcome { Run, ExitOk, UsageError };
 // Parses argv. Prints --help and --version itself (ExitOk); on a mistake prints the reason and a
 // pointer to --help on stderr (UsageError).
 ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& options);
+
+// How the scenario files are to be loaded: with --controller in place of their own. Throws
+// std::invalid_argument when --controller names no command that can be run.
+LoadOptions loadOptionsFor(const RunnerOptions& options);
 
 }  // namespace tb::run

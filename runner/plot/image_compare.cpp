@@ -31,6 +31,25 @@ void forEachPixelPair(const QImage& a, const QImage& b, F&& f) {
     }
 }
 
+// The actual picture faded to grey, with the differing pixels in magenta; null when the sizes
+// differ.
+QImage diffImage(const QImage& actual, const QImage& reference, int tolerance) {
+    if (actual.size() != reference.size() || actual.isNull()) return {};
+    const QImage a = asRgb32(actual);
+    const QImage b = asRgb32(reference);
+    QImage out(a.size(), QImage::Format_RGB32);
+    forEachPixelPair(a, b, [&](int x, int y, int delta) {
+        if (delta > tolerance) {
+            out.setPixel(x, y, qRgb(255, 0, 255));
+        } else {
+            // Faded so that the highlighted pixels stand out but the picture stays readable.
+            const int grey = 160 + qGray(a.pixel(x, y)) * 95 / 255;
+            out.setPixel(x, y, qRgb(grey, grey, grey));
+        }
+    });
+    return out;
+}
+
 }  // namespace
 
 ImageDiff compareImages(const QImage& actual, const QImage& reference, int tolerance) {
@@ -49,23 +68,6 @@ ImageDiff compareImages(const QImage& actual, const QImage& reference, int toler
         if (delta > tolerance) ++diff.differingPixels;
     });
     return diff;
-}
-
-QImage diffImage(const QImage& actual, const QImage& reference, int tolerance) {
-    if (actual.size() != reference.size() || actual.isNull()) return {};
-    const QImage a = asRgb32(actual);
-    const QImage b = asRgb32(reference);
-    QImage out(a.size(), QImage::Format_RGB32);
-    forEachPixelPair(a, b, [&](int x, int y, int delta) {
-        if (delta > tolerance) {
-            out.setPixel(x, y, qRgb(255, 0, 255));
-        } else {
-            // Faded so that the highlighted pixels stand out but the picture stays readable.
-            const int grey = 160 + qGray(a.pixel(x, y)) * 95 / 255;
-            out.setPixel(x, y, qRgb(grey, grey, grey));
-        }
-    });
-    return out;
 }
 
 QString diffImagePath(const QString& screenshotPath) {

@@ -22,14 +22,12 @@ inline bool imagesMatch(const ImageDiff& diff, long maxPixels) {
     return diff.sizeMatches && diff.differingPixels <= maxPixels;
 }
 
-// The picture that shows where two pictures of the same size differ: the actual picture faded to
-// grey, with every differing pixel in pure magenta. A null image when the sizes differ.
-QImage diffImage(const QImage& actual, const QImage& reference, int tolerance);
-
 // "shot.png" -> "shot.diff.png", beside it.
 QString diffImagePath(const QString& screenshotPath);
 
-// Writes diffImage() beside the screenshot; false with a message in *error when it cannot.
+// Writes the picture of where two pictures of the same size differ beside the screenshot: the
+// actual picture faded to grey, with every differing pixel in pure magenta. False with a message
+// in *error when it cannot (also when the sizes differ).
 bool writeDiffImage(const QImage& actual, const QImage& reference, int tolerance,
                     const QString& screenshotPath, QString* error);
 

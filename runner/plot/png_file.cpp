@@ -1,21 +1,22 @@
 #include "runner/plot/png_file.h"
 
+#include <QBuffer>
 #include <QImageWriter>
-#include <QSaveFile>
+
+#include "runner/report/output_file.h"
 
 namespace tb::run {
 
 bool savePng(const QImage& image, const QString& path, QString* why) {
-    auto fail = [&](const QString& reason) {
-        if (why) *why = reason;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image)) {
+        if (why) *why = writer.errorString();
         return false;
-    };
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
-    QImageWriter writer(&file, "png");
-    if (!writer.write(image)) return fail(writer.errorString());
-    if (!file.commit()) return fail(file.errorString());
-    return true;
+    }
+    return writeOutputFile(path, png, why);
 }
 
 }  // namespace tb::run

@@ -19,12 +19,6 @@ bool againstEnd(const bool command[2], double before, double end) {
 
 RunFigures::RunFigures(double acquiredThreshold) : threshold_(acquiredThreshold) {}
 
-void RunFigures::reserve(long cycles) {
-    if (cycles <= 0) return;
-    median_.reserve(static_cast<std::size_t>(cycles));
-    p95_.reserve(static_cast<std::size_t>(cycles));
-}
-
 void RunFigures::AxisMotion::update(double before, double after) {
     // The bench moves an axis by at most one step a cycle; a cycle with motion is one step.
     if (after == before) return;

@@ -37,10 +37,6 @@ public:
     // Writes the figure variables, AcquiredAfter to BadCommands.
     void fill(Sample& s) const;
 
-    // Room for this many cycles, so that the quantiles do not grow during a run.
-    void reserve(long cycles);
-
-    double threshold() const { return threshold_; }
     bool acquired() const { return acquired_; }
 
     // NaN until the sun is acquired; the error figures also while no cycle since then was

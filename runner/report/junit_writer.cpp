@@ -1,9 +1,9 @@
 #include "runner/report/junit_writer.h"
 
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 #include <cmath>
 
+#include "runner/report/output_file.h"
 #include "runner/scenario/text.h"
 
 namespace tb::run {
@@ -11,6 +11,9 @@ namespace tb::run {
 namespace {
 
 using Verdict = ScenarioResult::Verdict;
+
+// The suite's name in the report.
+constexpr char kJUnitSuiteName[] = "tracker-bench-run";
 
 // XML 1.0 cannot hold most control characters, not even escaped, and a controller's output can
 // contain anything: those become U+FFFD so that the report still parses.
@@ -145,13 +148,18 @@ QByteArray junitXml(const std::vector<ScenarioResult>& results) {
     return out;
 }
 
+bool isJUnitReport(const QByteArray& start) {
+    // The document's first element, as junitXml() writes it.
+    const QByteArray first = QByteArray("<testsuites name=\"") + kJUnitSuiteName + '"';
+    const qsizetype at = start.indexOf(first);
+    return start.startsWith("<?xml") && at > 0 && at == start.indexOf('<', 1);
+}
+
 bool writeJUnit(const QString& path, const std::vector<ScenarioResult>& results, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(junitXml(results)) < 0 || !file.commit()) {
-        if (error) *error = path + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
-    return true;
+    QString why;
+    if (writeOutputFile(path, junitXml(results), &why)) return true;
+    if (error) *error = path + QStringLiteral(": ") + why;
+    return false;
 }
 
 }  // namespace tb::run

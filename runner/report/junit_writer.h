@@ -9,13 +9,14 @@
 
 namespace tb::run {
 
-// The suite's name in the report.
-inline constexpr char kJUnitSuiteName[] = "tracker-bench-run";
-
 // Writes the whole file or, on failure, leaves any previous one as it was.
 bool writeJUnit(const QString& path, const std::vector<ScenarioResult>& results, QString* error = nullptr);
 
 // The report as text (what writeJUnit writes).
 QByteArray junitXml(const std::vector<ScenarioResult>& results);
+
+// Whether a file that begins with `start` (its first few KiB) is a report that writeJUnit wrote:
+// only such a file is replaced by a new report.
+bool isJUnitReport(const QByteArray& start);
 
 }  // namespace tb::run

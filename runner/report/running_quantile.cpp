@@ -28,9 +28,4 @@ double RunningQuantile::aboveRank() const {
     return upper_.empty() ? std::numeric_limits<double>::quiet_NaN() : upper_.top();
 }
 
-void RunningQuantile::reserve(std::size_t n) {
-    lower_.reserve(n);
-    upper_.reserve(n);
-}
-
 }  // namespace tb::run

@@ -23,17 +23,11 @@ public:
     // The value just above that rank; NaN when there is none.
     double aboveRank() const;
 
-    // Room for n values without growing during a run.
-    void reserve(std::size_t n);
-
 private:
     std::size_t rankFor(std::size_t n) const { return (static_cast<std::size_t>(percent_) * n + 99) / 100; }
 
-    // priority_queue over a vector whose capacity can be set beforehand.
     template <class Compare>
-    struct Heap : std::priority_queue<double, std::vector<double>, Compare> {
-        void reserve(std::size_t n) { this->c.reserve(n); }
-    };
+    using Heap = std::priority_queue<double, std::vector<double>, Compare>;
 
     int percent_;
     Heap<std::less<double>> lower_;     // the smallest values; top is the largest of them

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runner/report/output_file.h"
 #include "runner/scenario/text.h"
 
 namespace tb::run {
@@ -18,16 +19,21 @@ bool needsQuotes(std::string_view text) {
 
 }  // namespace
 
-TraceWriter::TraceWriter(const QString& path) : file_(path), buffer_(new char[kBufferSize]) {
+TraceWriter::TraceWriter(const QString& path) : path_(path), buffer_(new char[kBufferSize]) {
     // Unbuffered: the buffer here is the only one, so a row never waits on a second copy.
-    ok_ = file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+    QString why;
+    ok_ = openOutputStream(file_, path, &why);
+    if (!ok_) error_ = path + QStringLiteral(": ") + why;
 }
 
 TraceWriter::~TraceWriter() { close(); }
 
 void TraceWriter::flush() {
     if (used_ == 0) return;
-    if (ok_ && file_.write(buffer_.get(), static_cast<qint64>(used_)) != static_cast<qint64>(used_)) ok_ = false;
+    if (ok_ && file_.write(buffer_.get(), static_cast<qint64>(used_)) != static_cast<qint64>(used_)) {
+        ok_ = false;
+        error_ = path_ + QStringLiteral(": ") + file_.errorString();
+    }
     used_ = 0;
 }
 
@@ -95,7 +101,10 @@ bool TraceWriter::close() {
     if (!file_.isOpen()) return ok_;
     flush();
     file_.close();
-    if (file_.error() != QFileDevice::NoError) ok_ = false;
+    if (ok_ && file_.error() != QFileDevice::NoError) {
+        ok_ = false;
+        error_ = path_ + QStringLiteral(": ") + file_.errorString();
+    }
     return ok_;
 }
 

@@ -26,7 +26,8 @@ public:
 
     // False once the file could not be opened or a write failed; later rows are dropped.
     bool ok() const { return ok_; }
-    QString errorString() const { return file_.errorString(); }
+    // "path: why" for the first failure.
+    QString errorString() const { return error_; }
 
     // The variables' names, then the extra columns' names, then "marks".
     void writeHeader(std::span<const std::string_view> extraColumns = {});
@@ -52,6 +53,8 @@ private:
     void flush();
 
     QFile file_;
+    QString path_;
+    QString error_;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
     bool ok_ = false;

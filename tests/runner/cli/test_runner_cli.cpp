@@ -5,12 +5,17 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "support/full_file_system.h"
 
 namespace {
 
@@ -88,6 +93,30 @@ struct RunnerFixture {
         return rows;
     }
 };
+
+// The process id a file holds; 0 while it holds none.
+pid_t pidIn(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toInt() : 0;
+}
+
+// The parent of a process, from /proc; 0 when it is not known.
+pid_t parentOf(pid_t pid) {
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("PPid:")) return line.mid(5).trimmed().toInt();
+    return 0;
+}
+
+// Ended: no such process, or one that has ended and waits to be reaped.
+bool isGone(pid_t pid) {
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    const QByteArray text = stat.readAll();
+    const qsizetype state = text.lastIndexOf(')') + 2;
+    return state >= 2 && state < text.size() && text[state] == 'Z';
+}
 
 }  // namespace
 
@@ -353,6 +382,228 @@ private slots:
         QVERIFY(QFileInfo::exists(QDir(f.out).filePath("s4/trace.csv")));
         QVERIFY(!QFileInfo::exists(QDir(f.out).filePath("s1")));
         QVERIFY(!QFileInfo::exists(QDir(f.out).filePath("s3")));
+        f.verifyNothingLeft();
+    }
+
+    // Output paths that cannot be used are refused before anything runs, each with its reason.
+    void unusableOutputsRunNothing_data() {
+        QTest::addColumn<QStringList>("args");  // after the scenario fine.yaml; {root} is the test's folder
+        QTest::addColumn<QString>("plant");     // "KIND PATH": a file, dir, pipe or link (to /dev/null) made first
+        QTest::addColumn<QString>("message");
+        QTest::newRow("--junit empty") << QStringList{"--junit", ""} << QString() << "--junit needs a file name";
+        QTest::newRow("--out a file") << QStringList{"--out", "{root}/fine.yaml"} << QString()
+                                      << "fine.yaml: a file, not a directory";
+        QTest::newRow("--out a dangling link") << QStringList{"--out", "{root}/dangling"} << QString()
+                                               << "dangling: a link to nowhere, which does not exist";
+        QTest::newRow("run folder a file") << QStringList{} << "file out/fine"
+                                           << "cannot create {root}/out/fine: a file, not a directory";
+        QTest::newRow("--junit a directory") << QStringList{"--junit", "{root}/reports"} << "dir reports"
+                                             << "--junit {root}/reports: is a directory";
+        QTest::newRow("--junit in no directory") << QStringList{"--junit", "{root}/none/junit.xml"} << QString()
+                                                 << "cannot write into {root}/none: ";
+        QTest::newRow("a pipe for the trace") << QStringList{} << "pipe out/fine/trace.csv"
+                                              << "out/fine/trace.csv: a pipe, where a run writes its file";
+        QTest::newRow("a link for the run's log") << QStringList{} << "link out/fine/runner.log"
+                                                  << "out/fine/runner.log: a link, where a run writes its file";
+        const QString rightForm = "; give the report's file as --junit=FILE, or as --junit FILE before the scenarios";
+        QTest::newRow("--junit a scenario") << QStringList{"--junit", "{root}/fine.yaml"} << QString()
+                                            << "--junit {root}/fine.yaml: one of the scenario files" + rightForm;
+        QTest::newRow("--junit *.yaml") << QStringList{"--junit", "{root}/other.yaml", "{root}/fine.yaml"}
+                                        << "file other.yaml"
+                                        << "--junit {root}/other.yaml: already there, and not a JUnit report of "
+                                           "tracker-bench-run, so it is left alone" + rightForm;
+        QTest::newRow("--junit /proc/version") << QStringList{"--junit", "/proc/version"} << QString()
+                                               << "--junit /proc/version: already there, and not a JUnit report";
+        QTest::newRow("a run's file a scenario") << QStringList{"{root}/out/fine/trace.csv"} << "file out/fine/trace.csv"
+                                                 << "out/fine/trace.csv: the scenario file {root}/out/fine/trace.csv, "
+                                                    "where a run writes its file";
+    }
+    void unusableOutputsRunNothing() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, plant);
+        QFETCH(QString, message);
+        RunnerFixture f;
+        const QString scenario = f.scenario("fine", "  []\n");
+        QFile::link("nowhere", f.root.filePath("dangling"));
+        const QString planted = f.root.filePath(plant.section(' ', 1));
+        const QString kind = plant.section(' ', 0, 0);
+        if (!plant.isEmpty()) QDir().mkpath(QFileInfo(planted).path());
+        const QByteArray plantedScenario = "name: planted\nsteps: []\n";
+        if (kind == "file") f.write(plant.section(' ', 1), plantedScenario);
+        if (kind == "dir") QDir().mkpath(planted);
+        if (kind == "pipe") QCOMPARE(::mkfifo(QFile::encodeName(planted).constData(), 0600), 0);
+        if (kind == "link") QFile::link("/dev/null", planted);
+        struct stat before;
+        ::lstat(QFile::encodeName(planted).constData(), &before);
+        args.replaceInStrings("{root}", f.root.path());
+        message.replace("{root}", f.root.path());
+        const auto r = f.run(QStringList{scenario} + args);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.output.contains(message), qPrintable(r.output));
+        struct stat after;
+        if (!plant.isEmpty()) {
+            QCOMPARE(::lstat(QFile::encodeName(planted).constData(), &after), 0);  // left where it was
+            QCOMPARE(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+        }
+        QFile fine(scenario), other(planted);
+        QVERIFY(fine.open(QIODevice::ReadOnly) && fine.readAll().startsWith("name: fine\n"));
+        if (kind == "file") QVERIFY(other.open(QIODevice::ReadOnly) && other.readAll() == plantedScenario);
+        QVERIFY(!QFileInfo::exists(QDir(f.out).filePath("fine/result.json")));  // nothing ran
+        f.verifyNothingLeft();
+    }
+
+    // Two invocations with one --out: the second runs nothing and names the first.
+    void outInUseRunsNothing() {
+        RunnerFixture f;
+        std::unique_ptr<QProcess> first(f.start({f.scenario("long", "  - delay: 10min\n")}));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir(f.tmp).filePath("controller.pid")), 20000);
+        const auto r = f.run({f.scenario("fine", "  []\n")});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.output.contains(QString("is in use by another tracker-bench-run (pid %1)").arg(first->processId())),
+                 qPrintable(r.output));
+        QVERIFY(!QFileInfo::exists(QDir(f.out).filePath("fine")));
+        ::kill(static_cast<pid_t>(first->processId()), SIGTERM);
+        QVERIFY(first->waitForFinished(30000));
+        f.verifyNothingLeft();
+    }
+
+    // The runner ends on a stop signal whatever its runs do, and a killed runner takes its runs
+    // with it: no process is left behind.
+    void stopLeavesNoProcess_data() {
+        QTest::addColumn<int>("signalNumber");
+        QTest::addColumn<bool>("runStuck");  // the run's process is stopped and cannot take a TERM
+        QTest::newRow("TERM, the run stuck") << SIGTERM << true;
+        QTest::newRow("KILL of the runner") << SIGKILL << false;
+    }
+    void stopLeavesNoProcess() {
+        QFETCH(int, signalNumber);
+        QFETCH(bool, runStuck);
+        RunnerFixture f;
+        std::unique_ptr<QProcess> p(f.start({f.scenario("long", "  - delay: 10min\n")}));
+        pid_t controller = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((controller = pidIn(QDir(f.tmp).filePath("controller.pid"))) > 0, 20000);
+        const pid_t run = parentOf(controller);
+        QVERIFY(run > 0 && run != p->processId());
+        if (runStuck) ::kill(run, SIGSTOP);
+        ::kill(static_cast<pid_t>(p->processId()), signalNumber);
+        QVERIFY(p->waitForFinished(30000));
+        if (signalNumber != SIGKILL) QCOMPARE(p->exitCode(), 130);
+        QTRY_VERIFY_WITH_TIMEOUT(isGone(run), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(isGone(controller), 30000);
+        if (!runStuck) f.verifyNothingLeft();  // a run that was killed cannot clean up
+    }
+
+    // A scenario file is read once: one changed after the batch checked it runs as it was.
+    void scenarioRunsAsChecked() {
+        RunnerFixture f;
+        // The first run holds the batch until the test has changed the second file.
+        const QString first = f.write("first.yaml", "name: first\ncontroller: /bin/sh -c 'echo $$ > ../controller.pid; "
+                                                    "until [ -e " + f.root.filePath("go").toUtf8() + " ]; do sleep 0.05; done; "
+                                                    "echo S=2 > out.txt; exec sleep 600'\n"
+                                                    "steps:\n  - wait-until: {condition: \"pos-o > 0\", timeout: 60s}\n");
+        const QString second = f.scenario("second", "  - delay: 3 cycles\n");
+        std::unique_ptr<QProcess> p(f.start({first, second}));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir(f.tmp).filePath("controller.pid")), 20000);
+        f.write("second.yaml", "name: [changed");
+        f.write("go", "");
+        QVERIFY(p->waitForFinished(60000));
+        const QString output = QString::fromUtf8(p->readAll());
+        QVERIFY2(p->exitCode() == 0 && QRegularExpression("second +PASS").match(output).hasMatch(), qPrintable(output));
+    }
+
+    // /dev/stdin, or any pipe, can hold a scenario.
+    void scenarioFromStdin() {
+        RunnerFixture f;
+        std::unique_ptr<QProcess> p(f.start({"/dev/stdin"}));
+        p->write("name: piped\nsteps:\n  - delay: 3 cycles\n");
+        p->closeWriteChannel();
+        QVERIFY(p->waitForFinished(60000));
+        const QString output = QString::fromUtf8(p->readAll());
+        QVERIFY2(p->exitCode() == 0 && QRegularExpression("piped +PASS").match(output).hasMatch(), qPrintable(output));
+        QVERIFY(QFileInfo::exists(QDir(f.out).filePath("piped/result.json")));
+    }
+
+    // A report of ours, or an empty file, is replaced by the next report.
+    void junitReplacesItsOwnReport() {
+        RunnerFixture f;
+        const QString junit = f.write("junit.xml", "");
+        const QString scenario = f.scenario("fine", "  - delay: 3 cycles\n");
+        for (int run = 0; run < 2; ++run) {
+            const auto r = f.run({scenario, "--junit", junit});
+            QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+            QFile report(junit);
+            QVERIFY(report.open(QIODevice::ReadOnly) && report.readAll().contains("<testcase name=\"fine\""));
+        }
+    }
+
+    // A device or a pipe as --junit is written as a stream, never replaced by a file.
+    void junitToAStream_data() {
+        QTest::addColumn<bool>("pipe");  // a pipe with a reader, or /dev/null
+        QTest::newRow("/dev/null") << false;
+        QTest::newRow("a pipe") << true;
+    }
+    void junitToAStream() {
+        QFETCH(bool, pipe);
+        RunnerFixture f;
+        QString path = "/dev/null";
+        int reader = -1;
+        if (pipe) {
+            path = f.root.filePath("junit.pipe");
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            reader = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+        }
+        const auto r = f.run({f.scenario("fine", "  - delay: 3 cycles\n"), "--junit", path});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QVERIFY(pipe ? S_ISFIFO(st.st_mode) : S_ISCHR(st.st_mode));
+        if (pipe) {
+            QFile report;
+            QVERIFY(report.open(reader, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+            QVERIFY(report.readAll().contains("<testcase name=\"fine\""));
+        }
+    }
+
+    // A report or a result that cannot be written is named with the reason and is no success;
+    // neither the JUnit report nor result.json is ever left empty or cut.
+    void reportsThatCannotBeWritten_data() {
+        QTest::addColumn<QString>("where");  // "junit" or "out": which of them is on the full device
+        QTest::addColumn<bool>("fullDisk");  // a full file system, or /dev/full
+        QTest::newRow("--junit /dev/full") << "junit" << false;
+        QTest::newRow("--junit on a full disk") << "junit" << true;
+        QTest::newRow("--out filling up") << "out" << true;
+    }
+    void reportsThatCannotBeWritten() {
+        QFETCH(QString, where);
+        QFETCH(bool, fullDisk);
+        RunnerFixture f;
+        tb::test::FullFileSystem disk(f.root.filePath("disk"));
+        if (fullDisk && !disk.mounted()) QSKIP(qPrintable(disk.reason()));
+        QStringList args;
+        QString scenario;
+        if (where == "junit") {
+            scenario = f.scenario("fine", "  - delay: 3 cycles\n");
+            if (fullDisk) QVERIFY(disk.fill());
+            args << "--junit" << (fullDisk ? disk.filePath("junit.xml") : QString("/dev/full"));
+        } else {
+            // The controller fills the disk under the run's folder, then moves an axis.
+            scenario = f.write("filling.yaml", "name: filling\ncontroller: /bin/sh -c \"cat /dev/zero > " +
+                                                   disk.filePath("filler").toUtf8() +
+                                                   "; echo S=2 > out.txt; exec sleep 600\"\nstart:\n  speed: 10\n"
+                                                   "steps:\n  - wait-until: {condition: \"pos-o > 0\", timeout: 20s}\n");
+            args << "--out" << disk.path();
+        }
+        const auto r = f.run(QStringList{scenario} + args);
+        QVERIFY2(r.exitCode == 1, qPrintable(r.output));
+        QVERIFY2(r.output.contains("No space left on device"), qPrintable(r.output));
+        QVERIFY2(!r.output.contains("exit status 0"), qPrintable(r.output));
+        if (where == "junit" && fullDisk) QVERIFY(!QFileInfo::exists(disk.filePath("junit.xml")));
+        struct stat device;
+        if (where == "junit" && !fullDisk) QVERIFY(::stat("/dev/full", &device) == 0 && S_ISCHR(device.st_mode));
+        if (where == "out") {
+            QFile result(disk.filePath("filling/result.json"));
+            if (result.open(QIODevice::ReadOnly)) QVERIFY(QJsonDocument::fromJson(result.readAll()).isObject());
+        }
         f.verifyNothingLeft();
     }
 };

@@ -201,6 +201,25 @@ private slots:
         QVERIFY(!writeJUnit(dir.filePath("missing/junit.xml"), results_, &error));
         QVERIFY2(error.contains("missing/junit.xml"), qPrintable(error));
     }
+
+    // Only a report of ours may be replaced by the next one.
+    void recognisesItsOwnReports_data() {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<bool>("ours");
+        QTest::newRow("a report") << junitXml(results_).left(4096) << true;
+        QTest::newRow("an empty report") << junitXml({}) << true;
+        QTest::newRow("a scenario") << QByteArray("name: morning\nsteps: []\n") << false;
+        QTest::newRow("another tool's report")
+            << QByteArray("<?xml version=\"1.0\"?>\n<testsuites name=\"pytest\">") << false;
+        QTest::newRow("ours further down") << QByteArray("<?xml version=\"1.0\"?>\n<notes/><testsuites name=\"tracker-bench-run\">")
+                                           << false;
+        QTest::newRow("a declaration alone") << QByteArray("<?xml version=\"1.0\"?>") << false;
+        QTest::newRow("nothing") << QByteArray() << false;
+    }
+    void recognisesItsOwnReports() {
+        QFETCH(QByteArray, start);
+        QTEST(isJUnitReport(start), "ours");
+    }
 };
 
 QTEST_APPLESS_MAIN(JUnitTest)

@@ -1,0 +1,17 @@
+#pragma once
+// How an invocation of the runner ends: its exit status, and how it names a mistake.
+
+#include <cstdio>
+#include <string>
+
+namespace tb::run {
+
+inline constexpr int kAllPassed = 0;
+inline constexpr int kSomeFailed = 1;
+inline constexpr int kUsageError = 2;    // a usage or file error: nothing was run
+inline constexpr int kInterrupted = 130;  // as a shell reports a run ended by Ctrl+C
+
+// "tracker-bench-run: TEXT" on stderr.
+inline void printError(const std::string& text) { std::fprintf(stderr, "tracker-bench-run: %s\n", text.c_str()); }
+
+}  // namespace tb::run

@@ -1,0 +1,140 @@
+#include "runner/cli/job_queue.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include "app/unix_signal_watcher.h"
+#include "runner/cli/exit_status.h"
+#include "runner/report/console_lines.h"
+#include "runner/report/result_json.h"
+
+namespace tb::run {
+
+namespace {
+
+constexpr int kLogLinesInMessage = 3;
+
+// How long the runs have to end after a stop signal before they are killed: enough for a run to
+// stop even a controller that ignores TERM and to write its files.
+constexpr std::chrono::milliseconds kStopGrace{5000};
+
+// How a child that left no result ended, for its message; nothing when it ended as if all was
+// well, since then the missing result says it all.
+std::string processEnd(const QProcess& p) {
+    if (p.error() == QProcess::FailedToStart) return "; it could not be started: " + p.errorString().toStdString();
+    if (p.exitStatus() == QProcess::CrashExit) return "; its process was ended by a signal";
+    if (p.exitCode() != 0) return "; its process ended with exit status " + std::to_string(p.exitCode());
+    return {};
+}
+
+}  // namespace
+
+JobQueue::JobQueue(const RunnerOptions& options, std::deque<Job> jobs) : options_(options), pending_(std::move(jobs)) {
+    stopGrace_.setSingleShot(true);
+    stopGrace_.setInterval(kStopGrace);
+    QObject::connect(&stopGrace_, &QTimer::timeout, [this] { killAll(); });
+}
+
+std::vector<ScenarioResult> JobQueue::run() {
+    UnixSignalWatcher stopSignals({SIGTERM, SIGINT, SIGHUP}, [this](int) { interrupt(); });
+    fill();
+    if (!running_.empty()) loop_.exec();
+    return std::move(results_);
+}
+
+void JobQueue::fill() {
+    while (!interrupted_ && !pending_.empty() && static_cast<int>(running_.size()) < options_.jobs) {
+        start(std::move(pending_.front()));
+        pending_.pop_front();
+    }
+    if (running_.empty()) loop_.quit();
+}
+
+void JobQueue::start(Job job) {
+    auto process = std::make_unique<QProcess>();
+    QStringList args{"--run-one", job.file, "--out", job.outputDir};
+    if (!job.exchangeDir.isEmpty()) args << "--dir" << job.exchangeDir;
+    if (!options_.controller.isEmpty()) args << "--controller" << options_.controller;
+    if (options_.keep) args << "--keep";
+    if (options_.show) args << "--show";
+    process->setProgram(QCoreApplication::applicationFilePath());
+    process->setArguments(args);
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    // Should the runner itself be killed, each run still stops its controller and cleans up;
+    // also when the runner was gone before the child could ask to be told.
+    process->setChildProcessModifier([runner = ::getpid()] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != runner) ::_exit(kInterrupted);
+    });
+    QProcess* p = process.get();
+    auto log = std::make_unique<RunLog>(QDir(job.outputDir).filePath("runner.log"));
+    QObject::connect(p, &QProcess::readyReadStandardOutput, p,
+                     [p, log = log.get()] { log->append(p->readAllStandardOutput()); });
+    QObject::connect(p, &QProcess::finished, p, [this, p] { finished(p); });
+    QObject::connect(p, &QProcess::errorOccurred, p, [this, p](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart) finished(p);
+    });
+    const QByteArray text = QByteArray::fromStdString(job.text);
+    running_.push_back({std::move(job), std::move(process), std::move(log)});
+    p->start();
+    // The child reads its scenario from stdin; the event loop hands it over.
+    p->write(text);
+    p->closeWriteChannel();
+}
+
+void JobQueue::finished(QProcess* p) {
+    auto it = std::find_if(running_.begin(), running_.end(), [p](const Running& r) { return r.process.get() == p; });
+    if (it == running_.end()) return;
+    Running done = std::move(*it);
+    running_.erase(it);
+    done.log->append(p->readAllStandardOutput());
+    QString why;
+    const auto loaded = loadScenarioResult(QDir(done.job.outputDir).filePath("result.json"), &why);
+    ScenarioResult r;
+    if (loaded) {
+        r = *loaded;
+    } else {
+        r.name = done.job.name;
+        r.file = done.job.file.toStdString();
+        r.outputDir = done.job.outputDir.toStdString();
+        r.verdict = ScenarioResult::Verdict::Error;
+        r.message = "the run left no result: " + why.toStdString() + processEnd(*p) + "; see " +
+                    QDir(done.job.outputDir).filePath("runner.log").toStdString();
+        for (const QString& line : done.log->lastLines(kLogLinesInMessage)) r.message += "\n    " + line.toStdString();
+    }
+    std::printf("%s\n", summaryLine(r).c_str());
+    std::fflush(stdout);
+    if (!done.log->error().isEmpty()) {
+        printError(done.log->error().toStdString());
+        logsLost_ = true;
+    }
+    results_.push_back(std::move(r));
+    done.process.release()->deleteLater();
+    fill();
+}
+
+// Each child stops its controller, writes its files and removes its exchange directory; one that
+// has not ended after the grace period, or at a second stop signal, is killed (its controller
+// then goes with it).
+void JobQueue::interrupt() {
+    if (interrupted_) {
+        killAll();
+        return;
+    }
+    interrupted_ = true;
+    for (const Running& r : running_) r.process->terminate();
+    if (running_.empty()) loop_.quit();
+    else stopGrace_.start();
+}
+
+void JobQueue::killAll() {
+    for (const Running& r : running_) r.process->kill();
+}
+
+}  // namespace tb::run

@@ -1,0 +1,39 @@
+#include "runner/cli/run_one.h"
+
+#include <QDir>
+#include <QFile>
+#include <csignal>
+
+#include "runner/cli/exit_status.h"
+#include "runner/report/result_json.h"
+#include "runner/run/scenario_run.h"
+#include "runner/scenario/scenario_loader.h"
+
+namespace tb::run {
+
+int runOneScenario(const RunnerOptions& o) {
+    // The parent reads what this process prints; should the parent be gone, a line is lost, not
+    // the run's clean-up.
+    std::signal(SIGPIPE, SIG_IGN);
+    ScenarioResult result;
+    try {
+        // The text the batch checked, on stdin; the file's path names it in messages and
+        // anchors its relative paths.
+        QFile in;
+        in.open(stdin, QIODevice::ReadOnly);
+        const Scenario s = loadScenarioText(in.readAll().toStdString(), o.runOne.toStdString(), loadOptionsFor(o));
+        result = runScenario(s, RunSettings{o.outDir, o.exchangeDir, o.keep});
+    } catch (const std::exception& e) {
+        result.file = o.runOne.toStdString();
+        result.verdict = ScenarioResult::Verdict::Error;
+        result.message = e.what();
+    }
+    QString error;
+    if (!saveScenarioResult(QDir(o.outDir).filePath("result.json"), result, &error)) {
+        printError(error.toStdString());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace tb::run

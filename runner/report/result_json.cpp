@@ -1,0 +1,152 @@
+#include "runner/report/result_json.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <cmath>
+#include <limits>
+
+#include "runner/report/output_file.h"
+
+namespace tb::run {
+
+namespace {
+
+using Verdict = ScenarioResult::Verdict;
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+bool fail(QString* error, const QString& why) {
+    if (error) *error = why;
+    return false;
+}
+
+std::optional<Verdict> verdictByName(std::string_view name) {
+    for (const Verdict v : kAllVerdicts)
+        if (verdictName(v) == name) return v;
+    return std::nullopt;
+}
+
+}  // namespace
+
+QJsonObject toJson(const ScenarioResult& r) {
+    QJsonArray figures;
+    for (const auto& [name, value] : r.figures) {
+        figures.append(QJsonObject{
+            {"name", qs(name)},
+            {"value", std::isfinite(value) ? QJsonValue(value) : QJsonValue(QJsonValue::Null)},
+        });
+    }
+    QJsonArray faults;
+    for (const auto& f : r.faults) faults.append(qs(f));
+    const std::string_view verdict = verdictName(r.verdict);
+    return QJsonObject{
+        {"name", qs(r.name)},
+        {"file", qs(r.file)},
+        {"verdict", QString::fromLatin1(verdict.data(), qsizetype(verdict.size()))},
+        {"wall-seconds", r.wallSeconds},
+        {"figures", figures},
+        {"failed-step", r.failedStep},
+        {"failed-line", r.failedLine},
+        {"message", qs(r.message)},
+        {"output-dir", qs(r.outputDir)},
+        {"faults", faults},
+    };
+}
+
+std::optional<ScenarioResult> fromJson(const QJsonObject& json, QString* error) {
+    ScenarioResult r;
+    auto text = [&](const char* key, std::string& into) {
+        const auto v = json.value(QLatin1String(key));
+        if (v.isUndefined()) return true;  // optional
+        if (!v.isString()) return fail(error, QStringLiteral("\"%1\" is not a string").arg(QLatin1String(key)));
+        into = v.toString().toStdString();
+        return true;
+    };
+    auto integer = [&](const char* key, int& into) {
+        const auto v = json.value(QLatin1String(key));
+        if (v.isUndefined()) return true;
+        if (!v.isDouble() || v.toDouble() != std::trunc(v.toDouble()) || std::fabs(v.toDouble()) > 1e9)
+            return fail(error, QStringLiteral("\"%1\" is not a whole number").arg(QLatin1String(key)));
+        into = v.toInt();
+        return true;
+    };
+    if (!text("name", r.name) || !text("file", r.file) || !text("message", r.message) ||
+        !text("output-dir", r.outputDir) || !integer("failed-step", r.failedStep) ||
+        !integer("failed-line", r.failedLine))
+        return std::nullopt;
+
+    const auto verdict = verdictByName(json.value("verdict").toString().toStdString());
+    if (!verdict) {
+        fail(error, QStringLiteral("\"verdict\" is missing or unknown"));
+        return std::nullopt;
+    }
+    r.verdict = *verdict;
+
+    const auto wall = json.value("wall-seconds");
+    if (!wall.isUndefined() && !wall.isDouble()) {
+        fail(error, QStringLiteral("\"wall-seconds\" is not a number"));
+        return std::nullopt;
+    }
+    r.wallSeconds = wall.toDouble();
+
+    for (const char* key : {"figures", "faults"}) {
+        const auto list = json.value(QLatin1String(key));
+        if (!list.isUndefined() && !list.isArray()) {
+            fail(error, QStringLiteral("\"%1\" is not a list").arg(QLatin1String(key)));
+            return std::nullopt;
+        }
+    }
+    for (const auto f : json.value("figures").toArray()) {
+        const auto figure = f.toObject();
+        const auto name = figure.value("name");
+        const auto value = figure.value("value");
+        if (!name.isString() || !(value.isDouble() || value.isNull())) {
+            fail(error, QStringLiteral("a figure is not a name with a number or null"));
+            return std::nullopt;
+        }
+        r.figures.emplace_back(name.toString().toStdString(),
+                               value.isNull() ? std::numeric_limits<double>::quiet_NaN() : value.toDouble());
+    }
+    for (const auto f : json.value("faults").toArray()) {
+        if (!f.isString()) {
+            fail(error, QStringLiteral("a fault is not a string"));
+            return std::nullopt;
+        }
+        r.faults.push_back(f.toString().toStdString());
+    }
+    return r;
+}
+
+bool saveScenarioResult(const QString& path, const ScenarioResult& r, QString* error) {
+    QString why;
+    return writeOutputFile(path, QJsonDocument(toJson(r)).toJson(), &why) || fail(error, path + QStringLiteral(": ") + why);
+}
+
+std::optional<ScenarioResult> loadScenarioResult(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        fail(error, path + QStringLiteral(": ") + file.errorString());
+        return std::nullopt;
+    }
+    // A result is a few kilobytes; anything far larger is not one.
+    constexpr qint64 kMaxResultSize = 16 * 1024 * 1024;
+    if (file.size() > kMaxResultSize) {
+        fail(error, path + QStringLiteral(": too large for a result"));
+        return std::nullopt;
+    }
+    QJsonParseError parseError;
+    const auto doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (!doc.isObject()) {
+        fail(error, path + QStringLiteral(": not a result: ") +
+                        (parseError.error != QJsonParseError::NoError ? parseError.errorString()
+                                                                      : QStringLiteral("not a JSON object")));
+        return std::nullopt;
+    }
+    QString why;
+    auto r = fromJson(doc.object(), &why);
+    if (!r) fail(error, path + QStringLiteral(": ") + why);
+    return r;
+}
+
+}  // namespace tb::run

@@ -1,0 +1,80 @@
+// The console's lines: one for each run as it ends, and the totals over all of them.
+
+#include <QtTest>
+#include <cmath>
+
+#include "runner/report/console_lines.h"
+#include "sample_result.h"
+
+using namespace tb::run;
+using tb::run::test::sample;
+using Verdict = ScenarioResult::Verdict;
+
+Q_DECLARE_METATYPE(ScenarioResult::Verdict)
+
+class ConsoleLinesTest : public QObject {
+    Q_OBJECT
+private slots:
+    // The console line of each verdict; expected failures and unexpected passes say so.
+    void summary_data() {
+        QTest::addColumn<ScenarioResult::Verdict>("verdict");
+        QTest::addColumn<int>("failedStep");
+        QTest::addColumn<QString>("line");
+        const QString figures = "acquired-after=4.3 error-median=2.13 on-sun=0.973 reversals-o=12";
+        QTest::newRow("pass") << Verdict::Pass << -1 << "morning acquisition  PASS  12.3 s  " + figures;
+        QTest::newRow("fail") << Verdict::Fail << 2
+                              << "morning acquisition  FAIL  12.3 s  " + figures +
+                                     "  step 3 (line 14): condition 'error < 10' not met within 90s";
+        QTest::newRow("fail, no step") << Verdict::Fail << -1
+                                       << "morning acquisition  FAIL  12.3 s  " + figures +
+                                              "  condition 'error < 10' not met within 90s";
+        QTest::newRow("expected failure")
+            << Verdict::ExpectedFailure << 2
+            << "morning acquisition  XFAIL  12.3 s  " + figures +
+                   "  expected failure: step 3 (line 14): condition 'error < 10' not met within 90s";
+        QTest::newRow("error") << Verdict::Error << -1
+                               << "morning acquisition  ERROR  12.3 s  " + figures +
+                                      "  condition 'error < 10' not met within 90s";
+    }
+    void summary() {
+        QFETCH(ScenarioResult::Verdict, verdict);
+        QFETCH(int, failedStep);
+        auto r = sample();
+        r.verdict = verdict;
+        r.failedStep = failedStep;
+        QTEST(QString::fromStdString(summaryLine(r)), "line");
+    }
+
+    void summaryDetails() {
+        auto r = sample();
+        r.verdict = Verdict::UnexpectedPass;
+        r.failedStep = -1;
+        r.message.clear();
+        r.figures = {{"acquired-after", std::nan("")}};
+        r.wallSeconds = 3;
+        QCOMPARE(QString::fromStdString(summaryLine(r, 24)),
+                 QString("morning acquisition       XPASS  3.0 s  acquired-after=n/a error-median=n/a on-sun=n/a "
+                         "reversals-o=n/a  unexpected pass: marked as expected to fail, but passed"));
+        // No figures (the run never started): none are shown.
+        r.verdict = Verdict::Error;
+        r.figures.clear();
+        r.message = "bench did not start";
+        QCOMPARE(QString::fromStdString(summaryLine(r)), QString("morning acquisition  ERROR  3.0 s  bench did not start"));
+    }
+
+    void totals() {
+        std::vector<ScenarioResult> results(7);
+        const Verdict verdicts[] = {Verdict::Pass, Verdict::Pass, Verdict::Fail, Verdict::ExpectedFailure,
+                                    Verdict::UnexpectedPass, Verdict::Error, Verdict::Error};
+        for (std::size_t i = 0; i < results.size(); ++i) results[i].verdict = verdicts[i];
+        QCOMPARE(QString::fromStdString(totalsLine(results)),
+                 QString("7 scenarios: 2 passed, 1 failed, 1 expected failure, 1 unexpected pass, 2 errors"));
+        results.resize(1);
+        QCOMPARE(QString::fromStdString(totalsLine(results)), QString("1 scenario: 1 passed, 0 failed"));
+        QVERIFY(isSuccess(Verdict::Pass) && isSuccess(Verdict::ExpectedFailure));
+        QVERIFY(!isSuccess(Verdict::Fail) && !isSuccess(Verdict::UnexpectedPass) && !isSuccess(Verdict::Error));
+    }
+};
+
+QTEST_APPLESS_MAIN(ConsoleLinesTest)
+#include "test_console_lines.moc"
