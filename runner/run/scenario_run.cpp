@@ -17,6 +17,7 @@
 #include "runner/plot/plot_data.h"
 #include "runner/faults/recording_link.h"
 #include "runner/run/step_runner.h"
+#include "runner/run/verdict.h"
 #include "runner/report/trace_writer.h"
 #include "ui/view/form_window.h"
 
@@ -218,42 +219,11 @@ private:
             failure_ = "the plot could not be written: " + plotError.toStdString();
     }
 
-    struct Judgement {
-        ScenarioResult::Verdict verdict;
-        std::string message;
-        int failedStep = -1;
-    };
-
-    Judgement verdict() const {
-        using V = ScenarioResult::Verdict;
-        Judgement j{V::Error, {}};
-        if (interrupted_) {
-            j.message = "interrupted";
-        } else if (steps_.outcome() == StepRunner::Outcome::Failed) {
-            j.verdict = V::Fail;
-            j.failedStep = steps_.failedIndex();
-            j.message = describe(scenario_.steps[static_cast<std::size_t>(steps_.failedIndex())]) + ": " +
-                        steps_.message();
-        } else if (!failure_.empty()) {
-            j.verdict = V::Fail;
-            j.message = failure_;
-        } else if (steps_.outcome() == StepRunner::Outcome::Passed) {
-            j.verdict = V::Pass;
-        } else {
-            j.message = "the bench's window was closed before the scenario ended";
-        }
-        if (scenario_.expectFailure) {
-            if (j.verdict == V::Fail) j.verdict = V::ExpectedFailure;
-            else if (j.verdict == V::Pass) {
-                j.verdict = V::UnexpectedPass;
-                j.message = "passed, but the scenario is marked expect-failure";
-            }
-        }
-        return j;
-    }
-
     ScenarioResult result() const {
-        const Judgement j = verdict();
+        RunEnd end{interrupted_, steps_.outcome(), steps_.failedIndex(), {}, failure_, scenario_.expectFailure};
+        if (end.steps == StepRunner::Outcome::Failed)
+            end.stepFailure = describe(scenario_.steps[static_cast<std::size_t>(end.failedStep)]) + ": " + steps_.message();
+        const Judgement j = judge(end);
         ScenarioResult r = blankResult(scenario_, settings_);
         r.verdict = j.verdict;
         r.message = j.message;
