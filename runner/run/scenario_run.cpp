@@ -13,6 +13,7 @@
 #include "runner/run/controller_process.h"
 #include "runner/run/cycle_sampler.h"
 #include "runner/faults/fault_injector.h"
+#include "runner/plot/fault_bands.h"
 #include "runner/plot/plot.h"
 #include "runner/plot/plot_data.h"
 #include "runner/faults/recording_link.h"
@@ -48,33 +49,6 @@ struct ExchangeDirectory {
         path = fresh->path();
         if (settings.keep) std::printf("exchange directory kept: %s\n", qPrintable(path));
     }
-};
-
-// The plot's fault bands: one per fault, from the first cycle it acts in to the first it no
-// longer does.
-class FaultBands {
-public:
-    void update(const FaultInjector& faults, double time, PlotData& plot) {
-        for (int t = 0; t < kFaultTargetCount; ++t) {
-            const auto& now = faults.active(static_cast<FaultTarget>(t));
-            auto& open = open_[static_cast<std::size_t>(t)];
-            if (open && now && open->fault == *now) continue;
-            if (open) plot.addFaultInterval(faultText(open->fault), open->from, time);
-            open.reset();
-            if (now) open = Band{*now, time};
-        }
-    }
-    void finish(PlotData& plot) {
-        for (auto& open : open_)
-            if (open) plot.addFaultInterval(faultText(open->fault), open->from);
-    }
-
-private:
-    struct Band {
-        Fault fault;
-        double from;
-    };
-    std::array<std::optional<Band>, kFaultTargetCount> open_;
 };
 
 std::string joinLines(const QStringList& lines) {
@@ -170,7 +144,7 @@ private:
         // The faults that act in this cycle: those the steps left after the cycle before.
         if (faults_.generation() != faultsSeen_) {
             faultsSeen_ = faults_.generation();
-            faultBands_.update(faults_, time, plot_);
+            faultBands_.update(faults_.active(), time, plot_);
             rowFaultsText_ = faults_.activeText();
         }
         form.cycle();
