@@ -18,7 +18,7 @@ namespace tb::run {
 
 class FaultInjector {
 public:
-    explicit FaultInjector(RecordingLink& lower) : link_(lower) {}
+    explicit FaultInjector(ExchangeFilesLink& lower) : link_(lower) {}
     FaultInjector(const FaultInjector&) = delete;
     FaultInjector& operator=(const FaultInjector&) = delete;
 

@@ -6,7 +6,7 @@
 
 namespace tb::run {
 
-void CycleSampler::sample(const State& s, const ElementModel& m, const RecordingLink& link,
+void CycleSampler::sample(const State& s, const ElementModel& m, const ExchangeFilesLink& link,
                           const FaultInjector& faults, long cycle, double time, Sample& out) {
     // The head's centre as the sensors read it back from the head element.
     const Element& head = m[Testa(0)];

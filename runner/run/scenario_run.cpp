@@ -9,17 +9,17 @@
 
 #include "app/bench_app.h"
 #include "app/unix_signal_watcher.h"
-#include "runner/run/bench_actions.h"
-#include "runner/run/controller_process.h"
-#include "runner/run/cycle_sampler.h"
+#include "runner/faults/exchange_files_link.h"
 #include "runner/faults/fault_injector.h"
 #include "runner/plot/fault_bands.h"
 #include "runner/plot/plot.h"
 #include "runner/plot/plot_data.h"
-#include "runner/faults/recording_link.h"
+#include "runner/report/trace_writer.h"
+#include "runner/run/bench_actions.h"
+#include "runner/run/controller_process.h"
+#include "runner/run/cycle_sampler.h"
 #include "runner/run/step_runner.h"
 #include "runner/run/verdict.h"
-#include "runner/report/trace_writer.h"
 #include "ui/view/form_window.h"
 
 namespace tb::run {
@@ -216,7 +216,7 @@ private:
     const RunSettings& settings_;
     const QDir out_;
     const QString exchangeDir_;
-    RecordingLink link_;
+    ExchangeFilesLink link_;
     FaultInjector faults_;
     std::unique_ptr<BenchApp> bench_;
     BenchActions actions_;
