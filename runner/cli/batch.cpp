@@ -16,7 +16,7 @@
 
 #include "app/bench_app.h"
 #include "app/unix_signal_watcher.h"
-#include "runner/run/controller_process.h"
+#include "runner/run/log_tail.h"
 #include "runner/report/junit_writer.h"
 #include "runner/scenario/scenario_error.h"
 #include "runner/scenario/scenario_loader.h"
@@ -146,7 +146,7 @@ private:
                         (p->exitStatus() == QProcess::CrashExit ? std::string("crashed")
                                                                 : "exit status " + std::to_string(p->exitCode())) +
                         "); see " + QDir(done.job.outputDir).filePath("runner.log").toStdString();
-            for (const QString& line : ControllerProcess::lastLines(QDir(done.job.outputDir).filePath("runner.log"), 3))
+            for (const QString& line : lastLogLines(QDir(done.job.outputDir).filePath("runner.log"), 3))
                 r.message += "\n    " + line.toStdString();
         }
         std::printf("%s\n", summaryLine(r).c_str());

@@ -1,6 +1,5 @@
 #include "runner/run/controller_process.h"
 
-#include <QFile>
 #include <csignal>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -64,17 +63,6 @@ void ControllerProcess::kill() {
     stopped_ = true;
     ::kill(static_cast<pid_t>(-group_), SIGKILL);
     process_.waitForFinished(5000);
-}
-
-QStringList ControllerProcess::lastLines(const QString& logPath, int count) {
-    QFile log(logPath);
-    if (!log.open(QIODevice::ReadOnly)) return {};
-    // The tail is enough; a controller may have written megabytes.
-    constexpr qint64 kTail = 16 * 1024;
-    if (log.size() > kTail) log.seek(log.size() - kTail);
-    QStringList lines = QString::fromUtf8(log.readAll()).split('\n');
-    while (!lines.isEmpty() && lines.last().trimmed().isEmpty()) lines.removeLast();
-    return lines.mid(std::max<qsizetype>(0, lines.size() - count));
 }
 
 }  // namespace tb::run

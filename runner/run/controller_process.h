@@ -33,9 +33,6 @@ public:
     // KILL to the whole process group at once, as when the controller crashes or is killed.
     void kill();
 
-    // The last `count` lines of the log, for a report.
-    static QStringList lastLines(const QString& logPath, int count);
-
 private:
     QProcess process_;
     qint64 group_ = 0;

@@ -18,6 +18,7 @@
 #include "runner/run/bench_actions.h"
 #include "runner/run/controller_process.h"
 #include "runner/run/cycle_sampler.h"
+#include "runner/run/log_tail.h"
 #include "runner/run/step_runner.h"
 #include "runner/run/verdict.h"
 #include "ui/view/form_window.h"
@@ -160,7 +161,7 @@ private:
         if (scenario_.controller && controller_->hasExited()) {
             failure_ = "the controller ended before the scenario did (" +
                        controller_->exitDescription().toStdString() + ")" +
-                       joinLines(ControllerProcess::lastLines(logPath(), kLogLinesInReport));
+                       joinLines(lastLogLines(logPath(), kLogLinesInReport));
             return false;
         }
         if (const auto target = actions_.takeRestart()) {
