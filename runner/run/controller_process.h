@@ -24,7 +24,7 @@ public:
 
     // Whether it has ended on its own (looked at without waiting).
     bool hasExited();
-    // How it ended: "exit status 3", "killed by signal 9", or what stopped it from starting.
+    // How it ended: "exit status 3", "ended by a signal", or what stopped it from starting.
     QString exitDescription() const;
     QString error() const { return error_; }
 
