@@ -1,11 +1,13 @@
 #include "runner/run/bench_actions.h"
 
 #include <QDir>
+#include <QImageReader>
 #include <QFileInfo>
 #include <QTest>
 #include <cmath>
 
 #include "runner/plot/image_compare.h"
+#include "runner/run/regular_file.h"
 #include "ui/view/form_window.h"
 
 namespace tb::run {
@@ -59,16 +61,23 @@ void BenchActions::setWind(bool on) {
 void BenchActions::setSpeed(int milliseconds) { bench_->model().setValue(Id::Vel, milliseconds); }
 
 std::string BenchActions::screenshot(const ScreenshotStep& step) {
-    const QString path = QDir(outputDir_).filePath(QString::fromStdString(step.saveTo));
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString saveTo = QString::fromStdString(step.saveTo);
+    const QString path = QDir(outputDir_).filePath(saveTo);
     const QImage shot = bench_->window().grab().toImage();
+    QDir().mkpath(QFileInfo(path).absolutePath());
     if (!shot.save(path)) return "the screenshot could not be saved as " + path.toStdString();
     if (step.compareWith.empty()) return {};
 
-    const QImage reference(QString::fromStdString(step.compareWith.string()));
+    QFile referenceFile;
+    QString why;
+    QImage reference;
+    if (openRegularToRead(referenceFile, QString::fromStdString(step.compareWith.string()), true, &why)) {
+        QImageReader reader(&referenceFile);
+        if (!reader.read(&reference)) why = reader.errorString();
+    }
     if (reference.isNull())
-        return "the reference picture " + step.compareWithText + " could not be read (the screenshot is " +
-               path.toStdString() + ")";
+        return "the reference picture " + step.compareWithText + " could not be read: " + why.toStdString() +
+               " (the screenshot is " + path.toStdString() + ")";
     const ImageDiff diff = compareImages(shot, reference, step.tolerance);
     if (imagesMatch(diff, step.maxPixels)) return {};
     writeDiffImage(shot, reference, step.tolerance, path, nullptr);
