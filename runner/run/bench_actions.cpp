@@ -2,7 +2,7 @@
 
 #include <QDir>
 #include <QImageReader>
-#include <QFileInfo>
+#include <QImageWriter>
 #include <QTest>
 #include <cmath>
 
@@ -64,12 +64,17 @@ std::string BenchActions::screenshot(const ScreenshotStep& step) {
     const QString saveTo = QString::fromStdString(step.saveTo);
     const QString path = QDir(outputDir_).filePath(saveTo);
     const QImage shot = bench_->window().grab().toImage();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    if (!shot.save(path)) return "the screenshot could not be saved as " + path.toStdString();
+    QFile file;
+    QString why;
+    if (createRegularBelow(file, outputDir_, saveTo, &why)) {
+        QImageWriter writer(&file, "png");
+        if (!writer.write(shot)) why = writer.errorString();
+        else if (!file.flush()) why = file.errorString();
+    }
+    if (!why.isEmpty()) return "the screenshot could not be saved as " + path.toStdString() + ": " + why.toStdString();
     if (step.compareWith.empty()) return {};
 
     QFile referenceFile;
-    QString why;
     QImage reference;
     if (openRegularToRead(referenceFile, QString::fromStdString(step.compareWith.string()), true, &why)) {
         QImageReader reader(&referenceFile);
@@ -80,7 +85,12 @@ std::string BenchActions::screenshot(const ScreenshotStep& step) {
                " (the screenshot is " + path.toStdString() + ")";
     const ImageDiff diff = compareImages(shot, reference, step.tolerance);
     if (imagesMatch(diff, step.maxPixels)) return {};
-    writeDiffImage(shot, reference, step.tolerance, path, nullptr);
+    // The diff picture goes beside the screenshot, with the same care about what is in its place.
+    QFile diffPlace;
+    if (createRegularBelow(diffPlace, outputDir_, QDir(outputDir_).relativeFilePath(diffImagePath(path)), &why)) {
+        diffPlace.close();
+        writeDiffImage(shot, reference, step.tolerance, path, nullptr);
+    }
     if (!diff.sizeMatches) return "the screenshot's size differs from " + step.compareWithText;
     return "the screenshot differs from " + step.compareWithText + " in " + std::to_string(diff.differingPixels) +
            " pixels (at most " + std::to_string(step.maxPixels) + " allowed; see " +

@@ -77,9 +77,10 @@ bool openRegularToRead(QFile& file, const QString& path, bool followLinks, QStri
 }
 
 bool createRegularBelow(QFile& file, const QString& directory, const QString& relative, QString* why) {
+    const QStringList parts = relative.split('/', Qt::SkipEmptyParts);
+    if (parts.contains(QStringLiteral(".."))) return fail(why, relative + ": '..' would leave " + directory);
     int dir = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return fail(why, directory + ": " + systemReason(errno));
-    const QStringList parts = relative.split('/', Qt::SkipEmptyParts);
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
         const QByteArray name = QFile::encodeName(parts[i]);
         ::mkdirat(dir, name.constData(), 0777);  // an existing one is fine; opening it tells the rest

@@ -60,11 +60,18 @@ private slots:
         QTest::addColumn<QString>("message");    // what the step says; empty: it passes
         QTest::newRow("saved") << "shots/end.png" << "" << "none" << "";
         QTest::newRow("same as the reference") << "end.png" << "" << "same" << "";
-        QTest::newRow("differs") << "end.png" << "" << "altered" << "differs from ref.png in 1 pixels";
+        QTest::newRow("folder is a link") << "shots/end.png" << "shots -> outside" << "none"
+                                          << "could not be saved as OUT/shots/end.png: shots: it is a symbolic link";
+        QTest::newRow("file is a link") << "end.png" << "end.png -> outside/end.png" << "none"
+                                        << "could not be saved as OUT/end.png: it is a symbolic link, not a regular file";
+        QTest::newRow("file is a FIFO") << "end.png" << "end.png fifo" << "none"
+                                        << "could not be saved as OUT/end.png: it is a FIFO, not a regular file";
         QTest::newRow("reference is a FIFO") << "end.png" << "" << "fifo"
                                              << "the reference picture ref.png could not be read: it is a FIFO";
         QTest::newRow("reference is missing") << "end.png" << "" << "missing"
                                               << "could not be read: No such file or directory";
+        QTest::newRow("differs, diff picture's place a link") << "end.png" << "end.diff.png -> outside/diff.png"
+                                                              << "altered" << "differs from ref.png in 1 pixels";
     }
     void screenshots() {
         QFETCH(QString, saveTo);

@@ -82,6 +82,7 @@ private slots:
         QTest::newRow("FIFO") << "fifo" << "it is a FIFO, not a regular file" << "";
         QTest::newRow("directory") << "folder" << "it is a directory, not a regular file" << "";
         QTest::newRow("file as a folder") << "file.txt/x.png" << "file.txt: Not a directory" << "";
+        QTest::newRow("climbing out") << "../outside/x.png" << "../outside/x.png: '..' would leave IN" << "";
     }
     void create() {
         QFETCH(QString, relative);
@@ -91,7 +92,7 @@ private slots:
         QFile file;
         QString why;
         const bool created = createRegularBelow(file, files.in, relative, &why);
-        QCOMPARE(created ? QString() : why, refusal);
+        QCOMPARE(created ? QString() : why, QString(refusal).replace("IN", files.in));
         if (created) {
             file.write("new\n");
             file.close();
