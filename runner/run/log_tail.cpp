@@ -7,10 +7,30 @@
 
 namespace tb::run {
 
+namespace {
+
+// Control characters would cut a message (NUL) or act on the terminal that shows it (ESC): they
+// are shown as escapes instead. A tab stays; the CR of a CR LF line end goes.
+QString printable(QString line) {
+    if (line.endsWith('\r')) line.chop(1);
+    QString shown;
+    for (const QChar c : line) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x20 && u != 0x7f) || u == '\t') shown += c;
+        else if (u == 0) shown += QStringLiteral("\\0");
+        else shown += QStringLiteral("\\x%1").arg(u, 2, 16, QChar('0'));
+    }
+    return shown;
+}
+
+}  // namespace
+
 QStringList lastLines(const QByteArray& text, int count) {
     QStringList lines = QString::fromUtf8(text).split('\n');
     while (!lines.isEmpty() && lines.last().trimmed().isEmpty()) lines.removeLast();
-    return lines.mid(std::max<qsizetype>(0, lines.size() - count));
+    lines = lines.mid(std::max<qsizetype>(0, lines.size() - count));
+    for (QString& line : lines) line = printable(line);
+    return lines;
 }
 
 QStringList lastLogLines(const QString& path, int count) {

@@ -7,7 +7,8 @@
 
 namespace tb::run {
 
-// The last `count` lines of `text`, blank lines at the end left out.
+// The last `count` lines of `text`, blank lines at the end left out, control characters shown as
+// escapes ("\0", "\x1b").
 QStringList lastLines(const QByteArray& text, int count);
 
 // The same of the file at `path`, from its last 16 KiB. A missing file gives no lines. One that is

@@ -1,4 +1,5 @@
-// The last lines of a log as a report shows them: how many, without the blank end, and a log
+// The last lines of a log as a report shows them: how many, without the blank end, control
+// characters escaped so that a NUL cannot cut the report nor ESC reach the terminal, and a log
 // that a controller replaced with a FIFO or a link is refused at once instead of waited on.
 
 #include <sys/stat.h>
@@ -23,6 +24,10 @@ private slots:
         QTest::newRow("the last ones") << QByteArray("a\nb\nc\nd") << 2 << QStringList{"c", "d"};
         QTest::newRow("blank end left out") << QByteArray("a\nb\n\n  \n\n") << 2 << QStringList{"a", "b"};
         QTest::newRow("blank lines inside kept") << QByteArray("a\n\nb\n") << 3 << QStringList{"a", "", "b"};
+        QTest::newRow("NUL shown, not cut at") << QByteArray("before\0after\n", 13) << 1 << QStringList{"before\\0after"};
+        QTest::newRow("terminal escapes shown") << QByteArray("\x1b[31mred\x7f\n") << 1 << QStringList{"\\x1b[31mred\\x7f"};
+        QTest::newRow("CR LF line ends") << QByteArray("a\r\nb\r\n") << 2 << QStringList{"a", "b"};
+        QTest::newRow("a tab and UTF-8 stay") << QByteArray("\tsoleil \xe2\x89\xa5 1\n") << 1 << QStringList{"\tsoleil ≥ 1"};
     }
     void lastLines() {
         QFETCH(QByteArray, text);
