@@ -25,8 +25,8 @@ QString printable(QString line) {
 
 }  // namespace
 
-QStringList lastLines(const QByteArray& text, int count) {
-    QStringList lines = QString::fromUtf8(text).split('\n');
+QStringList lastLines(QByteArrayView text, int count) {
+    QStringList lines = QString::fromUtf8(text.last(std::min(kLastLinesBytes, text.size()))).split('\n');
     while (!lines.isEmpty() && lines.last().trimmed().isEmpty()) lines.removeLast();
     lines = lines.mid(std::max<qsizetype>(0, lines.size() - count));
     for (QString& line : lines) line = printable(line);
@@ -39,9 +39,7 @@ QStringList lastLogLines(const QString& path, int count) {
     QFile log;
     QString why;
     if (!openRegularToRead(log, path, false, &why)) return {"(" + path + " not read: " + why + ")"};
-    // The tail is enough; a controller may have written megabytes.
-    constexpr qint64 kTail = 16 * 1024;
-    if (log.size() > kTail) log.seek(log.size() - kTail);
+    if (log.size() > kLastLinesBytes) log.seek(log.size() - kLastLinesBytes);
     return lastLines(log.readAll(), count);
 }
 

@@ -18,7 +18,6 @@
 #include "runner/run/bench_actions.h"
 #include "runner/run/controller_process.h"
 #include "runner/run/cycle_sampler.h"
-#include "runner/run/log_tail.h"
 #include "runner/run/step_runner.h"
 #include "runner/run/verdict.h"
 #include "ui/view/form_window.h"
@@ -132,7 +131,12 @@ private:
         const std::vector<std::string> argv = scenario_.controller->argv(exchangeDir_.toStdString());
         QStringList arguments;
         for (std::size_t i = 1; i < argv.size(); ++i) arguments << QString::fromStdString(argv[i]);
-        if (!controller_->start(QString::fromStdString(argv[0]), arguments, exchangeDir_, logPath()))
+        QString why;
+        if (!log_.isOpen() && !log_.open(settings_.outputDir, QStringLiteral("controller.log"), &why)) {
+            failure_ = "the controller's log could not be written: " + why.toStdString();
+            return;
+        }
+        if (!controller_->start(QString::fromStdString(argv[0]), arguments, exchangeDir_, log_))
             failure_ = "the controller could not be started: " + controller_->error().toStdString();
     }
 
@@ -161,7 +165,7 @@ private:
         if (scenario_.controller && controller_->hasExited()) {
             failure_ = "the controller ended before the scenario did (" +
                        controller_->exitDescription().toStdString() + ")" +
-                       joinLines(lastLogLines(logPath(), kLogLinesInReport));
+                       joinLines(log_.lastLines(kLogLinesInReport));
             return false;
         }
         if (const auto target = actions_.takeRestart()) {
@@ -187,12 +191,16 @@ private:
     void writeArtefacts() {
         faultBands_.finish(plot_);
         bench_->window().grab().save(out_.filePath("final.png"));
-        if (!trace_.close()) failure_ += (failure_.empty() ? "" : "; ") + std::string("the trace could not be written");
+        if (!trace_.close()) addFailure("the trace could not be written");
+        if (!log_.close()) addFailure("the controller's log could not be written: " + log_.errorString().toStdString());
         QString plotError;
         if (!renderPlot(plot_, QString::fromStdString(scenario_.name), out_.filePath("plot.png"), &plotError) &&
             failure_.empty())
             failure_ = "the plot could not be written: " + plotError.toStdString();
     }
+
+    // Another failure beside any already there.
+    void addFailure(const std::string& why) { failure_ += (failure_.empty() ? "" : "; ") + why; }
 
     ScenarioResult result() const {
         RunEnd end{interrupted_, steps_.outcome(), steps_.failedIndex(), {}, failure_, scenario_.expectFailure};
@@ -211,8 +219,6 @@ private:
         return r;
     }
 
-    QString logPath() const { return out_.filePath("controller.log"); }
-
     const Scenario& scenario_;
     const RunSettings& settings_;
     const QDir out_;
@@ -222,6 +228,7 @@ private:
     std::unique_ptr<BenchApp> bench_;
     BenchActions actions_;
     StepRunner steps_;
+    ControllerLog log_;  // outlives every controller of the run
     std::unique_ptr<ControllerProcess> controller_ = std::make_unique<ControllerProcess>();
     CycleSampler sampler_;
     TraceWriter trace_;

@@ -355,6 +355,27 @@ private slots:
         QVERIFY(!QFileInfo::exists(QDir(f.out).filePath("s3")));
         f.verifyNothingLeft();
     }
+
+    // A controller that prints far more than its log keeps: the log holds its start, a line on
+    // what was left out and its end, within 4 MiB + 4 MiB, and the run goes on as usual.
+    void controllerLogStaysBounded() {
+        RunnerFixture f;
+        const QString file = f.write(
+            "loud.yaml",
+            "name: loud\ncontroller: /bin/sh -c 'echo first; yes flood | head -c 24000000; echo; echo last; "
+            "printf \"S=2\\r\\n\" > out.tmp && mv out.tmp out.txt; exec sleep 600'\nstart:\n  speed: 10\n"
+            "steps:\n  - wait-until: {condition: \"commands == 1\", timeout: 60s}\n");
+        const auto r = f.run({file});
+        QCOMPARE(r.exitCode, 0);
+        QFile log(QDir(f.out).filePath("loud/controller.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY2(log.size() <= 8 * 1024 * 1024 + 100, qPrintable(QString::number(log.size())));
+        const QByteArray text = log.readAll();
+        QVERIFY(text.startsWith("first\nflood\n"));
+        QVERIFY(QRegularExpression("\n\\[\\.\\.\\. \\d+ bytes left out \\.\\.\\.\\]\n").match(QString::fromLatin1(text)).hasMatch());
+        QVERIFY(text.endsWith("flood\n\nlast\n"));
+        f.verifyNothingLeft();
+    }
 };
 
 QTEST_GUILESS_MAIN(RunnerCliTest)
