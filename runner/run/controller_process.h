@@ -31,8 +31,11 @@ public:
     QString exitDescription() const;
     QString error() const { return error_; }
 
+    // How long a controller has to end once asked to.
+    static constexpr int kStopGraceMs = 2000;
+
     // TERM to the whole process group, then KILL to what is left after `graceMs`.
-    void stop(int graceMs = 2000);
+    void stop(int graceMs = kStopGraceMs);
     // KILL to the whole process group at once, as when the controller crashes or is killed.
     void kill();
 

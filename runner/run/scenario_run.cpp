@@ -18,6 +18,7 @@
 #include "runner/run/bench_actions.h"
 #include "runner/run/controller_process.h"
 #include "runner/run/cycle_sampler.h"
+#include "runner/run/descendants.h"
 #include "runner/run/step_runner.h"
 #include "runner/run/verdict.h"
 #include "ui/view/form_window.h"
@@ -88,9 +89,12 @@ public:
             interrupted_ = true;
             if (bench_) bench_->window().close();
         });
+        // Whatever the controller starts stays below the run, daemons too, and ends with it.
+        adoptOrphans();
         setUp();
         while (failure_.empty() && bench_->form().state().Running && runCycle()) {}
         controller_->stop();
+        endDescendants(std::chrono::milliseconds(ControllerProcess::kStopGraceMs));
         writeArtefacts();
         return result();
     }

@@ -16,7 +16,8 @@ struct RunSettings {
     bool keep = false;    // keep the fresh exchange directory
 };
 
-// Needs a QApplication. A TERM, INT or HUP during the run ends it early, with the controller
+// Needs a QApplication, and a process of its own: at the end every process below this one is
+// ended, whatever started it. A TERM, INT or HUP during the run ends it early, with the controller
 // stopped and the files written; the verdict is then Error ("interrupted").
 ScenarioResult runScenario(const Scenario& scenario, const RunSettings& settings);
 

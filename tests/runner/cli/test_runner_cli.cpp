@@ -376,6 +376,29 @@ private slots:
         QVERIFY(text.endsWith("flood\n\nlast\n"));
         f.verifyNothingLeft();
     }
+
+    // A controller whose child leaves its process group and session, and whose parent then
+    // ends (a daemon): it is ended with the run all the same, also when it ignores TERM.
+    void daemonsEndWithTheRun_data() {
+        QTest::addColumn<QByteArray>("daemon");  // what the daemon runs once it noted its pid
+        QTest::newRow("daemon") << QByteArray("exec sleep 300");
+        QTest::newRow("daemon ignoring TERM") << QByteArray("trap \"\" TERM; exec sleep 300");
+    }
+    void daemonsEndWithTheRun() {
+        QFETCH(QByteArray, daemon);
+        RunnerFixture f;
+        // Double fork and setsid; the daemon notes its pid where the fixture looks for the
+        // controller's, then sends one command so that the scenario knows it runs.
+        f.write("daemonize.sh", "#!/bin/sh\n(setsid /bin/sh -c 'echo $$ > ../controller.pid; "
+                                "printf \"S=2\\r\\n\" > out.tmp && mv out.tmp out.txt; " + daemon + "' &)\n"
+                                "exec sleep 600\n");
+        QFile::setPermissions(f.root.filePath("daemonize.sh"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString file = f.write("daemon.yaml", "name: daemon\ncontroller: ./daemonize.sh\nstart:\n  speed: 10\n"
+                                                    "steps:\n  - wait-until: {condition: \"commands == 1\", timeout: 60s}\n");
+        const auto r = f.run({file});
+        QCOMPARE(r.exitCode, 0);
+        f.verifyNothingLeft();
+    }
 };
 
 QTEST_GUILESS_MAIN(RunnerCliTest)
