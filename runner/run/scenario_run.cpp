@@ -20,6 +20,7 @@
 #include "runner/run/cycle_sampler.h"
 #include "runner/run/descendants.h"
 #include "runner/run/step_runner.h"
+#include "runner/run/stop_deadline.h"
 #include "runner/run/verdict.h"
 #include "ui/view/form_window.h"
 
@@ -28,6 +29,9 @@ namespace tb::run {
 namespace {
 
 constexpr int kLogLinesInReport = 5;
+// How long a stopped run may take to end before it is ended from outside its event loop: well
+// over what stopping the controller and whatever it left behind takes.
+constexpr std::chrono::seconds kStuckAfter{10};
 
 // The exchange directory: the one given, or a fresh one under $TMPDIR.
 struct ExchangeDirectory {
@@ -89,6 +93,7 @@ public:
             interrupted_ = true;
             if (bench_) bench_->window().close();
         });
+        const StopDeadline stuck({SIGTERM, SIGINT, SIGHUP}, kStuckAfter);
         // Whatever the controller starts stays below the run, daemons too, and ends with it.
         adoptOrphans();
         setUp();
