@@ -2,9 +2,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <csignal>
-#include <cstdio>
 #include <memory>
 
 #include "app/bench_app.h"
@@ -19,6 +17,7 @@
 #include "runner/run/controller_process.h"
 #include "runner/run/cycle_sampler.h"
 #include "runner/run/descendants.h"
+#include "runner/run/exchange_directory.h"
 #include "runner/run/step_runner.h"
 #include "runner/run/stop_deadline.h"
 #include "runner/run/verdict.h"
@@ -32,29 +31,6 @@ constexpr int kLogLinesInReport = 5;
 // How long a stopped run may take to end before it is ended from outside its event loop: well
 // over what stopping the controller and whatever it left behind takes.
 constexpr std::chrono::seconds kStuckAfter{10};
-
-// The exchange directory: the one given, or a fresh one under $TMPDIR.
-struct ExchangeDirectory {
-    std::unique_ptr<QTemporaryDir> fresh;
-    QString path;
-    QString error;
-
-    ExchangeDirectory(const RunSettings& settings) {
-        if (!settings.exchangeDir.isEmpty()) {
-            path = QDir(settings.exchangeDir).absolutePath();
-            if (!QDir().mkpath(path)) error = "cannot create the exchange directory " + path;
-            return;
-        }
-        fresh = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath("tracker-bench-run-XXXXXX"));
-        if (!fresh->isValid()) {
-            error = "cannot create an exchange directory under " + QDir::tempPath() + ": " + fresh->errorString();
-            return;
-        }
-        fresh->setAutoRemove(!settings.keep);
-        path = fresh->path();
-        if (settings.keep) std::printf("exchange directory kept: %s\n", qPrintable(path));
-    }
-};
 
 std::string joinLines(const QStringList& lines) {
     std::string text;
@@ -257,13 +233,13 @@ private:
 ScenarioResult runScenario(const Scenario& scenario, const RunSettings& settings) {
     QElapsedTimer wall;
     wall.start();
-    const ExchangeDirectory exchange(settings);
-    if (!exchange.error.isEmpty()) {
+    const ExchangeDirectory exchange(settings.exchangeDir, settings.keep);
+    if (!exchange.error().isEmpty()) {
         ScenarioResult r = blankResult(scenario, settings);
-        r.message = exchange.error.toStdString();
+        r.message = exchange.error().toStdString();
         return r;
     }
-    ScenarioResult r = ScenarioRun(scenario, settings, exchange.path).run();
+    ScenarioResult r = ScenarioRun(scenario, settings, exchange.path()).run();
     r.wallSeconds = static_cast<double>(wall.elapsed()) / 1000;
     return r;
 }

@@ -1,0 +1,29 @@
+#pragma once
+// The exchange directory of a run: the one given, or a fresh one under $TMPDIR that goes with the
+// run unless it is to be kept.
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace tb::run {
+
+class ExchangeDirectory {
+public:
+    // `given` empty: a fresh one.
+    ExchangeDirectory(const QString& given, bool keep);
+    ExchangeDirectory(const ExchangeDirectory&) = delete;
+    ExchangeDirectory& operator=(const ExchangeDirectory&) = delete;
+
+    // Absolute; empty when it could not be made.
+    QString path() const { return path_; }
+    // Why it could not be made.
+    QString error() const { return error_; }
+
+private:
+    std::unique_ptr<QTemporaryDir> fresh_;
+    QString path_;
+    QString error_;
+};
+
+}  // namespace tb::run
