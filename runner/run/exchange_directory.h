@@ -1,6 +1,7 @@
 #pragma once
 // The exchange directory of a run: the one given, or a fresh one under $TMPDIR that goes with the
-// run unless it is to be kept.
+// run unless it is to be kept. A fresh one goes whatever the controller did to it: the access it
+// took away from folders in it is given back first.
 
 #include <QString>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@ class ExchangeDirectory {
 public:
     // `given` empty: a fresh one.
     ExchangeDirectory(const QString& given, bool keep);
+    ~ExchangeDirectory();
     ExchangeDirectory(const ExchangeDirectory&) = delete;
     ExchangeDirectory& operator=(const ExchangeDirectory&) = delete;
 

@@ -11,6 +11,10 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 #include <csignal>
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -398,6 +402,57 @@ private slots:
         const auto r = f.run({file});
         QCOMPARE(r.exitCode, 0);
         f.verifyNothingLeft();
+    }
+
+    // A controller that takes all access away from its exchange directory and a folder in it:
+    // the run's fresh directory goes all the same.
+    void lockedExchangeDirectoryGoes() {
+        RunnerFixture f;
+        if (overridesPermissions() && !dropsPermissionOverride())
+            QSKIP("running as root, with no way to give up root's access to every folder");
+        const QString file = f.write("locking.yaml", "name: locking\ncontroller: /bin/sh -c 'mkdir -p a/b && "
+                                                     "chmod 000 a/b a . && exec sleep 600'\nstart:\n  speed: 10\n"
+                                                     "steps:\n  - delay: 20 cycles\n");
+        // As the fixture starts the runner, but without root's access to every folder.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", f.tmp);
+        QDir().mkpath(f.root.filePath("runtime"));
+        QFile::setPermissions(f.root.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert("XDG_RUNTIME_DIR", f.root.filePath("runtime"));
+        QProcess runner;
+        runner.setProcessEnvironment(env);
+        runner.setWorkingDirectory(f.root.path());
+        withoutPermissionOverride(runner);
+        runner.start(TRACKER_BENCH_RUN_EXE, {"--out", f.out, file});
+        QVERIFY(runner.waitForFinished(120000));
+        QCOMPARE(runner.exitCode(), 0);
+        f.verifyNothingLeft();
+    }
+
+private:
+    // Root may enter and remove any folder whatever its permissions; a process that gave up the
+    // capabilities for that is held to them as anyone else.
+    static bool overridesPermissions() { return ::geteuid() == 0; }
+    static void withoutPermissionOverride(QProcess& p) {
+        p.setChildProcessModifier([] {
+            for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+                ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
+            __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+            __user_cap_data_struct data[2]{};
+            if (::syscall(SYS_capget, &header, data) == 0) {
+                data[0].inheritable = data[1].inheritable = 0;
+                ::syscall(SYS_capset, &header, data);
+            }
+        });
+    }
+    // Whether a process started so has really lost root's access to every folder.
+    static bool dropsPermissionOverride() {
+        QProcess probe;
+        withoutPermissionOverride(probe);
+        probe.start("/bin/sh", {"-c", "grep ^CapEff: /proc/self/status"});
+        probe.waitForFinished();
+        const qulonglong effective = probe.readAll().split('\t').value(1).trimmed().toULongLong(nullptr, 16);
+        return probe.exitCode() == 0 && !(effective & (1ull << CAP_DAC_OVERRIDE)) && !(effective & (1ull << CAP_FOWNER));
     }
 };
 
