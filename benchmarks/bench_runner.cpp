@@ -115,12 +115,12 @@ void BM_RunnerFigures(benchmark::State& bm) {
 BENCHMARK(BM_RunnerFigures)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 
-// One whole cycle of a scenario run through the faulty link and its recorded exchange files,
+// One whole cycle of a scenario run through the faulty link and its exchange files,
 // without faults and with every kind of fault active at once. The frozen link writes no inp.txt
 // and would make the faulty cycle look cheaper, so it is left out; it only skips work.
 void runFaultyCycles(benchmark::State& bm, bool withFaults) {
     QTemporaryDir dir;
-    RecordingLink files(dir.path().toStdString());
+    ExchangeFilesLink files(dir.path().toStdString());
     FaultInjector faults(files);
     StartedCore core(faults.link());
     faults.attach(core.form);

@@ -9,7 +9,7 @@
 #include "runner/run/cycle_sampler.h"
 #include "runner/faults/fault_injector.h"
 #include "runner/plot/plot_data.h"
-#include "runner/faults/recording_link.h"
+#include "runner/faults/exchange_files_link.h"
 #include "runner/scenario/scenario_loader.h"
 #include "runner/run/step_runner.h"
 #include "runner/report/trace_writer.h"
@@ -37,7 +37,7 @@ struct RunnerCycle {
     QTemporaryDir dir;
     bench::NullLink nullLink;
     bench::StartedCore core{nullLink};
-    RecordingLink link{dir.path().toStdString()};  // what the sampler asks about the exchange
+    ExchangeFilesLink link{dir.path().toStdString()};  // what the sampler asks about the exchange
     FaultInjector faults{link};                      // none active
     CycleSampler sampler{kDefaultAcquired};
     Scenario scenario = loadScenarioText(

@@ -13,6 +13,7 @@
 #include "runner/cli/exit_status.h"
 #include "runner/report/console_lines.h"
 #include "runner/report/result_json.h"
+#include "runner/run/scenario_run.h"
 
 namespace tb::run {
 
@@ -20,9 +21,10 @@ namespace {
 
 constexpr int kLogLinesInMessage = 3;
 
-// How long the runs have to end after a stop signal before they are killed: enough for a run to
-// stop even a controller that ignores TERM and to write its files.
-constexpr std::chrono::milliseconds kStopGrace{5000};
+// How long the runs have to end after a stop signal before they are killed: longer than a run
+// takes to end itself, so that only a run that cannot (stopped, or stuck in the kernel) is killed
+// before it has stopped its controller and written its files.
+constexpr std::chrono::milliseconds kStopGrace = kRunStopsWithin + std::chrono::seconds(2);
 
 // How a child that left no result ended, for its message; nothing when it ended as if all was
 // well, since then the missing result says it all.

@@ -3,7 +3,9 @@
 // commands: a sensor's reading, an axis's motor, a home switch, or the link itself. Each fault
 // sits on one target; a new fault on a target replaces the one there.
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +38,9 @@ struct Fault {
 
     friend bool operator==(const Fault&, const Fault&) = default;
 };
+
+// What acts on each target, in the targets' order; empty where nothing does.
+using ActiveFaults = std::array<std::optional<Fault>, kFaultTargetCount>;
 
 // For a sensor target: the CDAS number 1..4.
 constexpr int sensorOf(FaultTarget t) { return static_cast<int>(t) - static_cast<int>(FaultTarget::Sensor1) + 1; }

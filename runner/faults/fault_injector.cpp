@@ -19,8 +19,8 @@ void FaultInjector::attach(Form1& form) {
 
 void FaultInjector::installFilter() {
     const bool any = std::any_of(axes_.begin(), axes_.end(), [](const AxisFault& a) { return a.stalled || a.slip; });
-    // No filter at all while no drive is faulty: the cycle is then exactly the bench's own.
     if (!form_) return;
+    // No filter at all while no drive is faulty: the cycle is then exactly the bench's own.
     if (any) form_->setStepFilter([this](Axis a, std::int16_t) { return allowStep(a); });
     else form_->setStepFilter({});
 }

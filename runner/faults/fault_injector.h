@@ -18,7 +18,7 @@ namespace tb::run {
 
 class FaultInjector {
 public:
-    explicit FaultInjector(RecordingLink& lower) : link_(lower) {}
+    explicit FaultInjector(ExchangeFilesLink& lower) : link_(lower) {}
     FaultInjector(const FaultInjector&) = delete;
     FaultInjector& operator=(const FaultInjector&) = delete;
 
@@ -39,7 +39,7 @@ public:
     const std::string& activeText() const { return activeText_; }
     // Counts the changes, so that a caller can tell cheaply whether anything changed.
     unsigned generation() const { return generation_; }
-    const std::optional<Fault>& active(FaultTarget t) const { return active_[static_cast<std::size_t>(t)]; }
+    const ActiveFaults& active() const { return active_; }
     // Every fault applied so far, each once, in the order first applied.
     const std::vector<std::string>& applied() const { return applied_; }
 
@@ -56,7 +56,7 @@ private:
     FaultyLink link_;
     Form1* form_ = nullptr;
     std::array<AxisFault, 2> axes_;
-    std::array<std::optional<Fault>, kFaultTargetCount> active_;
+    ActiveFaults active_;
     int activeCount_ = 0;
     std::string activeText_;
     unsigned generation_ = 0;

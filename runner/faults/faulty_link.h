@@ -1,6 +1,6 @@
 #pragma once
 // The link as a faulty tracker would show it to its controller, between the bench and its
-// recorded exchange files: sensors that read wrong, a home switch that sticks, inputs that stop
+// exchange files: sensors that read wrong, a home switch that sticks, inputs that stop
 // being rewritten, commands that are lost or arrive late. The bench's own state is left alone,
 // with one exception that a person sees: the analogue bars show what the controller is given.
 // Without faults every call goes straight through.
@@ -10,16 +10,16 @@
 #include <deque>
 #include <optional>
 
+#include "runner/faults/exchange_files_link.h"
 #include "runner/faults/fault.h"
 #include "runner/faults/fault_random.h"
-#include "runner/faults/recording_link.h"
 #include "ui/element_model.h"
 
 namespace tb::run {
 
 class FaultyLink final : public ControllerLink {
 public:
-    explicit FaultyLink(RecordingLink& lower) : lower_(lower) {}
+    explicit FaultyLink(ExchangeFilesLink& lower) : lower_(lower) {}
     // The model of the bench that exchanges through this link, the one its cycles hand to it;
     // again when the bench was started afresh. Faults and late commands stay.
     void attach(ElementModel& model) { model_ = &model; }
@@ -49,7 +49,7 @@ private:
     int faulty(SensorFault&, int reading);
     void deliverDue(ElementModel& m);
 
-    RecordingLink& lower_;
+    ExchangeFilesLink& lower_;
     ElementModel* model_ = nullptr;
     std::array<std::optional<SensorFault>, 4> sensors_;
     std::array<std::optional<int>, 2> switches_;  // home-o, home-v: the value reported

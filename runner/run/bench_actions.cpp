@@ -1,11 +1,13 @@
 #include "runner/run/bench_actions.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QTest>
 #include <cmath>
 
 #include "runner/plot/image_compare.h"
+#include "runner/run/regular_file.h"
 #include "ui/view/form_window.h"
 
 namespace tb::run {
@@ -59,19 +61,36 @@ void BenchActions::setWind(bool on) {
 void BenchActions::setSpeed(int milliseconds) { bench_->model().setValue(Id::Vel, milliseconds); }
 
 std::string BenchActions::screenshot(const ScreenshotStep& step) {
-    const QString path = QDir(outputDir_).filePath(QString::fromStdString(step.saveTo));
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString saveTo = QString::fromStdString(step.saveTo);
+    const QString path = QDir(outputDir_).filePath(saveTo);
     const QImage shot = bench_->window().grab().toImage();
-    if (!shot.save(path)) return "the screenshot could not be saved as " + path.toStdString();
+    QFile file;
+    QString why;
+    if (createRegularBelow(file, outputDir_, saveTo, &why)) {
+        QImageWriter writer(&file, "png");
+        if (!writer.write(shot)) why = writer.errorString();
+        else if (!file.flush()) why = file.errorString();
+    }
+    if (!why.isEmpty()) return "the screenshot could not be saved as " + path.toStdString() + ": " + why.toStdString();
     if (step.compareWith.empty()) return {};
 
-    const QImage reference(QString::fromStdString(step.compareWith.string()));
+    QFile referenceFile;
+    QImage reference;
+    if (openRegularToRead(referenceFile, QString::fromStdString(step.compareWith.string()), true, &why)) {
+        QImageReader reader(&referenceFile);
+        if (!reader.read(&reference)) why = reader.errorString();
+    }
     if (reference.isNull())
-        return "the reference picture " + step.compareWithText + " could not be read (the screenshot is " +
-               path.toStdString() + ")";
+        return "the reference picture " + step.compareWithText + " could not be read: " + why.toStdString() +
+               " (the screenshot is " + path.toStdString() + ")";
     const ImageDiff diff = compareImages(shot, reference, step.tolerance);
     if (imagesMatch(diff, step.maxPixels)) return {};
-    writeDiffImage(shot, reference, step.tolerance, path, nullptr);
+    // The diff picture goes beside the screenshot, with the same care about what is in its place.
+    QFile diffPlace;
+    if (createRegularBelow(diffPlace, outputDir_, QDir(outputDir_).relativeFilePath(diffImagePath(path)), &why)) {
+        diffPlace.close();
+        writeDiffImage(shot, reference, step.tolerance, path, nullptr);
+    }
     if (!diff.sizeMatches) return "the screenshot's size differs from " + step.compareWithText;
     return "the screenshot differs from " + step.compareWithText + " in " + std::to_string(diff.differingPixels) +
            " pixels (at most " + std::to_string(step.maxPixels) + " allowed; see " +

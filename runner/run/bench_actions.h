@@ -4,6 +4,7 @@
 // speed through the speed control's value.
 
 #include <QString>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,10 +16,9 @@ namespace tb::run {
 
 class BenchActions final : public StepActions {
 public:
-    BenchActions(BenchApp& bench, QString outputDir, FaultInjector& faults)
-        : bench_(&bench), outputDir_(std::move(outputDir)), faults_(faults) {}
-    // After the bench was started afresh.
-    void rebind(BenchApp& bench) { bench_ = &bench; }
+    // The actions go to whichever bench `bench` holds at the time: a restart replaces it.
+    BenchActions(const std::unique_ptr<BenchApp>& bench, QString outputDir, FaultInjector& faults)
+        : bench_(bench), outputDir_(std::move(outputDir)), faults_(faults) {}
 
     std::string dropCloud(const CloudDrop&) override;
     void click(ClickTarget) override;
@@ -38,7 +38,7 @@ public:
     std::string takeMarks() { return std::exchange(marks_, {}); }
 
 private:
-    BenchApp* bench_;
+    const std::unique_ptr<BenchApp>& bench_;
     QString outputDir_;
     FaultInjector& faults_;
     std::string marks_;

@@ -1,6 +1,5 @@
 #include "runner/run/controller_process.h"
 
-#include <QFile>
 #include <csignal>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -10,13 +9,16 @@ namespace tb::run {
 ControllerProcess::~ControllerProcess() { stop(); }
 
 bool ControllerProcess::start(const QString& program, const QStringList& arguments, const QString& workingDir,
-                              const QString& logPath) {
+                              ControllerLog& log) {
+    log_ = &log;
     process_.setProgram(program);
     process_.setArguments(arguments);
     process_.setWorkingDirectory(workingDir);
+    // A pipe rather than the file itself, so that the log stays within its size however much the
+    // controller prints; read while the bench waits between its cycles.
     process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.setStandardOutputFile(logPath, QIODevice::Append);
     process_.setStandardInputFile(QProcess::nullDevice());
+    QObject::connect(&process_, &QProcess::readyReadStandardOutput, [this] { readOutput(); });
     // In the child, before exec: a group of its own, so that a stop reaches whatever the
     // controller starts, and that Ctrl+C at the terminal reaches the runner, which then stops it;
     // and an end with the runner should the runner itself be killed.
@@ -24,7 +26,7 @@ bool ControllerProcess::start(const QString& program, const QStringList& argumen
         ::setpgid(0, 0);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     });
-    process_.start(QIODevice::NotOpen);
+    process_.start(QIODevice::ReadOnly);
     if (!process_.waitForStarted(5000)) {
         error_ = process_.errorString();
         return false;
@@ -34,10 +36,14 @@ bool ControllerProcess::start(const QString& program, const QStringList& argumen
     return true;
 }
 
+void ControllerProcess::readOutput() { log_->append(process_.readAllStandardOutput()); }
+
 bool ControllerProcess::hasExited() {
     if (!started_) return true;
     // Qt notices the end while the bench's wait processes events.
-    return process_.state() == QProcess::NotRunning;
+    if (process_.state() != QProcess::NotRunning) return false;
+    readOutput();
+    return true;
 }
 
 QString ControllerProcess::exitDescription() const {
@@ -57,6 +63,7 @@ void ControllerProcess::stop(int graceMs) {
         process_.waitForFinished(graceMs);
     }
     ::kill(static_cast<pid_t>(-group_), SIGKILL);
+    readOutput();
 }
 
 void ControllerProcess::kill() {
@@ -64,17 +71,7 @@ void ControllerProcess::kill() {
     stopped_ = true;
     ::kill(static_cast<pid_t>(-group_), SIGKILL);
     process_.waitForFinished(5000);
-}
-
-QStringList ControllerProcess::lastLines(const QString& logPath, int count) {
-    QFile log(logPath);
-    if (!log.open(QIODevice::ReadOnly)) return {};
-    // The tail is enough; a controller may have written megabytes.
-    constexpr qint64 kTail = 16 * 1024;
-    if (log.size() > kTail) log.seek(log.size() - kTail);
-    QStringList lines = QString::fromUtf8(log.readAll()).split('\n');
-    while (!lines.isEmpty() && lines.last().trimmed().isEmpty()) lines.removeLast();
-    return lines.mid(std::max<qsizetype>(0, lines.size() - count));
+    readOutput();
 }
 
 }  // namespace tb::run

@@ -1,11 +1,13 @@
 #pragma once
 // The controller under test: any program, started in the exchange directory in a process group
-// of its own, with its output captured into a log file, and stopped with everything it started.
+// of its own, with its output read through a pipe into the run's controller log, and stopped with
+// everything it started.
 
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <optional>
+
+#include "runner/run/controller_log.h"
 
 namespace tb::run {
 
@@ -17,27 +19,31 @@ public:
     // Stops the controller if it still runs: no exit path leaves it behind.
     ~ControllerProcess();
 
-    // Starts `program` with `arguments` in `workingDir`, stdout and stderr appended to `logPath`.
-    // False, with the reason in error(), when it could not be started.
-    bool start(const QString& program, const QStringList& arguments, const QString& workingDir,
-               const QString& logPath);
+    // Starts `program` with `arguments` in `workingDir`, stdout and stderr going to `log` (which
+    // outlives this) as the event loop reads them. False, with the reason in error(), when it
+    // could not be started.
+    bool start(const QString& program, const QStringList& arguments, const QString& workingDir, ControllerLog& log);
 
-    // Whether it has ended on its own (looked at without waiting).
+    // Whether it has ended on its own (looked at without waiting); its last output is then in
+    // the log.
     bool hasExited();
-    // How it ended: "exit status 3", "killed by signal 9", or what stopped it from starting.
+    // How it ended: "exit status 3", "ended by a signal", or what stopped it from starting.
     QString exitDescription() const;
     QString error() const { return error_; }
 
+    // How long a controller has to end once asked to.
+    static constexpr int kStopGraceMs = 2000;
+
     // TERM to the whole process group, then KILL to what is left after `graceMs`.
-    void stop(int graceMs = 2000);
+    void stop(int graceMs = kStopGraceMs);
     // KILL to the whole process group at once, as when the controller crashes or is killed.
     void kill();
 
-    // The last `count` lines of the log, for a report.
-    static QStringList lastLines(const QString& logPath, int count);
-
 private:
+    void readOutput();
+
     QProcess process_;
+    ControllerLog* log_ = nullptr;
     qint64 group_ = 0;
     bool started_ = false;
     bool stopped_ = false;

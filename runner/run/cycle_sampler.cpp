@@ -4,7 +4,7 @@
 
 namespace tb::run {
 
-void CycleSampler::sample(const State& s, const ElementModel& m, const RecordingLink& link,
+void CycleSampler::sample(const State& s, const ElementModel& m, const ExchangeFilesLink& link,
                           const FaultInjector& faults, long cycle, double time, Sample& out) {
     const auto [headX, headY] = headCentre(m);
     const double error = trackingError(s, m);

@@ -3,10 +3,10 @@
 // name stands for, and the observation the running figures are made from.
 
 #include "app/state.h"
+#include "runner/faults/exchange_files_link.h"
 #include "runner/faults/fault_injector.h"
-#include "runner/report/figures.h"
 #include "runner/plot/plot_data.h"
-#include "runner/faults/recording_link.h"
+#include "runner/report/figures.h"
 #include "runner/scenario/variables.h"
 #include "ui/element_model.h"
 
@@ -17,7 +17,7 @@ public:
     explicit CycleSampler(double acquiredThreshold) : figures_(acquiredThreshold) {}
 
     // Fills `sample` for the cycle just run; `time` is in seconds since the first cycle began.
-    void sample(const State&, const ElementModel&, const RecordingLink&, const FaultInjector&, long cycle, double time,
+    void sample(const State&, const ElementModel&, const ExchangeFilesLink&, const FaultInjector&, long cycle, double time,
                 Sample& sample);
 
     const RunFigures& figures() const { return figures_; }

@@ -2,22 +2,25 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <csignal>
-#include <cstdio>
 #include <memory>
 
 #include "app/bench_app.h"
 #include "app/unix_signal_watcher.h"
+#include "runner/faults/exchange_files_link.h"
+#include "runner/faults/fault_injector.h"
+#include "runner/plot/fault_bands.h"
+#include "runner/plot/plot.h"
+#include "runner/plot/plot_data.h"
+#include "runner/report/trace_writer.h"
 #include "runner/run/bench_actions.h"
 #include "runner/run/controller_process.h"
 #include "runner/run/cycle_sampler.h"
-#include "runner/faults/fault_injector.h"
-#include "runner/plot/plot.h"
-#include "runner/plot/plot_data.h"
-#include "runner/faults/recording_link.h"
+#include "runner/run/descendants.h"
+#include "runner/run/exchange_directory.h"
 #include "runner/run/step_runner.h"
-#include "runner/report/trace_writer.h"
+#include "runner/run/stop_deadline.h"
+#include "runner/run/verdict.h"
 #include "ui/view/form_window.h"
 
 namespace tb::run {
@@ -26,216 +29,216 @@ namespace {
 
 constexpr int kLogLinesInReport = 5;
 
-// The exchange directory: the one given, or a fresh one under $TMPDIR.
-struct ExchangeDirectory {
-    std::unique_ptr<QTemporaryDir> fresh;
-    QString path;
-    QString error;
-
-    ExchangeDirectory(const RunSettings& settings) {
-        if (!settings.exchangeDir.isEmpty()) {
-            path = QDir(settings.exchangeDir).absolutePath();
-            if (!QDir().mkpath(path)) error = "cannot create the exchange directory " + path;
-            return;
-        }
-        fresh = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath("tracker-bench-run-XXXXXX"));
-        if (!fresh->isValid()) {
-            error = "cannot create an exchange directory under " + QDir::tempPath() + ": " + fresh->errorString();
-            return;
-        }
-        fresh->setAutoRemove(!settings.keep);
-        path = fresh->path();
-        if (settings.keep) std::printf("exchange directory kept: %s\n", qPrintable(path));
-    }
-};
-
-void applyStart(const StartSettings& start, BenchActions& actions, std::string& problem) {
-    if (start.speed) actions.setSpeed(*start.speed);
-    actions.clickSun(start.sunClicks);
-    if (start.cloud) problem = actions.dropCloud(*start.cloud);
-    if (start.wind) actions.setWind(*start.wind);
-}
-
-// The plot's fault bands: one per fault, from the first cycle it acts in to the first it no
-// longer does.
-class FaultBands {
-public:
-    void update(const FaultInjector& faults, double time, PlotData& plot) {
-        for (int t = 0; t < kFaultTargetCount; ++t) {
-            const auto& now = faults.active(static_cast<FaultTarget>(t));
-            auto& open = open_[static_cast<std::size_t>(t)];
-            if (open && now && open->fault == *now) continue;
-            if (open) plot.addFaultInterval(faultText(open->fault), open->from, time);
-            open.reset();
-            if (now) open = Band{*now, time};
-        }
-    }
-    void finish(PlotData& plot) {
-        for (auto& open : open_)
-            if (open) plot.addFaultInterval(faultText(open->fault), open->from);
-    }
-
-private:
-    struct Band {
-        Fault fault;
-        double from;
-    };
-    std::array<std::optional<Band>, kFaultTargetCount> open_;
-};
-
 std::string joinLines(const QStringList& lines) {
     std::string text;
     for (const QString& l : lines) text += "\n    " + l.toStdString();
     return text;
 }
 
+// The result's name, file and folder, before anything is known of the run.
+ScenarioResult blankResult(const Scenario& scenario, const RunSettings& settings) {
+    ScenarioResult r;
+    r.name = scenario.name;
+    r.file = scenario.file.string();
+    r.outputDir = settings.outputDir.toStdString();
+    r.verdict = ScenarioResult::Verdict::Error;
+    return r;
+}
+
+// One run from start to verdict. The bench and the controller may each be restarted by a step;
+// everything else lives as long as the run.
+class ScenarioRun {
+public:
+    ScenarioRun(const Scenario& scenario, const RunSettings& settings, const QString& exchangeDir)
+        : scenario_(scenario),
+          settings_(settings),
+          out_(settings.outputDir),
+          exchangeDir_(exchangeDir),
+          link_(exchangeDir.toStdString()),
+          faults_(link_),
+          actions_(bench_, settings.outputDir, faults_),
+          steps_(scenario.steps, actions_),
+          sampler_(scenario.acquired),
+          trace_(out_.filePath("trace.csv")),
+          plot_(scenario.acquired) {}
+
+    ScenarioResult run() {
+        UnixSignalWatcher stopSignals({SIGTERM, SIGINT, SIGHUP}, [this](int) {
+            interrupted_ = true;
+            if (bench_) bench_->window().close();
+        });
+        const StopDeadline stuck({SIGTERM, SIGINT, SIGHUP}, kRunStopsWithin);
+        // Whatever the controller starts stays below the run, daemons too, and ends with it.
+        adoptOrphans();
+        setUp();
+        while (failure_.empty() && bench_->form().state().Running && runCycle()) {}
+        controller_->stop();
+        endDescendants(std::chrono::milliseconds(ControllerProcess::kStopGraceMs));
+        writeArtefacts();
+        return result();
+    }
+
+private:
+    // The bench opens, the scenario's start settings are made as a user would make them, and
+    // the controller starts.
+    void setUp() {
+        startBench();
+        applyStart();
+        if (failure_.empty()) startController();
+        static constexpr std::string_view kExtraColumns[] = {"faults"};
+        trace_.writeHeader(kExtraColumns);
+        faultsSeen_ = faults_.generation();
+    }
+
+    void startBench() {
+        bench_.reset();
+        bench_ = std::make_unique<BenchApp>(faults_.link());
+        faults_.attach(bench_->form());
+        bench_->setSunTicksPerTick(scenario_.sunSpeed);
+        bench_->window().show();
+        bench_->form().prologue();
+    }
+
+    void applyStart() {
+        const StartSettings& start = scenario_.start;
+        if (start.speed) actions_.setSpeed(*start.speed);
+        actions_.clickSun(start.sunClicks);
+        if (start.cloud) failure_ = actions_.dropCloud(*start.cloud);
+        if (start.wind) actions_.setWind(*start.wind);
+    }
+
+    void startController() {
+        controller_ = std::make_unique<ControllerProcess>();
+        if (!scenario_.controller) return;
+        const std::vector<std::string> argv = scenario_.controller->argv(exchangeDir_.toStdString());
+        QStringList arguments;
+        for (std::size_t i = 1; i < argv.size(); ++i) arguments << QString::fromStdString(argv[i]);
+        QString why;
+        if (!log_.isOpen() && !log_.open(settings_.outputDir, QStringLiteral("controller.log"), &why)) {
+            failure_ = "the controller's log could not be written: " + why.toStdString();
+            return;
+        }
+        if (!controller_->start(QString::fromStdString(argv[0]), arguments, exchangeDir_, log_))
+            failure_ = "the controller could not be started: " + controller_->error().toStdString();
+    }
+
+    // One cycle of the bench, its sample, the steps after it, and what they asked for. False
+    // once the run is over.
+    bool runCycle() {
+        Form1& form = bench_->form();
+        if (cycle_ == 0) clock_.start();
+        const double time = static_cast<double>(clock_.nsecsElapsed()) / 1e9;
+        // The faults that act in this cycle: those the steps left after the cycle before.
+        if (faults_.generation() != faultsSeen_) {
+            faultsSeen_ = faults_.generation();
+            faultBands_.update(faults_.active(), time, plot_);
+            rowFaultsText_ = faults_.activeText();
+        }
+        form.cycle();
+        ++cycle_;
+        sampler_.sample(form.state(), bench_->model(), link_, faults_, cycle_, time, sample_);
+        const StepRunner::Outcome outcome = steps_.afterCycle(sample_);
+        const std::string marks = actions_.takeMarks();
+        const std::string_view rowFaults[] = {rowFaultsText_};
+        trace_.writeRow(sample_, rowFaults, marks);
+        if (!marks.empty()) plot_.addMark(time, marks);
+        addToPlot(plot_, time, sample_);
+        if (outcome != StepRunner::Outcome::Running) return false;
+        if (scenario_.controller && controller_->hasExited()) {
+            failure_ = "the controller ended before the scenario did (" +
+                       controller_->exitDescription().toStdString() + ")" +
+                       joinLines(log_.lastLines(kLogLinesInReport));
+            return false;
+        }
+        if (const auto target = actions_.takeRestart()) {
+            restart(*target);
+            return failure_.empty();  // the new bench, or the new controller, starts with a cycle
+        }
+        form.waitForTick();
+        return true;
+    }
+
+    void restart(RestartTarget target) {
+        if (target == RestartTarget::Controller) {
+            controller_->kill();
+            startController();
+        } else {
+            startBench();
+            sampler_.benchRestarted();
+            applyStart();
+        }
+    }
+
+    // final.png, trace.csv and plot.png; a file that cannot be written fails the run.
+    void writeArtefacts() {
+        faultBands_.finish(plot_);
+        bench_->window().grab().save(out_.filePath("final.png"));
+        if (!trace_.close()) addFailure("the trace could not be written");
+        if (!log_.close()) addFailure("the controller's log could not be written: " + log_.errorString().toStdString());
+        QString plotError;
+        if (!renderPlot(plot_, QString::fromStdString(scenario_.name), out_.filePath("plot.png"), &plotError) &&
+            failure_.empty())
+            failure_ = "the plot could not be written: " + plotError.toStdString();
+    }
+
+    // Another failure beside any already there.
+    void addFailure(const std::string& why) { failure_ += (failure_.empty() ? "" : "; ") + why; }
+
+    ScenarioResult result() const {
+        RunEnd end{interrupted_, steps_.outcome(), steps_.failedIndex(), {}, failure_, scenario_.expectFailure};
+        if (end.steps == StepRunner::Outcome::Failed)
+            end.stepFailure = describe(scenario_.steps[static_cast<std::size_t>(end.failedStep)]) + ": " + steps_.message();
+        const Judgement j = judge(end);
+        ScenarioResult r = blankResult(scenario_, settings_);
+        r.verdict = j.verdict;
+        r.message = j.message;
+        if (j.failedStep >= 0) {
+            r.failedStep = j.failedStep;
+            r.failedLine = scenario_.steps[static_cast<std::size_t>(j.failedStep)].pos.line;
+        }
+        r.figures = sampler_.figures().named();
+        r.faults = faults_.applied();
+        return r;
+    }
+
+    const Scenario& scenario_;
+    const RunSettings& settings_;
+    const QDir out_;
+    const QString exchangeDir_;
+    ExchangeFilesLink link_;
+    FaultInjector faults_;
+    std::unique_ptr<BenchApp> bench_;
+    BenchActions actions_;
+    StepRunner steps_;
+    ControllerLog log_;  // outlives every controller of the run
+    std::unique_ptr<ControllerProcess> controller_ = std::make_unique<ControllerProcess>();
+    CycleSampler sampler_;
+    TraceWriter trace_;
+    PlotData plot_;
+    FaultBands faultBands_;
+    unsigned faultsSeen_ = 0;
+    std::string rowFaultsText_;  // copied when the faults change, since the steps change them
+    Sample sample_;
+    QElapsedTimer clock_;
+    long cycle_ = 0;
+    bool interrupted_ = false;
+    std::string failure_;  // what went wrong outside the steps: start settings, controller, files
+};
+
 }  // namespace
 
 ScenarioResult runScenario(const Scenario& scenario, const RunSettings& settings) {
     QElapsedTimer wall;
     wall.start();
-    ScenarioResult result;
-    result.name = scenario.name;
-    result.file = scenario.file.string();
-    result.outputDir = settings.outputDir.toStdString();
-    result.verdict = ScenarioResult::Verdict::Error;
-    const QDir out(settings.outputDir);
-
-    ExchangeDirectory exchange(settings);
-    if (!exchange.error.isEmpty()) {
-        result.message = exchange.error.toStdString();
-        return result;
+    const ExchangeDirectory exchange(settings.exchangeDir, settings.keep);
+    if (!exchange.error().isEmpty()) {
+        ScenarioResult r = blankResult(scenario, settings);
+        r.message = exchange.error().toStdString();
+        return r;
     }
-
-    RecordingLink link(exchange.path.toStdString());
-    FaultInjector faults(link);
-    std::unique_ptr<BenchApp> bench;
-    BenchActions* actionsPtr = nullptr;
-    bool interrupted = false;
-    UnixSignalWatcher stopSignals({SIGTERM, SIGINT, SIGHUP}, [&](int) {
-        interrupted = true;
-        if (bench) bench->window().close();
-    });
-    std::string failure;
-    // Start-up as the user would do it: the bench opens, and the scenario's settings are made.
-    auto startBench = [&] {
-        bench.reset();
-        bench = std::make_unique<BenchApp>(faults.link());
-        faults.attach(bench->form());
-        bench->setSunTicksPerTick(scenario.sunSpeed);
-        if (actionsPtr) actionsPtr->rebind(*bench);
-        bench->window().show();
-        bench->form().prologue();
-    };
-    startBench();
-    BenchActions actions(*bench, settings.outputDir, faults);
-    actionsPtr = &actions;
-    applyStart(scenario.start, actions, failure);
-
-    const QString logPath = out.filePath("controller.log");
-    auto controller = std::make_unique<ControllerProcess>();
-    auto startController = [&] {
-        if (!scenario.controller) return;
-        const std::vector<std::string> argv = scenario.controller->argv(exchange.path.toStdString());
-        QStringList arguments;
-        for (std::size_t i = 1; i < argv.size(); ++i) arguments << QString::fromStdString(argv[i]);
-        if (!controller->start(QString::fromStdString(argv[0]), arguments, exchange.path, logPath))
-            failure = "the controller could not be started: " + controller->error().toStdString();
-    };
-    if (failure.empty()) startController();
-
-    TraceWriter trace(out.filePath("trace.csv"));
-    static constexpr std::string_view kExtraColumns[] = {"faults"};
-    trace.writeHeader(kExtraColumns);
-    PlotData plot(scenario.acquired);
-    FaultBands faultBands;
-    unsigned faultsSeen = faults.generation();
-    std::string rowFaultsText;  // copied when the faults change, since the steps change them
-    std::string_view rowFaults[] = {rowFaultsText};
-    CycleSampler sampler(scenario.acquired);
-    StepRunner steps(scenario.steps, actions);
-    Sample sample;
-    QElapsedTimer clock;
-    long cycle = 0;
-
-    while (failure.empty() && bench->form().state().Running) {
-        Form1& form = bench->form();
-        if (cycle == 0) clock.start();
-        const double time = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-        // The faults that act in this cycle: those the steps left after the cycle before.
-        if (faults.generation() != faultsSeen) {
-            faultsSeen = faults.generation();
-            faultBands.update(faults, time, plot);
-            rowFaultsText = faults.activeText();
-            rowFaults[0] = rowFaultsText;
-        }
-        form.cycle();
-        ++cycle;
-        sampler.sample(form.state(), bench->model(), link, faults, cycle, time, sample);
-        const StepRunner::Outcome outcome = steps.afterCycle(sample);
-        const std::string marks = actions.takeMarks();
-        trace.writeRow(sample, rowFaults, marks);
-        if (!marks.empty()) plot.addMark(time, marks);
-        addToPlot(plot, time, sample);
-        if (outcome != StepRunner::Outcome::Running) break;
-        if (scenario.controller && controller->hasExited()) {
-            failure = "the controller ended before the scenario did (" + controller->exitDescription().toStdString() +
-                      ")" + joinLines(ControllerProcess::lastLines(logPath, kLogLinesInReport));
-            break;
-        }
-        if (const auto restart = actions.takeRestart()) {
-            if (*restart == RestartTarget::Controller) {
-                controller->kill();
-                controller = std::make_unique<ControllerProcess>();
-                startController();
-            } else {
-                startBench();
-                sampler.benchRestarted();
-                applyStart(scenario.start, actions, failure);
-            }
-            if (!failure.empty()) break;
-            continue;  // the new bench, or the new controller, starts with a cycle
-        }
-        form.waitForTick();
-    }
-    controller->stop();
-    faultBands.finish(plot);
-
-    bench->window().grab().save(out.filePath("final.png"));
-    if (!trace.close()) failure += (failure.empty() ? "" : "; ") + std::string("the trace could not be written");
-    QString plotError;
-    if (!renderPlot(plot, QString::fromStdString(scenario.name), out.filePath("plot.png"), &plotError) &&
-        failure.empty())
-        failure = "the plot could not be written: " + plotError.toStdString();
-
-    result.figures = sampler.figures().named();
-    result.faults = faults.applied();
-    result.wallSeconds = static_cast<double>(wall.elapsed()) / 1000;
-    using V = ScenarioResult::Verdict;
-    if (interrupted) {
-        result.message = "interrupted";
-    } else if (steps.outcome() == StepRunner::Outcome::Failed) {
-        result.verdict = V::Fail;
-        result.failedStep = steps.failedIndex();
-        result.failedLine = scenario.steps[static_cast<std::size_t>(steps.failedIndex())].pos.line;
-        result.message = describe(scenario.steps[static_cast<std::size_t>(steps.failedIndex())]) + ": " +
-                         steps.message();
-    } else if (!failure.empty()) {
-        result.verdict = V::Fail;
-        result.message = failure;
-    } else if (steps.outcome() == StepRunner::Outcome::Passed) {
-        result.verdict = V::Pass;
-    } else {
-        result.message = "the bench's window was closed before the scenario ended";
-    }
-    if (scenario.expectFailure) {
-        if (result.verdict == V::Fail) result.verdict = V::ExpectedFailure;
-        else if (result.verdict == V::Pass) {
-            result.verdict = V::UnexpectedPass;
-            result.message = "passed, but the scenario is marked expect-failure";
-        }
-    }
-    return result;
+    ScenarioResult r = ScenarioRun(scenario, settings, exchange.path()).run();
+    r.wallSeconds = static_cast<double>(wall.elapsed()) / 1000;
+    return r;
 }
 
 }  // namespace tb::run

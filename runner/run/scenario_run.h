@@ -4,6 +4,7 @@
 // the run's files: trace.csv, plot.png, controller.log and final.png in the output directory.
 
 #include <QString>
+#include <chrono>
 
 #include "runner/scenario/scenario.h"
 #include "runner/report/scenario_result.h"
@@ -16,7 +17,12 @@ struct RunSettings {
     bool keep = false;    // keep the fresh exchange directory
 };
 
-// Needs a QApplication. A TERM, INT or HUP during the run ends it early, with the controller
+// How long a run asked to stop may take to end before it is ended from outside its event loop:
+// well over what stopping the controller and whatever it left behind takes.
+inline constexpr std::chrono::seconds kRunStopsWithin{8};
+
+// Needs a QApplication, and a process of its own: at the end every process below this one is
+// ended, whatever started it. A TERM, INT or HUP during the run ends it early, with the controller
 // stopped and the files written; the verdict is then Error ("interrupted").
 ScenarioResult runScenario(const Scenario& scenario, const RunSettings& settings);
 

@@ -13,7 +13,11 @@
 #include <QtTest>
 #include <csignal>
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "support/full_file_system.h"
 
@@ -605,6 +609,100 @@ private slots:
             if (result.open(QIODevice::ReadOnly)) QVERIFY(QJsonDocument::fromJson(result.readAll()).isObject());
         }
         f.verifyNothingLeft();
+    }
+    // A controller that prints far more than its log keeps: the log holds its start, a line on
+    // what was left out and its end, within 4 MiB + 4 MiB, and the run goes on as usual.
+    void controllerLogStaysBounded() {
+        RunnerFixture f;
+        const QString file = f.write(
+            "loud.yaml",
+            "name: loud\ncontroller: /bin/sh -c 'echo first; yes flood | head -c 24000000; echo; echo last; "
+            "printf \"S=2\\r\\n\" > out.tmp && mv out.tmp out.txt; exec sleep 600'\nstart:\n  speed: 10\n"
+            "steps:\n  - wait-until: {condition: \"commands == 1\", timeout: 60s}\n");
+        const auto r = f.run({file});
+        QCOMPARE(r.exitCode, 0);
+        QFile log(QDir(f.out).filePath("loud/controller.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY2(log.size() <= 8 * 1024 * 1024 + 100, qPrintable(QString::number(log.size())));
+        const QByteArray text = log.readAll();
+        QVERIFY(text.startsWith("first\nflood\n"));
+        QVERIFY(QRegularExpression("\n\\[\\.\\.\\. \\d+ bytes left out \\.\\.\\.\\]\n").match(QString::fromLatin1(text)).hasMatch());
+        QVERIFY(text.endsWith("flood\n\nlast\n"));
+        f.verifyNothingLeft();
+    }
+
+    // A controller whose child leaves its process group and session, and whose parent then
+    // ends (a daemon): it is ended with the run all the same, also when it ignores TERM.
+    void daemonsEndWithTheRun_data() {
+        QTest::addColumn<QByteArray>("daemon");  // what the daemon runs once it noted its pid
+        QTest::newRow("daemon") << QByteArray("exec sleep 300");
+        QTest::newRow("daemon ignoring TERM") << QByteArray("trap \"\" TERM; exec sleep 300");
+    }
+    void daemonsEndWithTheRun() {
+        QFETCH(QByteArray, daemon);
+        RunnerFixture f;
+        // Double fork and setsid; the daemon notes its pid where the fixture looks for the
+        // controller's, then sends one command so that the scenario knows it runs.
+        f.write("daemonize.sh", "#!/bin/sh\n(setsid /bin/sh -c 'echo $$ > ../controller.pid; "
+                                "printf \"S=2\\r\\n\" > out.tmp && mv out.tmp out.txt; " + daemon + "' &)\n"
+                                "exec sleep 600\n");
+        QFile::setPermissions(f.root.filePath("daemonize.sh"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString file = f.write("daemon.yaml", "name: daemon\ncontroller: ./daemonize.sh\nstart:\n  speed: 10\n"
+                                                    "steps:\n  - wait-until: {condition: \"commands == 1\", timeout: 60s}\n");
+        const auto r = f.run({file});
+        QCOMPARE(r.exitCode, 0);
+        f.verifyNothingLeft();
+    }
+
+    // A controller that takes all access away from its exchange directory and a folder in it:
+    // the run's fresh directory goes all the same.
+    void lockedExchangeDirectoryGoes() {
+        RunnerFixture f;
+        if (overridesPermissions() && !dropsPermissionOverride())
+            QSKIP("running as root, with no way to give up root's access to every folder");
+        const QString file = f.write("locking.yaml", "name: locking\ncontroller: /bin/sh -c 'mkdir -p a/b && "
+                                                     "chmod 000 a/b a . && exec sleep 600'\nstart:\n  speed: 10\n"
+                                                     "steps:\n  - delay: 20 cycles\n");
+        // As the fixture starts the runner, but without root's access to every folder.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", f.tmp);
+        QDir().mkpath(f.root.filePath("runtime"));
+        QFile::setPermissions(f.root.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert("XDG_RUNTIME_DIR", f.root.filePath("runtime"));
+        QProcess runner;
+        runner.setProcessEnvironment(env);
+        runner.setWorkingDirectory(f.root.path());
+        withoutPermissionOverride(runner);
+        runner.start(TRACKER_BENCH_RUN_EXE, {"--out", f.out, file});
+        QVERIFY(runner.waitForFinished(120000));
+        QCOMPARE(runner.exitCode(), 0);
+        f.verifyNothingLeft();
+    }
+
+private:
+    // Root may enter and remove any folder whatever its permissions; a process that gave up the
+    // capabilities for that is held to them as anyone else.
+    static bool overridesPermissions() { return ::geteuid() == 0; }
+    static void withoutPermissionOverride(QProcess& p) {
+        p.setChildProcessModifier([] {
+            for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+                ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
+            __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+            __user_cap_data_struct data[2]{};
+            if (::syscall(SYS_capget, &header, data) == 0) {
+                data[0].inheritable = data[1].inheritable = 0;
+                ::syscall(SYS_capset, &header, data);
+            }
+        });
+    }
+    // Whether a process started so has really lost root's access to every folder.
+    static bool dropsPermissionOverride() {
+        QProcess probe;
+        withoutPermissionOverride(probe);
+        probe.start("/bin/sh", {"-c", "grep ^CapEff: /proc/self/status"});
+        probe.waitForFinished();
+        const qulonglong effective = probe.readAll().split('\t').value(1).trimmed().toULongLong(nullptr, 16);
+        return probe.exitCode() == 0 && !(effective & (1ull << CAP_DAC_OVERRIDE)) && !(effective & (1ull << CAP_FOWNER));
     }
 };
 

@@ -37,7 +37,7 @@ struct Inputs {
 // files in a directory of its own; cycles run one by one, each sampled as a run samples it.
 struct FaultyBench {
     QTemporaryDir dir;
-    RecordingLink files{dir.path().toStdString()};
+    ExchangeFilesLink files{dir.path().toStdString()};
     FaultInjector faults{files};
     ElementModel model;
     test::ScriptedPump pump;

@@ -1,6 +1,7 @@
 #pragma once
-// Stands between the bench and its exchange files during a scenario run: the files are read and
-// written exactly as by the bench alone, and the link notes what each cycle exchanged.
+// The bottom of a run's link: every call goes straight to the exchange files, exactly as with the
+// bench alone, and the link tells of each cycle whether an out.txt was consumed and whether its
+// first field was no number.
 
 #include <string>
 
@@ -8,11 +9,16 @@
 
 namespace tb::run {
 
-class RecordingLink final : public ControllerLink {
+class ExchangeFilesLink final : public ControllerLink {
 public:
-    explicit RecordingLink(const std::string& directory) : files_(directory) {}
+    explicit ExchangeFilesLink(const std::string& directory) : files_(directory) {}
 
-    bool ReadOutputs(ElementModel& m) override;
+    bool ReadOutputs(ElementModel& m) override {
+        const bool failed = files_.ReadOutputs(m);
+        consumed_ = !failed;
+        badCommand_ = consumed_ && !files_.lastCommandWasNumber();
+        return failed;
+    }
     void WriteInputs(const ElementModel& m) override { files_.WriteInputs(m); }
     // Writes inp.txt with this text, as WriteInputs does with the model's.
     void writeInputText(const std::string& text) { files_.writeInputText(text); }

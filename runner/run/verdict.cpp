@@ -1,0 +1,30 @@
+#include "runner/run/verdict.h"
+
+namespace tb::run {
+
+Judgement judge(const RunEnd& end) {
+    using V = ScenarioResult::Verdict;
+    Judgement j;
+    if (end.interrupted) {
+        j.message = "interrupted";
+    } else if (end.steps == StepRunner::Outcome::Failed) {
+        j = {V::Fail, end.stepFailure, end.failedStep};
+    } else if (!end.failure.empty()) {
+        j = {V::Fail, end.failure};
+    } else if (end.steps == StepRunner::Outcome::Passed) {
+        j.verdict = V::Pass;
+    } else {
+        j.message = "the bench's window was closed before the scenario ended";
+    }
+    if (end.expectFailure) {
+        if (j.verdict == V::Fail) {
+            j.verdict = V::ExpectedFailure;
+        } else if (j.verdict == V::Pass) {
+            j.verdict = V::UnexpectedPass;
+            j.message = "passed, but the scenario is marked expect-failure";
+        }
+    }
+    return j;
+}
+
+}  // namespace tb::run

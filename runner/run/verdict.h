@@ -1,0 +1,31 @@
+#pragma once
+// A run's verdict from how it ended: interrupted, a step failed, something else went wrong (the
+// controller, the start settings, the run's files), the steps passed, or the bench's window was
+// closed first; a scenario that expects to fail turns a failure into an expected one and a pass
+// into an unexpected one.
+
+#include <string>
+
+#include "runner/report/scenario_result.h"
+#include "runner/run/step_runner.h"
+
+namespace tb::run {
+
+struct RunEnd {
+    bool interrupted = false;
+    StepRunner::Outcome steps = StepRunner::Outcome::Running;
+    int failedStep = -1;        // with steps Failed: the step's index
+    std::string stepFailure;    // with steps Failed: the step and why it failed
+    std::string failure;        // what went wrong outside the steps; empty: nothing
+    bool expectFailure = false;
+};
+
+struct Judgement {
+    ScenarioResult::Verdict verdict = ScenarioResult::Verdict::Error;
+    std::string message;
+    int failedStep = -1;  // the step the verdict is about; -1: none
+};
+
+Judgement judge(const RunEnd&);
+
+}  // namespace tb::run

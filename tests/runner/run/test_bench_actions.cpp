@@ -1,0 +1,103 @@
+// A screenshot step on a real bench, with things in the run's folder or in the reference's place
+// that should not be there: a link never takes the picture outside the folder, a FIFO as the
+// reference is refused at once instead of waited on, and a picture that differs still says so.
+
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/bench_app.h"
+#include "runner/faults/exchange_files_link.h"
+#include "runner/faults/fault_injector.h"
+#include "runner/run/bench_actions.h"
+#include "ui/view/form_window.h"
+
+using namespace tb;
+using namespace tb::run;
+
+namespace {
+
+// A bench after its start-up, its actions writing into out/; outside/ is where links point.
+struct ActionsBench {
+    QTemporaryDir root;
+    QString out = root.filePath("out"), outside = root.filePath("outside");
+    ExchangeFilesLink link{(QDir().mkpath(root.filePath("exchange")), root.filePath("exchange").toStdString())};
+    FaultInjector faults{link};
+    std::unique_ptr<BenchApp> bench = std::make_unique<BenchApp>(faults.link());
+    BenchActions actions{bench, out, faults};
+
+    ActionsBench() {
+        QDir().mkpath(out);
+        QDir().mkpath(outside);
+        faults.attach(bench->form());
+        bench->window().show();
+        bench->form().prologue();
+    }
+    std::string screenshot(const QString& saveTo, const QString& reference = {}) {
+        ScreenshotStep step;
+        step.saveTo = saveTo.toStdString();
+        if (!reference.isEmpty()) {
+            step.compareWith = reference.toStdString();
+            step.compareWithText = QFileInfo(reference).fileName().toStdString();
+        }
+        return actions.screenshot(step);
+    }
+    QStringList outsideEntries() const { return QDir(outside).entryList(QDir::NoDotAndDotDot | QDir::AllEntries); }
+};
+
+}  // namespace
+
+class BenchActionsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void screenshots_data() {
+        QTest::addColumn<QString>("saveTo");
+        QTest::addColumn<QString>("placed");     // what stands in the run's folder first
+        QTest::addColumn<QString>("reference");  // none, same, altered, fifo, missing
+        QTest::addColumn<QString>("message");    // what the step says; empty: it passes
+        QTest::newRow("saved") << "shots/end.png" << "" << "none" << "";
+        QTest::newRow("same as the reference") << "end.png" << "" << "same" << "";
+        QTest::newRow("folder is a link") << "shots/end.png" << "shots -> outside" << "none"
+                                          << "could not be saved as OUT/shots/end.png: shots: it is a symbolic link";
+        QTest::newRow("file is a link") << "end.png" << "end.png -> outside/end.png" << "none"
+                                        << "could not be saved as OUT/end.png: it is a symbolic link, not a regular file";
+        QTest::newRow("file is a FIFO") << "end.png" << "end.png fifo" << "none"
+                                        << "could not be saved as OUT/end.png: it is a FIFO, not a regular file";
+        QTest::newRow("reference is a FIFO") << "end.png" << "" << "fifo"
+                                             << "the reference picture ref.png could not be read: it is a FIFO";
+        QTest::newRow("reference is missing") << "end.png" << "" << "missing"
+                                              << "could not be read: No such file or directory";
+        QTest::newRow("differs, diff picture's place a link") << "end.png" << "end.diff.png -> outside/diff.png"
+                                                              << "altered" << "differs from ref.png in 1 pixels";
+    }
+    void screenshots() {
+        QFETCH(QString, saveTo);
+        QFETCH(QString, placed);
+        QFETCH(QString, reference);
+        QFETCH(QString, message);
+        ActionsBench b;
+        const QString ref = b.root.filePath("ref.png");
+        if (reference == "same" || reference == "altered") {
+            QCOMPARE(b.screenshot("now.png"), std::string());  // the window as it is now
+            QImage picture(QDir(b.out).filePath("now.png"));
+            if (reference == "altered") picture.setPixel(0, 0, picture.pixel(0, 0) ^ 0xffffff);
+            QVERIFY(picture.save(ref));
+        }
+        if (reference == "fifo") QCOMPARE(::mkfifo(QFile::encodeName(ref).constData(), 0600), 0);
+        const QStringList place = placed.split(' ', Qt::SkipEmptyParts);
+        if (place.size() == 3) QVERIFY(QFile::link(b.root.filePath(place[2]), QDir(b.out).filePath(place[0])));
+        if (place.size() == 2) QCOMPARE(::mkfifo(QFile::encodeName(QDir(b.out).filePath(place[0])).constData(), 0600), 0);
+
+        const std::string said = b.screenshot(saveTo, reference == "none" ? QString() : ref);
+        message.replace("OUT", b.out);
+        QVERIFY2(message.isEmpty() ? said.empty() : QString::fromStdString(said).contains(message), said.c_str());
+        QCOMPARE(b.outsideEntries(), QStringList{});
+        if (message.isEmpty()) QCOMPARE(QImageReader(QDir(b.out).filePath(saveTo)).format(), QByteArray("png"));
+    }
+};
+
+QTEST_MAIN(BenchActionsTest)
+#include "test_bench_actions.moc"

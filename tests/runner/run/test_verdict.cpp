@@ -1,0 +1,67 @@
+// A run's verdict from how it ended: which ending outweighs which, and what expect-failure turns
+// each verdict into.
+
+#include <QtTest>
+
+#include "runner/run/verdict.h"
+
+using namespace tb::run;
+using V = ScenarioResult::Verdict;
+using O = StepRunner::Outcome;
+
+Q_DECLARE_METATYPE(V)
+Q_DECLARE_METATYPE(O)
+
+class VerdictTest : public QObject {
+    Q_OBJECT
+private slots:
+    void judge_data() {
+        QTest::addColumn<bool>("interrupted");
+        QTest::addColumn<O>("steps");
+        QTest::addColumn<QString>("failure");  // outside the steps
+        QTest::addColumn<bool>("expectFailure");
+        QTest::addColumn<V>("verdict");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("failedStep");
+        const QString step = "step 3 (line 9): expect \"home-o\": does not hold";
+        const QString closed = "the bench's window was closed before the scenario ended";
+        const QString xpass = "passed, but the scenario is marked expect-failure";
+
+        QTest::newRow("passed") << false << O::Passed << "" << false << V::Pass << "" << -1;
+        QTest::newRow("step failed") << false << O::Failed << "" << false << V::Fail << step << 2;
+        QTest::newRow("controller ended") << false << O::Running << "controller" << false << V::Fail << "controller" << -1;
+        QTest::newRow("step failure outweighs others") << false << O::Failed << "controller" << false << V::Fail << step << 2;
+        QTest::newRow("passed, trace not written") << false << O::Passed << "trace" << false << V::Fail << "trace" << -1;
+        QTest::newRow("window closed") << false << O::Running << "" << false << V::Error << closed << -1;
+        QTest::newRow("interrupted") << true << O::Running << "" << false << V::Error << "interrupted" << -1;
+        QTest::newRow("interrupted outweighs a failure") << true << O::Failed << "x" << false << V::Error << "interrupted" << -1;
+        QTest::newRow("interrupted outweighs a pass") << true << O::Passed << "" << false << V::Error << "interrupted" << -1;
+        QTest::newRow("expected step failure") << false << O::Failed << "" << true << V::ExpectedFailure << step << 2;
+        QTest::newRow("expected other failure") << false << O::Running << "controller" << true << V::ExpectedFailure
+                                                << "controller" << -1;
+        QTest::newRow("unexpected pass") << false << O::Passed << "" << true << V::UnexpectedPass << xpass << -1;
+        QTest::newRow("expected failure, interrupted") << true << O::Failed << "" << true << V::Error << "interrupted" << -1;
+        QTest::newRow("expected failure, window closed") << false << O::Running << "" << true << V::Error << closed << -1;
+    }
+    void judge() {
+        QFETCH(bool, interrupted);
+        QFETCH(O, steps);
+        QFETCH(QString, failure);
+        QFETCH(bool, expectFailure);
+        QFETCH(V, verdict);
+        QFETCH(QString, message);
+        QFETCH(int, failedStep);
+        RunEnd end{interrupted, steps, -1, {}, failure.toStdString(), expectFailure};
+        if (steps == O::Failed) {
+            end.failedStep = 2;
+            end.stepFailure = "step 3 (line 9): expect \"home-o\": does not hold";
+        }
+        const Judgement j = tb::run::judge(end);
+        QCOMPARE(j.verdict, verdict);
+        QCOMPARE(QString::fromStdString(j.message), message);
+        QCOMPARE(j.failedStep, failedStep);
+    }
+};
+
+QTEST_APPLESS_MAIN(VerdictTest)
+#include "test_verdict.moc"
