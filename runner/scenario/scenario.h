@@ -12,6 +12,7 @@
 #include "runner/scenario/command_line.h"
 #include "runner/scenario/condition.h"
 #include "runner/scenario/duration.h"
+#include "runner/scenario/run_clock.h"
 #include "runner/faults/fault.h"
 #include "runner/scenario/source_pos.h"
 #include "ui/window_limits.h"
@@ -102,6 +103,8 @@ struct Scenario {
     SourcePos controllerPos;
     StartSettings start;
     int sunSpeed = 1;
+    RunClock clock = RunClock::Real;
+    AnswerTimeout answerTimeout = kDefaultAnswerTimeout;  // lockstep only
     double acquired = kDefaultAcquired;  // px: the error below which the sun counts as acquired
     bool expectFailure = false;
     std::vector<Step> steps;

@@ -32,7 +32,8 @@ public:
 
         bool haveName = false, haveSteps = false;
         values_.forEachKey(root, "scenario", {"name", "description", "controller", "start", "sun-speed",
-                                              "acquired", "expect-failure", "steps"},
+                                              "clock", "answer-timeout", "acquired", "expect-failure",
+                                              "steps"},
                            [&](const std::string& key, const YAML::Node& k, const YAML::Node& v) {
             if (key == "name") {
                 scenario_.name = values_.line(v, "name", k);
@@ -45,6 +46,17 @@ public:
                 start(v, k);
             } else if (key == "sun-speed") {
                 scenario_.sunSpeed = values_.wholeNumber(v, "sun-speed", k, kMinSunSpeed, kMaxSunSpeed);
+            } else if (key == "clock") {
+                const std::string name = values_.scalar(v, "clock", k);
+                const std::optional<RunClock> c = clockByName(name);
+                if (!c) values_.fail(v, k, "unknown clock " + inQuotes(name) + "; the clocks are 'real' and 'lockstep'");
+                scenario_.clock = *c;
+            } else if (key == "answer-timeout") {
+                try {
+                    scenario_.answerTimeout = parseAnswerTimeout(values_.scalar(v, "answer-timeout", k));
+                } catch (const std::invalid_argument& e) {
+                    values_.fail(v, k, std::string("'answer-timeout': ") + e.what());
+                }
             } else if (key == "acquired") {
                 scenario_.acquired = values_.number(v, "acquired", k);
                 if (!(scenario_.acquired > 0)) values_.fail(v, k, "'acquired' must be more than 0 (pixels)");

@@ -170,6 +170,27 @@ steps:
         QCOMPARE(s.acquired, 10.0);
         QVERIFY(!s.expectFailure);
         QVERIFY(s.steps.empty());
+        QCOMPARE(s.clock, RunClock::Real);
+        QCOMPARE(s.answerTimeout, AnswerTimeout(std::chrono::seconds(1)));
+    }
+
+    void clockAndAnswerTimeout_data() {
+        QTest::addColumn<QByteArray>("keys");
+        QTest::addColumn<RunClock>("clock");
+        QTest::addColumn<AnswerTimeout>("timeout");
+        using std::chrono::milliseconds;
+        QTest::newRow("lockstep") << QByteArray("clock: lockstep\n") << RunClock::Lockstep << AnswerTimeout(milliseconds(1000));
+        QTest::newRow("real, timeout") << QByteArray("clock: real\nanswer-timeout: 250ms\n") << RunClock::Real << AnswerTimeout(milliseconds(250));
+        QTest::newRow("minutes") << QByteArray("clock: lockstep\nanswer-timeout: 2min\n") << RunClock::Lockstep << AnswerTimeout(milliseconds(120000));
+        QTest::newRow("for ever") << QByteArray("clock: lockstep\nanswer-timeout: none\n") << RunClock::Lockstep << AnswerTimeout();
+    }
+    void clockAndAnswerTimeout() {
+        QFETCH(QByteArray, keys);
+        QFETCH(RunClock, clock);
+        QFETCH(AnswerTimeout, timeout);
+        const Scenario s = load("name: x\n" + keys + "steps: []\n");
+        QCOMPARE(s.clock, clock);
+        QCOMPARE(s.answerTimeout, timeout);
     }
 
     void errors_data() {
@@ -204,6 +225,9 @@ steps:
         QTest::newRow("sun-speed 1.5") << QByteArray("name: x\nsun-speed: 1.5\nsteps: []\n") << "2:12" << "whole number";
         QTest::newRow("acquired 0") << QByteArray("name: x\nacquired: 0\nsteps: []\n") << "2:11" << "more than 0";
         QTest::newRow("acquired nan") << QByteArray("name: x\nacquired: nan\nsteps: []\n") << "2:11" << "must be a number";
+        QTest::newRow("clock fast") << QByteArray("name: x\nclock: fast\nsteps: []\n") << "2:8" << "unknown clock 'fast'; the clocks are 'real' and 'lockstep'";
+        QTest::newRow("answer-timeout in cycles") << QByteArray("name: x\nanswer-timeout: 5 cycles\nsteps: []\n") << "2:17" << "wall time, not cycles";
+        QTest::newRow("answer-timeout never") << QByteArray("name: x\nanswer-timeout: never\nsteps: []\n") << "2:17" << "or 'none' to wait for ever";
         QTest::newRow("expect-failure maybe") << QByteArray("name: x\nexpect-failure: maybe\nsteps: []\n") << "2:17" << "on or off";
         // start.
         QTest::newRow("unknown start key") << QByteArray("name: x\nstart:\n  sped: 10\nsteps: []\n") << "3:3" << "unknown key 'sped' in start; allowed: speed, sun, cloud, wind";
