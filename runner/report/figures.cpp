@@ -50,6 +50,7 @@ void RunFigures::add(const CycleObservation& o) {
         ++commands_;
         if (o.badCommand) ++badCommands_;
     }
+    unanswered_ += o.unanswered;
 }
 
 double RunFigures::acquiredAfter() const { return acquired_ ? acquiredAfter_ : kNaN; }
@@ -82,13 +83,14 @@ void RunFigures::fill(Sample& s) const {
     s[Var::EndStopCycles] = static_cast<double>(endStopCycles());
     s[Var::Commands] = static_cast<double>(commands());
     s[Var::BadCommands] = static_cast<double>(badCommands());
+    s[Var::Unanswered] = static_cast<double>(unanswered());
 }
 
 std::vector<std::pair<std::string, double>> RunFigures::named() const {
     Sample s;
     fill(s);
     std::vector<std::pair<std::string, double>> figures;
-    for (int i = static_cast<int>(Var::AcquiredAfter); i <= static_cast<int>(Var::BadCommands); ++i)
+    for (int i = static_cast<int>(kFirstFigure); i <= static_cast<int>(kLastFigure); ++i)
         figures.emplace_back(std::string(kVarNames[i]), s.value[i]);
     return figures;
 }

@@ -26,7 +26,11 @@ struct CycleObservation {
     bool commandV[2] = {false, false};      // the same for the vertical axis (Chk(2), Chk(3))
     bool consumed = false;                  // an out.txt was consumed this cycle
     bool badCommand = false;                // ... and its first field was not a number
+    bool unanswered = false;                // in lockstep: began without the controller's answer
 };
+
+// The running figures are the variables from the first to the last of these.
+inline constexpr Var kFirstFigure = Var::AcquiredAfter, kLastFigure = Var::Unanswered;
 
 class RunFigures {
 public:
@@ -34,7 +38,7 @@ public:
     explicit RunFigures(double acquiredThreshold);
 
     void add(const CycleObservation& o);
-    // Writes the figure variables, AcquiredAfter to BadCommands.
+    // Writes the figure variables, kFirstFigure to kLastFigure.
     void fill(Sample& s) const;
 
     bool acquired() const { return acquired_; }
@@ -54,6 +58,7 @@ public:
     long endStopCycles() const { return endStopCycles_; }
     long commands() const { return commands_; }
     long badCommands() const { return badCommands_; }
+    long unanswered() const { return unanswered_; }
 
     // Every figure with its variable's name, in variable order.
     std::vector<std::pair<std::string, double>> named() const;
@@ -80,6 +85,7 @@ private:
     long endStopCycles_ = 0;
     long commands_ = 0;
     long badCommands_ = 0;
+    long unanswered_ = 0;
 };
 
 }  // namespace tb::run

@@ -1,5 +1,7 @@
 #include "runner/run/cycle_sampler.h"
 
+#include <utility>
+
 #include "world/world.h"
 
 namespace tb::run {
@@ -61,6 +63,7 @@ void CycleSampler::sample(const State& s, const ElementModel& m, const ExchangeF
     o.commandV[1] = out3;
     o.consumed = link.consumed();
     o.badCommand = link.badCommand();
+    o.unanswered = std::exchange(unanswered_, false);
     figures_.add(o);
     figures_.fill(out);
     prevPosO_ = s.PosO;

@@ -23,9 +23,12 @@ public:
     const RunFigures& figures() const { return figures_; }
     // A bench started afresh begins at home: its first steps start from there.
     void benchRestarted() { prevPosO_ = prevPosV_ = 0; }
+    // In lockstep: the next cycle begins without the controller's answer.
+    void nextCycleUnanswered() { unanswered_ = true; }
 
 private:
     RunFigures figures_;
+    bool unanswered_ = false;
     double prevPosO_ = 0, prevPosV_ = 0;
     long stalledCyclesO_ = 0, stalledCyclesV_ = 0;
 };

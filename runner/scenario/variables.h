@@ -19,6 +19,9 @@ enum class Var : std::uint8_t {
     // Running figures of the whole run so far.
     AcquiredAfter, ErrorMedian, ErrorP95, ErrorMax, OnSun,
     StepsO, StepsV, ReversalsO, ReversalsV, EndStopCycles, Commands, BadCommands,
+    // In lockstep, the cycles that went ahead without the controller's answer (none on the wall
+    // clock).
+    Unanswered,
     // Injected faults: whether any is active, the sensors' true readings beside the ones sent,
     // and the cycles in which an axis was commanded while stalled.
     FaultActive, TrueCdas1, TrueCdas2, TrueCdas3, TrueCdas4, StalledCyclesO, StalledCyclesV,
@@ -33,6 +36,7 @@ inline constexpr std::array<std::string_view, kVarCount> kVarNames{
     "pos-o", "pos-v", "head-x", "head-y", "sun-x", "sun-y", "light", "shaded", "night", "error",
     "acquired-after", "error-median", "error-p95", "error-max", "on-sun",
     "steps-o", "steps-v", "reversals-o", "reversals-v", "end-stop-cycles", "commands", "bad-commands",
+    "unanswered",
     "fault-active", "true-cdas1", "true-cdas2", "true-cdas3", "true-cdas4", "stalled-cycles-o", "stalled-cycles-v",
 };
 

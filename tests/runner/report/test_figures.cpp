@@ -288,7 +288,7 @@ private slots:
         f.fill(s);
         for (int i = 0; i < kVarCount; ++i) {
             const auto v = static_cast<Var>(i);
-            const bool figure = i >= int(Var::AcquiredAfter) && i <= int(Var::BadCommands);
+            const bool figure = i >= int(kFirstFigure) && i <= int(kLastFigure);
             if (!figure) QCOMPARE(s[v], -7.0);
         }
         for (const Var v : {Var::AcquiredAfter, Var::ErrorMedian, Var::ErrorP95, Var::ErrorMax, Var::OnSun})
@@ -297,6 +297,7 @@ private slots:
         QCOMPARE(s[Var::StepsV], 0.0);
         QCOMPARE(s[Var::Commands], 1.0);
         QCOMPARE(s[Var::BadCommands], 0.0);
+        QCOMPARE(s[Var::Unanswered], 0.0);
 
         f.add(dayCycle(2, 4));
         f.add(dayCycle(3, 6));
@@ -309,9 +310,9 @@ private slots:
 
         // The named list holds the same values under the variables' names, in their order.
         const auto named = f.named();
-        QCOMPARE(int(named.size()), int(Var::BadCommands) - int(Var::AcquiredAfter) + 1);
+        QCOMPARE(int(named.size()), int(kLastFigure) - int(kFirstFigure) + 1);
         for (std::size_t k = 0; k < named.size(); ++k) {
-            const auto v = static_cast<Var>(int(Var::AcquiredAfter) + int(k));
+            const auto v = static_cast<Var>(int(kFirstFigure) + int(k));
             QCOMPARE(QString::fromStdString(named[k].first), QString::fromLatin1(varName(v).data()));
             QVERIFY(same(named[k].second, s[v]));
         }
