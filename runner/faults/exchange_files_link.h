@@ -1,7 +1,7 @@
 #pragma once
 // The bottom of a run's link: every call goes straight to the exchange files, exactly as with the
 // bench alone, and the link tells of each cycle whether an out.txt was consumed and whether its
-// first field was no number.
+// first field was no number, and counts the inp.txt files it was asked to write.
 
 #include <string>
 
@@ -19,19 +19,28 @@ public:
         badCommand_ = consumed_ && !files_.lastCommandWasNumber();
         return failed;
     }
-    void WriteInputs(const ElementModel& m) override { files_.WriteInputs(m); }
+    void WriteInputs(const ElementModel& m) override {
+        files_.WriteInputs(m);
+        ++inputsWritten_;
+    }
     // Writes inp.txt with this text, as WriteInputs does with the model's.
-    void writeInputText(const std::string& text) { files_.writeInputText(text); }
+    void writeInputText(const std::string& text) {
+        files_.writeInputText(text);
+        ++inputsWritten_;
+    }
 
     // Of the cycle just run: whether an out.txt was consumed, and whether its first field was no
     // number.
     bool consumed() const { return consumed_; }
     bool badCommand() const { return badCommand_; }
+    // How many inp.txt were written so far (a frozen link writes none).
+    unsigned long inputsWritten() const { return inputsWritten_; }
 
 private:
     ExchangeFiles files_;
     bool consumed_ = false;
     bool badCommand_ = false;
+    unsigned long inputsWritten_ = 0;
 };
 
 }  // namespace tb::run

@@ -44,7 +44,10 @@ QJsonObject toJson(const ScenarioResult& r) {
         {"name", qs(r.name)},
         {"file", qs(r.file)},
         {"verdict", QString::fromLatin1(verdict.data(), qsizetype(verdict.size()))},
+        {"clock", qs(r.clock)},
         {"wall-seconds", r.wallSeconds},
+        {"simulated-seconds", r.simulatedSeconds},
+        {"speed-up", std::isfinite(r.speedUp()) ? QJsonValue(r.speedUp()) : QJsonValue(QJsonValue::Null)},
         {"figures", figures},
         {"failed-step", r.failedStep},
         {"failed-line", r.failedLine},
@@ -71,7 +74,7 @@ std::optional<ScenarioResult> fromJson(const QJsonObject& json, QString* error) 
         into = v.toInt();
         return true;
     };
-    if (!text("name", r.name) || !text("file", r.file) || !text("message", r.message) ||
+    if (!text("name", r.name) || !text("file", r.file) || !text("message", r.message) || !text("clock", r.clock) ||
         !text("output-dir", r.outputDir) || !integer("failed-step", r.failedStep) ||
         !integer("failed-line", r.failedLine))
         return std::nullopt;
@@ -83,12 +86,14 @@ std::optional<ScenarioResult> fromJson(const QJsonObject& json, QString* error) 
     }
     r.verdict = *verdict;
 
-    const auto wall = json.value("wall-seconds");
-    if (!wall.isUndefined() && !wall.isDouble()) {
-        fail(error, QStringLiteral("\"wall-seconds\" is not a number"));
-        return std::nullopt;
+    for (const auto& [key, into] : {std::pair{"wall-seconds", &r.wallSeconds}, std::pair{"simulated-seconds", &r.simulatedSeconds}}) {
+        const auto v = json.value(QLatin1String(key));
+        if (!v.isUndefined() && !v.isDouble()) {
+            fail(error, QStringLiteral("\"%1\" is not a number").arg(QLatin1String(key)));
+            return std::nullopt;
+        }
+        *into = v.toDouble();
     }
-    r.wallSeconds = wall.toDouble();
 
     for (const char* key : {"figures", "faults"}) {
         const auto list = json.value(QLatin1String(key));

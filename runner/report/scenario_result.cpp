@@ -4,6 +4,10 @@
 
 namespace tb::run {
 
+double ScenarioResult::speedUp() const {
+    return wallSeconds > 0 ? simulatedSeconds / wallSeconds : std::numeric_limits<double>::quiet_NaN();
+}
+
 double ScenarioResult::figure(std::string_view figureName) const {
     for (const auto& [name, value] : figures)
         if (name == figureName) return value;

@@ -1,6 +1,6 @@
 #pragma once
-// The outcome of one scenario run: verdict, wall time, final figures and, for a failure, the
-// first failed step. Shared by the engine, the reports and the command line.
+// The outcome of one scenario run: verdict, wall time and the run's own, final figures and, for a
+// failure, the first failed step. Shared by the engine, the reports and the command line.
 
 #include <string>
 #include <string_view>
@@ -15,6 +15,8 @@ struct ScenarioResult {
     std::string name, file;  // the scenario's name and its file's path as given
     Verdict verdict = Verdict::Error;
     double wallSeconds = 0;
+    std::string clock = "real";   // what the run's time counted: "real" or "lockstep"
+    double simulatedSeconds = 0;  // the run's own time when its last cycle began
     std::vector<std::pair<std::string, double>> figures;  // figure name -> value (NaN: not known)
     int failedStep = -1;   // 0-based index in the steps; -1: no step failed
     int failedLine = 0;    // the step's line in the file; 0: none
@@ -24,6 +26,9 @@ struct ScenarioResult {
 
     // The figure's value; NaN when it is missing.
     double figure(std::string_view figureName) const;
+    // The run's time over the wall time it took: how much faster than real time it ran (NaN
+    // before any wall time passed).
+    double speedUp() const;
 };
 
 // Every verdict, in the enum's order.

@@ -63,7 +63,8 @@ bool AnswerWatcher::drain() {
     return answered;
 }
 
-AnswerWatcher::Outcome AnswerWatcher::wait(std::optional<std::chrono::milliseconds> timeout) {
+AnswerWatcher::Outcome AnswerWatcher::wait(std::optional<std::chrono::milliseconds> timeout,
+                                            const std::function<bool()>& stopWhen) {
     // What happened before this wait (the bench's own inp.txt, an answer already read) is old.
     drain();
     arrived_ = false;
@@ -77,10 +78,7 @@ AnswerWatcher::Outcome AnswerWatcher::wait(std::optional<std::chrono::millisecon
         timer.start(*timeout);
     }
     for (;;) {
-        if (stopped_) {
-            stopped_ = false;
-            return Outcome::Stopped;
-        }
+        if (stopWhen && stopWhen()) return Outcome::Stopped;
         // An event for out.txt may stand for a file already gone again, or for something that is
         // not a file: only a regular file in place is an answer.
         if (arrived_ && answerInPlace()) return Outcome::Answered;

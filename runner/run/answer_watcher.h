@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,10 +25,9 @@ public:
 
     enum class Outcome { Answered, TimedOut, Stopped };
     // Processes Qt's events until an out.txt is in place (at once if one already is), `timeout`
-    // of wall time has passed (none: for ever), or stop() is called from an event handler.
-    Outcome wait(std::optional<std::chrono::milliseconds> timeout);
-    // Ends the wait under way, or the next one, with Stopped.
-    void stop() { stopped_ = true; }
+    // of wall time has passed (none: for ever), or `stopWhen` holds, looked at after every event
+    // (a signal handled, the controller's end noticed).
+    Outcome wait(std::optional<std::chrono::milliseconds> timeout, const std::function<bool()>& stopWhen = {});
 
 private:
     bool answerInPlace() const;
@@ -39,7 +39,6 @@ private:
     QString error_;
     std::unique_ptr<QSocketNotifier> notifier_;
     bool arrived_ = false;
-    bool stopped_ = false;
 };
 
 }  // namespace tb::run

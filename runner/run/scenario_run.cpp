@@ -16,6 +16,7 @@
 #include "runner/run/bench_actions.h"
 #include "runner/run/controller_process.h"
 #include "runner/run/cycle_sampler.h"
+#include "runner/run/lockstep_pacing.h"
 #include "runner/run/descendants.h"
 #include "runner/run/exchange_directory.h"
 #include "runner/run/step_runner.h"
@@ -60,7 +61,9 @@ public:
           steps_(scenario.steps, actions_),
           sampler_(scenario.acquired),
           trace_(out_.filePath("trace.csv")),
-          plot_(scenario.acquired) {}
+          plot_(scenario.acquired) {
+        if (scenario.clock == RunClock::Lockstep) lockstep_.emplace(exchangeDir, scenario.answerTimeout);
+    }
 
     ScenarioResult run() {
         UnixSignalWatcher stopSignals({SIGTERM, SIGINT, SIGHUP}, [this](int) {
@@ -83,6 +86,10 @@ private:
     // the controller starts.
     void setUp() {
         startBench();
+        if (lockstep_ && !lockstep_->error().isEmpty()) {
+            failure_ = lockstep_->error().toStdString();
+            return;
+        }
         applyStart();
         if (failure_.empty()) startController();
         static constexpr std::string_view kExtraColumns[] = {"faults"};
@@ -91,8 +98,11 @@ private:
     }
 
     void startBench() {
+        // Simulated time goes on across a restart: the old bench's, and the cycle it would have
+        // waited for, are behind the new one.
+        if (bench_) simulatedBeforeMs_ += bench_->simulatedMs() + bench_->model().timer(TimerId::Tim).interval;
         bench_.reset();
-        bench_ = std::make_unique<BenchApp>(faults_.link());
+        bench_ = std::make_unique<BenchApp>(faults_.link(), lockstep_ ? BenchClock::Simulated : BenchClock::Real);
         faults_.attach(bench_->form());
         bench_->setSunTicksPerTick(scenario_.sunSpeed);
         bench_->window().show();
@@ -120,22 +130,24 @@ private:
         }
         if (!controller_->start(QString::fromStdString(argv[0]), arguments, exchangeDir_, log_))
             failure_ = "the controller could not be started: " + controller_->error().toStdString();
+        if (lockstep_) lockstep_->controllerStarted();
     }
 
     // One cycle of the bench, its sample, the steps after it, and what they asked for. False
     // once the run is over.
     bool runCycle() {
         Form1& form = bench_->form();
-        if (cycle_ == 0) clock_.start();
-        const double time = static_cast<double>(clock_.nsecsElapsed()) / 1e9;
+        const double time = cycleStartTime();
         // The faults that act in this cycle: those the steps left after the cycle before.
         if (faults_.generation() != faultsSeen_) {
             faultsSeen_ = faults_.generation();
             faultBands_.update(faults_.active(), time, plot_);
             rowFaultsText_ = faults_.activeText();
         }
+        const unsigned long inputsBefore = link_.inputsWritten();
         form.cycle();
         ++cycle_;
+        lastTime_ = time;
         sampler_.sample(form.state(), bench_->model(), link_, faults_, cycle_, time, sample_);
         const StepRunner::Outcome outcome = steps_.afterCycle(sample_);
         const std::string marks = actions_.takeMarks();
@@ -154,8 +166,33 @@ private:
             restart(*target);
             return failure_.empty();  // the new bench, or the new controller, starts with a cycle
         }
-        form.waitForTick();
-        return true;
+        if (!lockstep_) {
+            form.waitForTick();
+            return true;
+        }
+        return awaitAnswer(inputsBefore) && bench_->nextCycle();
+    }
+
+    // Seconds since the first cycle began: on the wall clock, or on the simulated one.
+    double cycleStartTime() {
+        if (lockstep_) return static_cast<double>(simulatedBeforeMs_ + bench_->simulatedMs()) / 1000;
+        if (cycle_ == 0) wallClock_.start();
+        return static_cast<double>(wallClock_.nsecsElapsed()) / 1e9;
+    }
+
+    // In lockstep, after a cycle: the controller's answer to the inp.txt it wrote. Nothing is
+    // waited for when no inp.txt was written (a frozen link) or no controller runs. False when
+    // the controller has stopped answering altogether.
+    bool awaitAnswer(unsigned long inputsBefore) {
+        if (!scenario_.controller || link_.inputsWritten() == inputsBefore) return true;
+        const auto answer = lockstep_->await([this] {
+            return !bench_->form().state().Running || controller_->hasExited();
+        });
+        if (answer != LockstepPacing::Answer::Missing) return true;
+        sampler_.nextCycleUnanswered();
+        if (lockstep_->unansweredInARow() < kUnansweredInARow) return true;
+        failure_ = lockstep_->failure();
+        return false;
     }
 
     void restart(RestartTarget target) {
@@ -197,6 +234,8 @@ private:
             r.failedLine = scenario_.steps[static_cast<std::size_t>(j.failedStep)].pos.line;
         }
         r.figures = sampler_.figures().named();
+        r.clock = std::string(clockName(scenario_.clock));
+        r.simulatedSeconds = lastTime_;
         r.faults = faults_.applied();
         return r;
     }
@@ -219,7 +258,10 @@ private:
     unsigned faultsSeen_ = 0;
     std::string rowFaultsText_;  // copied when the faults change, since the steps change them
     Sample sample_;
-    QElapsedTimer clock_;
+    std::optional<LockstepPacing> lockstep_;  // on the simulated clock
+    QElapsedTimer wallClock_;                 // or on the wall clock
+    std::int64_t simulatedBeforeMs_ = 0;      // of the benches before this one
+    double lastTime_ = 0;                     // when the last cycle began
     long cycle_ = 0;
     bool interrupted_ = false;
     std::string failure_;  // what went wrong outside the steps: start settings, controller, files

@@ -84,8 +84,9 @@ private slots:
     void stopEndsAWaitForEver() {
         QTemporaryDir tmp;
         AnswerWatcher watcher(tmp.path());
-        QTimer::singleShot(20, [&] { watcher.stop(); });
-        QCOMPARE(watcher.wait(std::nullopt), AnswerWatcher::Outcome::Stopped);
+        bool stop = false;
+        QTimer::singleShot(20, [&] { stop = true; });
+        QCOMPARE(watcher.wait(std::nullopt, [&] { return stop; }), AnswerWatcher::Outcome::Stopped);
     }
 
     void aMissingDirectoryIsAnError() {

@@ -1,0 +1,49 @@
+#pragma once
+// What paces a run in lockstep: after a cycle that wrote inp.txt, the next one begins once the
+// controller has answered with an out.txt. A controller that does not answer within the answer
+// timeout costs that much wall time and a cycle without a command; a few of those in a row end
+// the run, since such a controller is not taking part in lockstep at all.
+
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "runner/run/answer_watcher.h"
+#include "runner/scenario/run_clock.h"
+
+namespace tb::run {
+
+// Unanswered cycles in a row that fail the run.
+inline constexpr int kUnansweredInARow = 5;
+// What a controller's first answer after its start may take on the wall clock, however short the
+// answer timeout: an interpreter, a virtual machine or a PLC runtime may need seconds to start.
+inline constexpr std::chrono::milliseconds kStartUpAllowance{10000};
+
+class LockstepPacing {
+public:
+    LockstepPacing(const QString& exchangeDir, AnswerTimeout timeout);
+
+    // Empty, or why the exchange directory cannot be watched.
+    const QString& error() const { return watcher_.error(); }
+
+    // The controller was started or started again: its next answer may take the start-up
+    // allowance.
+    void controllerStarted() { starting_ = true; }
+
+    enum class Answer { Given, Missing, Stopped };
+    // Waits for the answer to the inp.txt just written; Stopped when `stopWhen` held first.
+    Answer await(const std::function<bool()>& stopWhen);
+
+    long unansweredInARow() const { return inARow_; }
+    // Why the run cannot go on, once kUnansweredInARow cycles in a row went unanswered.
+    std::string failure() const;
+
+private:
+    AnswerWatcher watcher_;
+    AnswerTimeout timeout_;
+    bool starting_ = true;
+    long inARow_ = 0;
+};
+
+}  // namespace tb::run
