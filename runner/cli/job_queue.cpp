@@ -63,6 +63,8 @@ void JobQueue::start(Job job) {
     QStringList args{"--run-one", job.file, "--out", job.outputDir};
     if (!job.exchangeDir.isEmpty()) args << "--dir" << job.exchangeDir;
     if (!options_.controller.isEmpty()) args << "--controller" << options_.controller;
+    if (!options_.clock.isEmpty()) args << "--clock" << options_.clock;
+    if (!options_.answerTimeout.isEmpty()) args << "--answer-timeout" << options_.answerTimeout;
     if (options_.keep) args << "--keep";
     if (options_.show) args << "--show";
     process->setProgram(QCoreApplication::applicationFilePath());

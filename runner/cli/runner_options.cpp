@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <cstdio>
+#include <stdexcept>
 
 namespace tb::run {
 
@@ -30,6 +31,12 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     const QCommandLineOption help(QStringList{"h", "help"}, "Show this help and exit.");
     const QCommandLineOption version("version", "Show the version and exit.");
     const QCommandLineOption controller("controller", "Run CMD as the controller of every scenario.", "CMD");
+    const QCommandLineOption clock("clock",
+                                   "Run every scenario on CLOCK: real (the wall clock) or lockstep (simulated time,\n"
+                                   "each cycle once the controller has answered the last).", "CLOCK");
+    const QCommandLineOption answerTimeout("answer-timeout",
+                                           "In lockstep, wait at most T of wall time for each answer (e.g. 1s, 250ms),\n"
+                                           "or none to wait for ever.", "T");
     const QCommandLineOption dir("dir", "Exchange files in DIR instead of a fresh temporary directory.", "DIR");
     const QCommandLineOption keep("keep", "Keep the temporary exchange directories.");
     const QCommandLineOption show("show", "Show the bench's window during the run (needs a display).");
@@ -40,7 +47,7 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     const QCommandLineOption runOne("run-one", "", "FILE");
     QCommandLineOption hiddenRunOne = runOne;
     hiddenRunOne.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({help, version, controller, dir, keep, show, jobs, shard, out, junit, hiddenRunOne});
+    parser.addOptions({help, version, controller, clock, answerTimeout, dir, keep, show, jobs, shard, out, junit, hiddenRunOne});
     parser.addPositionalArgument("SCENARIO.yaml", "Scenario files to run.", "[SCENARIO.yaml...]");
 
     if (!parser.parse(arguments)) {
@@ -58,6 +65,8 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
 
     o.scenarios = parser.positionalArguments();
     o.controller = parser.value(controller);
+    o.clock = parser.value(clock);
+    o.answerTimeout = parser.value(answerTimeout);
     o.exchangeDir = parser.value(dir);
     o.outDir = parser.value(out);
     o.junit = parser.value(junit);
@@ -92,6 +101,18 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
         printError("--out needs a directory");
         return ParseOutcome::UsageError;
     }
+    if (parser.isSet(clock) && !clockByName(o.clock.toStdString())) {
+        printError("--clock takes real or lockstep");
+        return ParseOutcome::UsageError;
+    }
+    if (parser.isSet(answerTimeout)) {
+        try {
+            parseAnswerTimeout(o.answerTimeout.toStdString());
+        } catch (const std::invalid_argument& e) {
+            printError(QStringLiteral("--answer-timeout: ") + e.what());
+            return ParseOutcome::UsageError;
+        }
+    }
     if (parser.isSet(junit) && o.junit.isEmpty()) {
         printError("--junit needs a file name");
         return ParseOutcome::UsageError;
@@ -103,6 +124,8 @@ LoadOptions loadOptionsFor(const RunnerOptions& o) {
     LoadOptions load;
     if (!o.controller.isEmpty())
         load.controller = parseControllerCommand(o.controller.toStdString(), QDir::currentPath().toStdString());
+    if (!o.clock.isEmpty()) load.clock = clockByName(o.clock.toStdString());
+    if (!o.answerTimeout.isEmpty()) load.answerTimeout = parseAnswerTimeout(o.answerTimeout.toStdString());
     return load;
 }
 

@@ -11,6 +11,8 @@ namespace tb::run {
 struct RunnerOptions {
     QStringList scenarios;        // files, in command-line order
     QString controller;           // replaces every scenario's controller when set
+    QString clock;                // --clock: replaces every scenario's clock when set
+    QString answerTimeout;        // --answer-timeout: likewise
     QString exchangeDir;          // --dir
     QString outDir = QStringLiteral("tracker-bench-runs");
     QString junit;                // --junit FILE
@@ -27,8 +29,9 @@ enum class ParseOutcome { Run, ExitOk, UsageError };
 // pointer to --help on stderr (UsageError).
 ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& options);
 
-// How the scenario files are to be loaded: with --controller in place of their own. Throws
-// std::invalid_argument when --controller names no command that can be run.
+// How the scenario files are to be loaded: with --controller, --clock and --answer-timeout in
+// place of their own. Throws std::invalid_argument when --controller names no command that can be
+// run.
 LoadOptions loadOptionsFor(const RunnerOptions& options);
 
 }  // namespace tb::run

@@ -36,6 +36,13 @@ constexpr std::array<ConsoleFigure, 4> kConsoleFigures{{
     {Var::ReversalsO, 0},
 }};
 
+// "12.3 s": to a tenth, as a reader compares run times.
+std::string secondsText(double seconds) {
+    if (!std::isfinite(seconds) || std::fabs(seconds) >= 1e9) seconds = 0;
+    char text[kNumberTextMax];
+    return std::string(text, std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 1).ptr) + " s";
+}
+
 }  // namespace
 
 std::string summaryLine(const ScenarioResult& r, int nameWidth) {
@@ -43,9 +50,8 @@ std::string summaryLine(const ScenarioResult& r, int nameWidth) {
     if (static_cast<int>(line.size()) < nameWidth) line.resize(static_cast<std::size_t>(nameWidth), ' ');
     line += "  ";
     line += tag(r.verdict);
-    char wall[kNumberTextMax];
-    const double seconds = std::isfinite(r.wallSeconds) && std::fabs(r.wallSeconds) < 1e9 ? r.wallSeconds : 0;
-    line += "  " + std::string(wall, std::to_chars(wall, wall + sizeof wall, seconds, std::chars_format::fixed, 1).ptr) + " s";
+    line += "  " + secondsText(r.wallSeconds) + ' ' + r.clock;
+    if (r.clock != "real") line += " (" + secondsText(r.simulatedSeconds) + " simulated)";
     if (!r.figures.empty()) {
         line += ' ';
         for (const auto& f : kConsoleFigures) {

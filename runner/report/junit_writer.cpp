@@ -52,18 +52,22 @@ void writeTestCase(QXmlStreamWriter& xml, const ScenarioResult& r) {
     for (const auto& f : r.faults) faults += (faults.empty() ? "" : "; ") + f;
     if (!r.figures.empty() || !faults.empty()) {
         xml.writeStartElement("properties");
+        const auto property = [&](const QString& name, const QString& value) {
+            xml.writeStartElement("property");
+            xml.writeAttribute("name", name);
+            xml.writeAttribute("value", value);
+            xml.writeEndElement();
+        };
         for (const auto& [name, value] : r.figures) {
             xml.writeStartElement("property");
             xml.writeAttribute("name", xmlSafe(name));
             xml.writeAttribute("value", figureValue(value));
             xml.writeEndElement();
         }
-        if (!faults.empty()) {
-            xml.writeStartElement("property");
-            xml.writeAttribute("name", QStringLiteral("faults"));
-            xml.writeAttribute("value", xmlSafe(faults));
-            xml.writeEndElement();
-        }
+        if (!faults.empty()) property(QStringLiteral("faults"), xmlSafe(faults));
+        // Which clock the run's times and figures count, and how long it ran on that clock.
+        property(QStringLiteral("clock"), xmlSafe(r.clock));
+        property(QStringLiteral("simulated-seconds"), figureValue(r.simulatedSeconds));
         xml.writeEndElement();
     }
 

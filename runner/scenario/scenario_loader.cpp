@@ -70,6 +70,8 @@ public:
         if (!haveName) values_.fail(root, "the scenario has no 'name'");
         if (!haveSteps) values_.fail(root, "the scenario has no 'steps' (write 'steps: []' for none)");
         if (options_.controller) scenario_.controller = options_.controller;
+        if (options_.clock) scenario_.clock = *options_.clock;
+        if (options_.answerTimeout) scenario_.answerTimeout = *options_.answerTimeout;
         return std::move(scenario_);
     }
 

@@ -19,6 +19,9 @@ struct LoadOptions {
     // A controller given on the runner's command line. It replaces the file's, whose program is
     // then not looked for (its quoting is still checked).
     std::optional<ControllerCommand> controller;
+    // A clock and an answer timeout given on the command line: they replace the file's.
+    std::optional<RunClock> clock;
+    std::optional<AnswerTimeout> answerTimeout;
 };
 
 // Throws ScenarioError.

@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -34,6 +36,35 @@ const char* const kShuttle =
     "until grep -qs 'PORT= [1357]' inp.txt; do sleep 0.05; done\n"  // back home: port bit 0
     "put junk; exec sleep 600\n";
 
+// Controllers for lockstep: each takes an inp.txt away as it answers it, so that the next one is
+// new. One answers every cycle; the other answers the first only.
+const char* const kAnswersEvery =
+    "#!/bin/sh\n"
+    "echo $$ > \"$1/../controller.pid\"\n"
+    "while :; do\n"
+    "  if [ -e inp.txt ]; then rm -f inp.txt; printf 'S=10\\r\\n' > out.tmp && mv out.tmp out.txt; fi\n"
+    "  sleep 0.002\n"
+    "done\n";
+const char* const kAnswersOnce =
+    "#!/bin/sh\n"
+    "echo $$ > \"$1/../controller.pid\"\n"
+    "until [ -e inp.txt ]; do sleep 0.01; done\n"
+    "printf 'S=10\\r\\n' > out.tmp && mv out.tmp out.txt\n"
+    "exec sleep 600\n";
+
+// A value of a run's result.json.
+QJsonValue resultValue(const QString& outDir, const QString& scenario, const QString& key) {
+    QFile f(QDir(outDir).filePath(scenario + "/result.json"));
+    f.open(QIODevice::ReadOnly);
+    return QJsonDocument::fromJson(f.readAll()).object().value(key);
+}
+
+double resultFigure(const QString& outDir, const QString& scenario, const QString& name) {
+    for (const auto figure : resultValue(outDir, scenario, "figures").toArray())
+        if (figure.toObject().value("name").toString() == name) return figure.toObject().value("value").toDouble();
+    return std::nan("");
+}
+
 struct RunnerFixture {
     QTemporaryDir root;
     QString tmp = root.filePath("tmp");  // $TMPDIR of the runner: its exchange directories
@@ -41,8 +72,11 @@ struct RunnerFixture {
 
     RunnerFixture() {
         QDir().mkpath(tmp);
-        write("shuttle.sh", kShuttle);
-        QFile::setPermissions(root.filePath("shuttle.sh"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        for (const auto& [name, text] : {std::pair{"shuttle.sh", kShuttle}, std::pair{"answers-every.sh", kAnswersEvery},
+                                         std::pair{"answers-once.sh", kAnswersOnce}}) {
+            write(name, text);
+            QFile::setPermissions(root.filePath(name), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
     }
     QString write(const QString& name, const QByteArray& text) {
         QFile f(root.filePath(name));
@@ -679,6 +713,59 @@ private slots:
         f.verifyNothingLeft();
     }
 
+    // In lockstep each cycle lasts the speed control's value on the run's own clock, begins once
+    // the controller has answered, and the same run gives the same trace to the byte.
+    void lockstepRepeatsItsTrace() {
+        RunnerFixture f;
+        const QString scenario = f.write("steady.yaml", "name: steady\ncontroller: ./answers-every.sh {dir}\n"
+                                                        "clock: lockstep\nstart: {speed: 60}\n"
+                                                        "steps:\n  - wait-until: {condition: \"pos-o >= 30\", timeout: 10s}\n");
+        QByteArray traces[2];
+        for (QByteArray& trace : traces) {
+            const auto r = f.run({scenario});
+            QVERIFY2(r.exitCode == 0 && r.output.contains("lockstep ("), qPrintable(r.output));
+            QFile file(QDir(f.out).filePath("steady/trace.csv"));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            trace = file.readAll();
+        }
+        QCOMPARE(traces[1], traces[0]);
+        const auto rows = f.trace("steady");
+        const int timeColumn = int(rows[0].indexOf("time")), posColumn = int(rows[0].indexOf("pos-o"));
+        // The command of each cycle's answer moves the axis from the next cycle on.
+        QCOMPARE(rows[2][posColumn], QString("1"));
+        for (int k = 1; k < rows.size(); ++k) QCOMPARE(rows[k][timeColumn].toDouble(), (k - 1) * 0.06);
+        QCOMPARE(resultValue(f.out, "steady", "clock").toString(), QString("lockstep"));
+        QCOMPARE(resultFigure(f.out, "steady", "unanswered"), 0.0);
+        f.verifyNothingLeft();
+    }
+
+    // A controller that stops answering fails the run after a few cycles, saying what lockstep
+    // expects; one whose link is frozen is not waited for, since no inp.txt asks it anything.
+    void lockstepWithoutAnswers_data() {
+        QTest::addColumn<QByteArray>("steps");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<double>("unanswered");
+        QTest::newRow("no answers") << QByteArray("  - delay: 100 cycles\n") << 1 << 4.0;
+        QTest::newRow("frozen link") << QByteArray("  - fault: {link: frozen}\n  - delay: 100 cycles\n") << 0 << 0.0;
+    }
+    void lockstepWithoutAnswers() {
+        QFETCH(QByteArray, steps);
+        QFETCH(int, exitCode);
+        QFETCH(double, unanswered);
+        RunnerFixture f;
+        const QString scenario = f.write("silent.yaml", "name: silent\ncontroller: ./answers-once.sh {dir}\n"
+                                                        "steps:\n" + steps);
+        const auto r = f.run({scenario, "--clock", "lockstep", "--answer-timeout", "50ms"});
+        QVERIFY2(r.exitCode == exitCode, qPrintable(r.output));
+        if (exitCode != 0)
+            QVERIFY2(r.output.contains("did not answer 5 inp.txt in a row within 0.05s") &&
+                         r.output.contains("docs/controllers.md"),
+                     qPrintable(r.output));
+        // The fifth unanswered cycle is the one that ends the run: it never begins.
+        QCOMPARE(resultFigure(f.out, "silent", "unanswered"), unanswered);
+        f.verifyNothingLeft();
+    }
+
 private:
     // Root may enter and remove any folder whatever its permissions; a process that gave up the
     // capabilities for that is held to them as anyone else.
@@ -704,6 +791,7 @@ private:
         const qulonglong effective = probe.readAll().split('\t').value(1).trimmed().toULongLong(nullptr, 16);
         return probe.exitCode() == 0 && !(effective & (1ull << CAP_DAC_OVERRIDE)) && !(effective & (1ull << CAP_FOWNER));
     }
+
 };
 
 QTEST_GUILESS_MAIN(RunnerCliTest)

@@ -21,19 +21,19 @@ private slots:
         QTest::addColumn<int>("failedStep");
         QTest::addColumn<QString>("line");
         const QString figures = "acquired-after=4.3 error-median=2.13 on-sun=0.973 reversals-o=12";
-        QTest::newRow("pass") << Verdict::Pass << -1 << "morning acquisition  PASS  12.3 s  " + figures;
+        QTest::newRow("pass") << Verdict::Pass << -1 << "morning acquisition  PASS  12.3 s real  " + figures;
         QTest::newRow("fail") << Verdict::Fail << 2
-                              << "morning acquisition  FAIL  12.3 s  " + figures +
+                              << "morning acquisition  FAIL  12.3 s real  " + figures +
                                      "  step 3 (line 14): condition 'error < 10' not met within 90s";
         QTest::newRow("fail, no step") << Verdict::Fail << -1
-                                       << "morning acquisition  FAIL  12.3 s  " + figures +
+                                       << "morning acquisition  FAIL  12.3 s real  " + figures +
                                               "  condition 'error < 10' not met within 90s";
         QTest::newRow("expected failure")
             << Verdict::ExpectedFailure << 2
-            << "morning acquisition  XFAIL  12.3 s  " + figures +
+            << "morning acquisition  XFAIL  12.3 s real  " + figures +
                    "  expected failure: step 3 (line 14): condition 'error < 10' not met within 90s";
         QTest::newRow("error") << Verdict::Error << -1
-                               << "morning acquisition  ERROR  12.3 s  " + figures +
+                               << "morning acquisition  ERROR  12.3 s real  " + figures +
                                       "  condition 'error < 10' not met within 90s";
     }
     void summary() {
@@ -53,13 +53,18 @@ private slots:
         r.figures = {{"acquired-after", std::nan("")}};
         r.wallSeconds = 3;
         QCOMPARE(QString::fromStdString(summaryLine(r, 24)),
-                 QString("morning acquisition       XPASS  3.0 s  acquired-after=n/a error-median=n/a on-sun=n/a "
+                 QString("morning acquisition       XPASS  3.0 s real  acquired-after=n/a error-median=n/a on-sun=n/a "
                          "reversals-o=n/a  unexpected pass: marked as expected to fail, but passed"));
         // No figures (the run never started): none are shown.
         r.verdict = Verdict::Error;
         r.figures.clear();
         r.message = "bench did not start";
-        QCOMPARE(QString::fromStdString(summaryLine(r)), QString("morning acquisition  ERROR  3.0 s  bench did not start"));
+        QCOMPARE(QString::fromStdString(summaryLine(r)), QString("morning acquisition  ERROR  3.0 s real  bench did not start"));
+        // A run in lockstep says how long it ran on its own clock.
+        r.clock = "lockstep";
+        r.simulatedSeconds = 2100.04;
+        QCOMPARE(QString::fromStdString(summaryLine(r)),
+                 QString("morning acquisition  ERROR  3.0 s lockstep (2100.0 s simulated)  bench did not start"));
     }
 
     void totals() {

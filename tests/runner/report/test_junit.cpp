@@ -136,7 +136,7 @@ private slots:
     // The figures as properties under their own names; one not known is "nan".
     void properties() {
         const auto props = parsed_.named("property");
-        QCOMPARE(props.size(), std::size_t(4 * 4));
+        QCOMPARE(props.size(), std::size_t(4 * (4 + 2)));  // the figures, then the clock and its time
         std::vector<std::pair<QString, QString>> first;
         for (std::size_t i = 0; i < 4; ++i) {
             QCOMPARE(props[i]->parent, QString("properties"));
@@ -145,6 +145,9 @@ private slots:
         const std::vector<std::pair<QString, QString>> expected{
             {"acquired-after", "4.5"}, {"error-median", "2.5"}, {"error-p95", "nan"}, {"reversals-o", "12"}};
         QCOMPARE(first, expected);
+        QCOMPARE(props[4]->attributes.at("name"), QString("clock"));
+        QCOMPARE(props[4]->attributes.at("value"), QString("real"));
+        QCOMPARE(props[5]->attributes.at("name"), QString("simulated-seconds"));
         // The scenario that ran into an error has no figures and no properties element.
         QCOMPARE(parsed_.named("properties").size(), std::size_t(4));
     }

@@ -20,6 +20,8 @@ void compareResults(const ScenarioResult& a, const ScenarioResult& b) {
     QCOMPARE(a.file, b.file);
     QCOMPARE(a.verdict, b.verdict);
     QCOMPARE(a.wallSeconds, b.wallSeconds);
+    QCOMPARE(a.clock, b.clock);
+    QCOMPARE(a.simulatedSeconds, b.simulatedSeconds);
     QCOMPARE(a.figures.size(), b.figures.size());
     for (std::size_t i = 0; i < a.figures.size(); ++i) {
         QCOMPARE(a.figures[i].first, b.figures[i].first);
@@ -42,12 +44,15 @@ private slots:
     void roundTrip() {
         QTemporaryDir dir;
         const QString path = dir.filePath("result.json");
-        const auto r = sample();
+        auto r = sample();
+        r.clock = "lockstep";
+        r.simulatedSeconds = 2100;
         QString error;
         QVERIFY2(saveScenarioResult(path, r, &error), qPrintable(error));
         const auto back = loadScenarioResult(path, &error);
         QVERIFY2(back, qPrintable(error));
         compareResults(*back, r);
+        QCOMPARE(toJson(r).value("speed-up").toDouble(), 2100 / 12.34);  // simulated over wall time
         for (const auto v : {Verdict::Pass, Verdict::Fail, Verdict::ExpectedFailure, Verdict::UnexpectedPass,
                              Verdict::Error}) {
             auto other = r;
