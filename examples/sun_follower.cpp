@@ -24,9 +24,9 @@
 //   4. Otherwise each axis steps toward its brighter side. When the brighter side of an axis
 //      flips, the head has just crossed the sun on that axis: the axis stops and waits. When
 //      the sun has gone past the head (the brighter side flips back) the axis follows at once,
-//      a step or two; if the sun has not come past within two seconds it went the other way,
-//      and the axis goes after it. The head thus waits for the sun instead of hunting a step
-//      either side of it, and stays on it however fast the sun moves.
+//      a step or two; if the sun has not come past within 200 cycles of the bench it went the
+//      other way, and the axis goes after it. The head thus waits for the sun instead of
+//      hunting a step either side of it, and stays on it however fast the sun moves.
 //   An axis at home (its switch says so) is never driven further home. The far ends have no
 //   switch the controller can see: an axis that has been driven one way for longer than its
 //   whole travel takes (one step per cycle of the bench, counted from inp.txt's replacements)
@@ -71,11 +71,10 @@ constexpr int kWind = 4;
 constexpr int kDeadBand = 2;
 // Night reads 12 / 14, the darkest twilight 16 / 19.
 constexpr int kNightBrightest = 15;
-// Longest wait after the head crossed the sun on an axis, for a sun that turned back: it moves
-// about a pixel a second, the head several.
-constexpr auto kHoldAfterCrossing = 2s;
-// Longer than the longest run toward a distant sun without any reading changing, which is
-// about half a minute at the bench's start-up pace.
+// Longest wait, in cycles of the bench, after the head crossed the sun on an axis, for a sun
+// that went the other way: two seconds at the bench's fastest pace. The sun moves about a pixel
+// a second, the head several.
+constexpr long kHoldAfterCrossing = 200;
 // Cycles of the bench (one step each at most) after which a drive commanded one way with
 // nothing of its own changing must be at its end, or jammed: its whole travel and a margin.
 constexpr long kHorizontalPatience = 2200 + 100;
@@ -147,7 +146,7 @@ public:
     // The OUT bit for this axis (or 0) from its pair of sensors. Only they and its home switch
     // show this axis moving, so only they count as a change for its patience.
     // `cycle` counts the bench's cycles seen so far.
-    int bit(int homeSide, int farSide, int port, Clock::time_point now, long cycle) {
+    int bit(int homeSide, int farSide, int port, long cycle) {
         const int side = brighterSide(homeSide, farSide);
         const std::array<int, 3> own{homeSide, farSide, port & homeSwitchBit_};
         const bool readingsChanged = own != lastOwn_;
@@ -155,10 +154,10 @@ public:
         if (side != 0 && lastSide_ != 0 && side != lastSide_) {
             // Standing still, the sun went past the head: follow it at once. Moving, the head
             // has just crossed the sun: it is on it, and waits.
-            holdUntil_ = now < holdUntil_ ? Clock::time_point{} : now + kHoldAfterCrossing;
+            holdUntil_ = cycle < holdUntil_ ? 0 : cycle + kHoldAfterCrossing;
         }
         if (side != 0) lastSide_ = side;
-        if (now < holdUntil_) return 0;
+        if (cycle < holdUntil_) return 0;
 
         const int wanted = side < 0 ? homeward(port) : side > 0 ? awayBit_ : 0;
         if (wanted == 0) {
@@ -179,7 +178,7 @@ private:
     int towardHomeBit_, awayBit_, homeSwitchBit_;
     long patience_;
     int lastSide_ = 0;
-    Clock::time_point holdUntil_{};
+    long holdUntil_ = 0;              // the cycle from which the axis may move again
     std::array<int, 3> lastOwn_{-1, -1, -1};  // this axis's sensors and switch, last round
     int driving_ = 0;                 // the bit last commanded, 0 for none
     long quietSince_ = 0;             // the cycle since which it was driven that way unchanged
@@ -187,7 +186,7 @@ private:
 
 class SunFollower {
 public:
-    int command(const Inputs& in, Clock::time_point now, long cycle) {
+    int command(const Inputs& in, long cycle) {
         const bool noDirection = in.left == in.right && in.left == in.bottom && in.left == in.top;
         const int brightest = std::max({in.left, in.right, in.bottom, in.top});
         // Equal readings (the cloud) say nothing about the light, so they keep the night as it was.
@@ -205,8 +204,8 @@ public:
             vertical_.forget();
             return 0;
         }
-        return horizontal_.bit(in.left, in.right, in.port, now, cycle) |
-               vertical_.bit(in.bottom, in.top, in.port, now, cycle);
+        return horizontal_.bit(in.left, in.right, in.port, cycle) |
+               vertical_.bit(in.bottom, in.top, in.port, cycle);
     }
 
 private:
@@ -288,7 +287,7 @@ int main(int argc, char* argv[]) {
         // A missing or half-understood inp.txt is simply tried again on the next round.
         if (const auto inputs = readInputs(directory / "inp.txt")) {
             const bool stale = now - inputsChangedAt >= kStaleInputs;  // the bench has stopped
-            const int bits = stale ? 0 : follower.command(*inputs, now, cycles);
+            const int bits = stale ? 0 : follower.command(*inputs, cycles);
             if ((bits != sent || now - sentAt >= kResendEvery) && writeCommand(directory, bits)) {
                 sent = bits;
                 sentAt = now;

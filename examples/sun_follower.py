@@ -28,9 +28,9 @@ What we do, in order of priority:
   4. Otherwise step each axis toward its brighter side. When the brighter side of an axis
      flips, the head has just crossed the sun on that axis: stop that axis and wait. The sun
      moves on, and when it has gone past us (the brighter side flips back) we follow it at
-     once, a step or two; if it has not come past within two seconds it went the other way,
-     and we go after it. Waiting for the sun beats hunting a step either side of it, and
-     following it the moment it passes keeps us on it however fast it moves.
+     once, a step or two; if it has not come past within 200 cycles of the bench it went the
+     other way, and we go after it. Waiting for the sun beats hunting a step either side of it,
+     and following it the moment it passes keeps us on it however fast it moves.
 An axis at home (its switch says so) is never driven further home. The far ends have no switch
 we can see: an axis driven one way for longer than its whole travel takes (one step per cycle of
 the bench, counted from inp.txt's replacements) without its own sensors or switch changing is at
@@ -63,13 +63,12 @@ WIND = 4
 DEAD_BAND = 2
 # Night reads 12 / 14, the darkest twilight 16 / 19: anything up to 15 is night.
 NIGHT_BRIGHTEST = 15
-# Longest wait after crossing the sun on an axis, for a sun that turned back: it moves about a
-# pixel a second.
-HOLD_AFTER_CROSSING = 2.0
-# Seconds of driving away from home with no reading changing before we decide the axis is at its
-# far end. Longer than the longest run toward a distant sun, about half a minute at the bench's
-# start-up pace.
-HORIZONTAL_PATIENCE = 2200 + 100   # cycles of the bench: the whole travel and a margin
+# Longest wait, in cycles of the bench, after crossing the sun on an axis, for a sun that went the
+# other way: two seconds at the bench's fastest pace. The sun moves about a pixel a second.
+HOLD_AFTER_CROSSING = 200
+# Cycles of the bench (one step each at most) after which a drive commanded one way with nothing
+# of its own changing must be at its end, or jammed: its whole travel and a margin.
+HORIZONTAL_PATIENCE = 2200 + 100
 VERTICAL_PATIENCE = 1400 + 100
 # The bench writes inp.txt every 10 to 80 ms: a file older than this means it has stopped.
 STALE_INPUTS = 1.0
@@ -171,7 +170,7 @@ class AxisFollower:
 
     def forget(self):
         self.last_side = 0           # the brighter side last seen, 0 for none yet
-        self.hold_until = 0.0        # no motion on this axis before this time
+        self.hold_until = 0          # no motion on this axis before this cycle
         self.last_own = None         # this axis's sensors and switch, last round
         self.driving = 0             # the bit last commanded, 0 for none
         self.quiet_since = 0         # the cycle since which it was driven that way unchanged
@@ -183,7 +182,7 @@ class AxisFollower:
         """The bit that drives this axis home, until its switch says it is there."""
         return 0 if self.at_home(port) else self.toward_home_bit
 
-    def bit(self, home_side, far_side, port, now, cycle):
+    def bit(self, home_side, far_side, port, cycle):
         """The motor bit for this axis (or 0) from its pair of sensors.
 
         Only they and its home switch show this axis moving, so only they count as a change
@@ -194,15 +193,15 @@ class AxisFollower:
         readings_changed = own != self.last_own
         self.last_own = own
         if side != 0 and self.last_side != 0 and side != self.last_side:
-            if now < self.hold_until:
+            if cycle < self.hold_until:
                 # We stood still and the sun went past us: follow it at once.
-                self.hold_until = 0.0
+                self.hold_until = 0
             else:
                 # We have just crossed the sun on this axis: we are on it. Wait for it.
-                self.hold_until = now + HOLD_AFTER_CROSSING
+                self.hold_until = cycle + HOLD_AFTER_CROSSING
         if side != 0:
             self.last_side = side
-        if now < self.hold_until:
+        if cycle < self.hold_until:
             return 0
         if side < 0:
             wanted = self.homeward(port)
@@ -229,7 +228,7 @@ class SunFollower:
         self.vertical = AxisFollower(DOWN, UP, VERTICAL_AT_HOME, VERTICAL_PATIENCE)
         self.night = False
 
-    def command(self, inputs, now, cycle):
+    def command(self, inputs, cycle):
         sensors = (inputs.left, inputs.right, inputs.bottom, inputs.top)
         no_direction = len(set(sensors)) == 1
         # Equal readings (the cloud) say nothing about the daylight, so the night stays as it was.
@@ -246,8 +245,8 @@ class SunFollower:
             self.horizontal.forget()
             self.vertical.forget()
             return 0
-        horizontal = self.horizontal.bit(inputs.left, inputs.right, inputs.port, now, cycle)
-        vertical = self.vertical.bit(inputs.bottom, inputs.top, inputs.port, now, cycle)
+        horizontal = self.horizontal.bit(inputs.left, inputs.right, inputs.port, cycle)
+        vertical = self.vertical.bit(inputs.bottom, inputs.top, inputs.port, cycle)
         return horizontal | vertical
 
 
@@ -301,7 +300,7 @@ def main(arguments):
             if now - inputs_changed_at >= STALE_INPUTS:
                 bits = 0   # the bench has stopped: so do the motors
             else:
-                bits = follower.command(inputs, now, cycles)
+                bits = follower.command(inputs, cycles)
             if (bits != sent or now - sent_at >= RESEND_EVERY) and write_command(directory, bits):
                 sent, sent_at = bits, now
         time.sleep(POLL_EVERY)
