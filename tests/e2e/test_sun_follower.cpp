@@ -21,13 +21,14 @@ private slots:
     void answersTheReadingsWithMotorBits();
     void waitsOutFilesItCannotRead_data();
     void waitsOutFilesItCannotRead();
-    void writesOnlyWhenTheCommandChanges();
+    void answersEveryInputAlsoWithTheSameCommand();
     void repeatsItsCommandForARestartedBench();
     void sendsACommandOnceOutTxtCanBeWrittenAgain();
     void holdsStillAfterCrossingTheSun();
     void parksForTheNightUntilDaylightReturns();
     void stowsInTheWindAndStaysAtHome();
     void restsAtTheFarEndWhenNothingChanges();
+    void stopsTheMotorsWhenTheBenchStops();
     void refusesABadCommandLine_data();
     void refusesABadCommandLine();
     void stopsTheMotorsWhenTerminated_data();
@@ -35,7 +36,6 @@ private slots:
 
 private:
     void start(const ExchangeDir&, QProcess&) const;
-    static QByteArray answerTo(const ExchangeDir&, const SensorInputs&);
 
     QStringList follower_;  // the program under test and its first arguments
 };
@@ -55,15 +55,6 @@ void SunFollowerTest::init() {
 
 void SunFollowerTest::start(const ExchangeDir& dir, QProcess& follower) const {
     dir.startFollower(follower, follower_);
-}
-
-// Writes the readings and waits for out.txt; a fresh controller always states its first command,
-// and a running one states it again within a second or so.
-QByteArray SunFollowerTest::answerTo(const ExchangeDir& dir, const SensorInputs& in) {
-    if (!dir.writeInputs(in)) return "cannot write inp.txt";
-    QByteArray answer;
-    if (!QTest::qWaitFor([&] { return !(answer = dir.takeOutput()).isNull(); }, 10000)) return "no out.txt";
-    return answer;
 }
 
 void SunFollowerTest::answersTheReadingsWithMotorBits_data() {
@@ -93,7 +84,7 @@ void SunFollowerTest::answersTheReadingsWithMotorBits() {
     ExchangeDir dir;
     QProcess follower;
     start(dir, follower);
-    QCOMPARE(answerTo(dir, inputs), answer);
+    QCOMPARE(dir.answerTo(inputs), answer);
     stop(follower);
 }
 
@@ -120,40 +111,34 @@ void SunFollowerTest::waitsOutFilesItCannotRead() {
         QVERIFY(dir.writeInputs(unreadable));
     QProcess follower;
     start(dir, follower);
-    QTest::qWait(300);  // several rounds of the controller against the bad file
-    QVERIFY(dir.output().isNull());
+    QVERIFY(dir.awaitOutput(300).isNull());  // several bad files
     QCOMPARE(follower.state(), QProcess::Running);
     if (pipe) QVERIFY(QFile::remove(dir.path() + "/inp.txt"));
-    QCOMPARE(answerTo(dir, {3, 110, 132, 110, 110}), QByteArray("S=2\r\n"));
+    QCOMPARE(dir.answerTo({3, 110, 132, 110, 110}), QByteArray("S=2\r\n"));
     stop(follower);
 }
 
-void SunFollowerTest::writesOnlyWhenTheCommandChanges() {
+// The controller answers every inp.txt, also when its command stays the same.
+void SunFollowerTest::answersEveryInputAlsoWithTheSameCommand() {
     ExchangeDir dir;
     QProcess follower;
     start(dir, follower);
-    QCOMPARE(answerTo(dir, {0, 110, 132, 110, 110}), QByteArray("S=2\r\n"));
-    // New readings, same command: the bench already holds it, so nothing is written at once.
-    QVERIFY(dir.writeInputs({0, 106, 127, 106, 106}));
-    QTest::qWait(200);
-    QVERIFY(dir.output().isNull());
+    QCOMPARE(dir.answerTo({0, 110, 132, 110, 110}), QByteArray("S=2\r\n"));
+    QCOMPARE(dir.answerTo({0, 106, 127, 106, 106}), QByteArray("S=2\r\n"));
+    for (int cycle = 0; cycle < 50; ++cycle) QCOMPARE(dir.nextAnswer(), QByteArray("S=2\r\n"));
     // The sun straight above: the horizontal command goes, the vertical one comes.
-    QCOMPARE(answerTo(dir, {0, 110, 110, 110, 132}), QByteArray("S=8\r\n"));
+    QCOMPARE(dir.answerTo({0, 110, 110, 110, 132}), QByteArray("S=8\r\n"));
     stop(follower);
 }
 
 // A restarted bench starts with all motors off and has not seen the command the controller sent
-// to its predecessor; the controller says it again.
+// to its predecessor; the controller says it again with the next inp.txt.
 void SunFollowerTest::repeatsItsCommandForARestartedBench() {
     ExchangeDir dir;
     QProcess follower;
     start(dir, follower);
-    QCOMPARE(answerTo(dir, {3, 110, 132, 110, 132}), QByteArray("S=10\r\n"));
-    for (int repeat = 0; repeat < 2; ++repeat) {
-        QByteArray again;
-        QVERIFY(QTest::qWaitFor([&] { return !(again = dir.takeOutput()).isNull(); }, 10000));
-        QCOMPARE(again, QByteArray("S=10\r\n"));
-    }
+    QCOMPARE(dir.answerTo({3, 110, 132, 110, 132}), QByteArray("S=10\r\n"));
+    for (int repeat = 0; repeat < 2; ++repeat) QCOMPARE(dir.nextAnswer(), QByteArray("S=10\r\n"));
     stop(follower);
 }
 
@@ -166,12 +151,10 @@ void SunFollowerTest::sendsACommandOnceOutTxtCanBeWrittenAgain() {
     QProcess follower;
     start(dir, follower);
     QVERIFY(dir.writeInputs({3, 110, 132, 110, 110}));
-    QTest::qWait(300);  // several failed sends
+    QVERIFY(dir.awaitOutput(300).isNull());  // several failed sends
     QCOMPARE(follower.state(), QProcess::Running);
     QVERIFY(QDir().rmdir(out));
-    QByteArray answer;
-    QVERIFY(QTest::qWaitFor([&] { return !(answer = dir.takeOutput()).isNull(); }, 10000));
-    QCOMPARE(answer, QByteArray("S=2\r\n"));
+    QCOMPARE(dir.nextAnswer(), QByteArray("S=2\r\n"));
     // Nothing of the failed attempts is left behind.
     stop(follower);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -184,11 +167,10 @@ void SunFollowerTest::holdsStillAfterCrossingTheSun() {
     ExchangeDir dir;
     QProcess follower;
     start(dir, follower);
-    QCOMPARE(answerTo(dir, {0, 110, 132, 110, 110}), QByteArray("S=2\r\n"));
-    QCOMPARE(answerTo(dir, {0, 132, 110, 110, 110}), QByteArray("S=0\r\n"));
+    QCOMPARE(dir.answerTo({0, 110, 132, 110, 110}), QByteArray("S=2\r\n"));
+    QCOMPARE(dir.answerTo({0, 132, 110, 110, 110}), QByteArray("S=0\r\n"));
     // The sun stays on the other side: after the hold the head goes back to it.
-    QByteArray answer;
-    QVERIFY(QTest::qWaitFor([&] { return (answer = dir.takeOutput()) == "S=1\r\n"; }, 10000));
+    QVERIFY2(dir.answersUntil("S=1\r\n", 1000) >= 0, "the head never went back to the sun");
     stop(follower);
 }
 
@@ -196,11 +178,11 @@ void SunFollowerTest::parksForTheNightUntilDaylightReturns() {
     ExchangeDir dir;
     QProcess follower;
     start(dir, follower);
-    QCOMPARE(answerTo(dir, {0, 12, 14, 12, 14}), QByteArray("S=5\r\n"));
+    QCOMPARE(dir.answerTo({0, 12, 14, 12, 14}), QByteArray("S=5\r\n"));
     // A cloud at night says nothing about the daylight: the tracker goes on home.
-    QCOMPARE(answerTo(dir, {0, 11, 11, 11, 11}), QByteArray("S=5\r\n"));
-    QCOMPARE(answerTo(dir, {3, 12, 12, 12, 14}), QByteArray("S=0\r\n"));
-    QCOMPARE(answerTo(dir, {3, 16, 19, 16, 19}), QByteArray("S=10\r\n"));
+    QCOMPARE(dir.answerTo({0, 11, 11, 11, 11}), QByteArray("S=5\r\n"));
+    QCOMPARE(dir.answerTo({3, 12, 12, 12, 14}), QByteArray("S=0\r\n"));
+    QCOMPARE(dir.answerTo({3, 16, 19, 16, 19}), QByteArray("S=10\r\n"));
     stop(follower);
 }
 
@@ -208,27 +190,43 @@ void SunFollowerTest::stowsInTheWindAndStaysAtHome() {
     ExchangeDir dir;
     QProcess follower;
     start(dir, follower);
-    QCOMPARE(answerTo(dir, {0, 110, 132, 110, 132}), QByteArray("S=10\r\n"));
-    QCOMPARE(answerTo(dir, {4, 110, 132, 110, 132}), QByteArray("S=5\r\n"));
-    QCOMPARE(answerTo(dir, {6, 110, 132, 110, 132}), QByteArray("S=1\r\n"));
-    QCOMPARE(answerTo(dir, {7, 110, 132, 110, 132}), QByteArray("S=0\r\n"));
-    QCOMPARE(answerTo(dir, {7, 110, 132, 110, 132}), QByteArray("S=0\r\n"));  // the wind lasts
-    QCOMPARE(answerTo(dir, {3, 110, 132, 110, 132}), QByteArray("S=10\r\n"));
+    QCOMPARE(dir.answerTo({0, 110, 132, 110, 132}), QByteArray("S=10\r\n"));
+    QCOMPARE(dir.answerTo({4, 110, 132, 110, 132}), QByteArray("S=5\r\n"));
+    QCOMPARE(dir.answerTo({6, 110, 132, 110, 132}), QByteArray("S=1\r\n"));
+    QCOMPARE(dir.answerTo({7, 110, 132, 110, 132}), QByteArray("S=0\r\n"));
+    QCOMPARE(dir.answerTo({7, 110, 132, 110, 132}), QByteArray("S=0\r\n"));  // the wind lasts
+    QCOMPARE(dir.answerTo({3, 110, 132, 110, 132}), QByteArray("S=10\r\n"));
     stop(follower);
 }
 
-// The far end has no switch the controller can see: driving away for a long while with the
-// readings standing still means the axis is at its end and the sun beyond reach. About 45 s.
+// The far end has no switch the controller can see: driving away for longer than the whole travel
+// with the readings standing still means the axis is at its end and the sun beyond reach. About
+// 15 s.
 void SunFollowerTest::restsAtTheFarEndWhenNothingChanges() {
+    constexpr int kVerticalTravel = 1400;  // steps, one a cycle
     ExchangeDir dir;
     QProcess follower;
     start(dir, follower);
-    QCOMPARE(answerTo(dir, {0, 110, 110, 110, 132}), QByteArray("S=8\r\n"));
-    QByteArray answer;
-    QVERIFY(QTest::qWaitFor([&] { return (answer = dir.takeOutput()) == "S=0\r\n"; }, 90000));
+    QCOMPARE(dir.answerTo({0, 110, 110, 110, 132}), QByteArray("S=8\r\n"));
+    QVERIFY2(dir.answersUntil("S=0\r\n", 2 * kVerticalTravel) >= 0, "the head never came to rest");
     // The readings of the other axis move: that axis may go; this one still rests, since its own
     // sensors say nothing new.
-    QCOMPARE(answerTo(dir, {0, 110, 132, 110, 132}), QByteArray("S=2\r\n"));
+    QCOMPARE(dir.answerTo({0, 110, 132, 110, 132}), QByteArray("S=2\r\n"));
+    stop(follower);
+}
+
+// Noticing that the bench has stopped altogether (no new inp.txt at all) takes wall time: the
+// motors are stopped within a second or so.
+void SunFollowerTest::stopsTheMotorsWhenTheBenchStops() {
+    ExchangeDir dir;
+    QProcess follower;
+    start(dir, follower);
+    QCOMPARE(dir.answerTo({0, 110, 110, 110, 132}), QByteArray("S=8\r\n"));
+    dir.stopCycling();
+    QByteArray answer;
+    do answer = dir.awaitOutput(5000);
+    while (answer == "S=8\r\n");  // the answers to the last inp.txt files
+    QCOMPARE(answer, QByteArray("S=0\r\n"));
     stop(follower);
 }
 
@@ -271,7 +269,7 @@ void SunFollowerTest::stopsTheMotorsWhenTerminated() {
     ExchangeDir dir;
     QProcess follower;
     start(dir, follower);
-    QCOMPARE(answerTo(dir, {3, 110, 132, 110, 132}), QByteArray("S=10\r\n"));
+    QCOMPARE(dir.answerTo({3, 110, 132, 110, 132}), QByteArray("S=10\r\n"));
     QCOMPARE(::kill(pid_t(follower.processId()), signal), 0);
     QVERIFY(follower.waitForFinished(5000));
     QCOMPARE(follower.exitStatus(), QProcess::NormalExit);
