@@ -31,7 +31,7 @@ std::optional<SensorInputs> ExchangeDir::inputs() const {
     return SensorInputs{values[0], values[1], values[2], values[3], values[4]};
 }
 
-ExchangeDir::ExchangeDir() {
+ExchangeDir::ExchangeDir(BenchClock clock) : clock_(clock) {
     rewrite_.setInterval(10);
     QObject::connect(&rewrite_, &QTimer::timeout, [this] { replaceInputs(lastInputs_); });
     watcher_.addPath(path());
@@ -39,7 +39,7 @@ ExchangeDir::ExchangeDir() {
 
 bool ExchangeDir::writeInputs(const QByteArray& text) {
     lastInputs_ = text;
-    rewrite_.start();
+    if (clock_ == BenchClock::Real) rewrite_.start();
     return replaceInputs(text);
 }
 
@@ -92,9 +92,10 @@ bool ExchangeDir::waitForOutput(int ms) {
 QByteArray ExchangeDir::awaitOutput(int ms) { return waitForOutput(ms) ? takeOutput() : QByteArray(); }
 
 QByteArray ExchangeDir::answerTo(const SensorInputs& in) {
-    takeOutput();  // an answer to the readings before
+    if (clock_ == BenchClock::Real) takeOutput();  // an answer to the readings before
     if (!writeInputs(in)) return "cannot write inp.txt";
     QByteArray answer = awaitOutput(kAnswerTimeoutMs);
+    if (clock_ == BenchClock::Lockstep) return answer;
     for (int same = 1; !answer.isNull() && same < kSettledAnswers;) {
         const QByteArray next = awaitOutput(kAnswerTimeoutMs);
         same = next == answer ? same + 1 : 1;
@@ -103,7 +104,10 @@ QByteArray ExchangeDir::answerTo(const SensorInputs& in) {
     return answer;
 }
 
-QByteArray ExchangeDir::nextAnswer() { return awaitOutput(kAnswerTimeoutMs); }
+QByteArray ExchangeDir::nextAnswer() {
+    if (clock_ == BenchClock::Lockstep && !replaceInputs(lastInputs_)) return "cannot write inp.txt";
+    return awaitOutput(kAnswerTimeoutMs);
+}
 
 int ExchangeDir::answersUntil(const QByteArray& answer, int maxAnswers) {
     for (int taken = 0; taken < maxAnswers; ++taken) {

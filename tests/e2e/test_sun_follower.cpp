@@ -1,6 +1,7 @@
-// The example controllers alone (the C++ one and the Python one, every test runs for both), fed
-// hand-written inp.txt files: the bits they choose, their patience with files they cannot read
-// or write, their command line, and their manners on the way out.
+// The example controllers alone (the C++ one and the Python one), fed hand-written inp.txt files
+// by a stand-in bench on either clock (every test runs for each controller in real time and in
+// lockstep): the bits they choose, their patience with files they cannot read or write, their
+// command line, and their manners on the way out.
 
 #include <QtTest>
 #include <csignal>
@@ -9,6 +10,7 @@
 #include "exchange_dir.h"
 
 Q_DECLARE_METATYPE(SensorInputs)
+Q_DECLARE_METATYPE(BenchClock)
 
 class SunFollowerTest : public QObject {
     Q_OBJECT
@@ -38,19 +40,26 @@ private:
     void start(const ExchangeDir&, QProcess&) const;
 
     QStringList follower_;  // the program under test and its first arguments
+    BenchClock clock_ = BenchClock::Real;
 };
 
 void SunFollowerTest::initTestCase_data() {
     QTest::addColumn<QStringList>("follower");
-    QTest::newRow("C++") << QStringList{QStringLiteral(SUN_FOLLOWER_EXE)};
-    QTest::newRow("Python") << QStringList{QStandardPaths::findExecutable(QStringLiteral("python3")),
-                                           QStringLiteral(SUN_FOLLOWER_PY)};
+    QTest::addColumn<BenchClock>("clock");
+    const QStringList cpp{QStringLiteral(SUN_FOLLOWER_EXE)};
+    const QStringList python{QStandardPaths::findExecutable(QStringLiteral("python3")), QStringLiteral(SUN_FOLLOWER_PY)};
+    QTest::newRow("C++, real time") << cpp << BenchClock::Real;
+    QTest::newRow("C++, lockstep") << cpp << BenchClock::Lockstep;
+    QTest::newRow("Python, real time") << python << BenchClock::Real;
+    QTest::newRow("Python, lockstep") << python << BenchClock::Lockstep;
 }
 
 void SunFollowerTest::init() {
     QFETCH_GLOBAL(QStringList, follower);
+    QFETCH_GLOBAL(BenchClock, clock);
     if (follower.first().isEmpty()) QSKIP("python3 is not on PATH");
     follower_ = follower;
+    clock_ = clock;
 }
 
 void SunFollowerTest::start(const ExchangeDir& dir, QProcess& follower) const {
@@ -81,7 +90,7 @@ void SunFollowerTest::answersTheReadingsWithMotorBits_data() {
 void SunFollowerTest::answersTheReadingsWithMotorBits() {
     QFETCH(SensorInputs, inputs);
     QFETCH(QByteArray, answer);
-    ExchangeDir dir;
+    ExchangeDir dir(clock_);
     QProcess follower;
     start(dir, follower);
     QCOMPARE(dir.answerTo(inputs), answer);
@@ -104,28 +113,31 @@ void SunFollowerTest::waitsOutFilesItCannotRead_data() {
 void SunFollowerTest::waitsOutFilesItCannotRead() {
     QFETCH(QByteArray, unreadable);
     QFETCH(bool, pipe);
-    ExchangeDir dir;
+    ExchangeDir dir(clock_);
     if (pipe)
         QCOMPARE(::mkfifo(QFile::encodeName(dir.path() + "/inp.txt").constData(), 0600), 0);
     else
         QVERIFY(dir.writeInputs(unreadable));
     QProcess follower;
     start(dir, follower);
-    QVERIFY(dir.awaitOutput(300).isNull());  // several bad files
+    QVERIFY(dir.awaitOutput(300).isNull());  // in real time several bad files
     QCOMPARE(follower.state(), QProcess::Running);
     if (pipe) QVERIFY(QFile::remove(dir.path() + "/inp.txt"));
     QCOMPARE(dir.answerTo({3, 110, 132, 110, 110}), QByteArray("S=2\r\n"));
     stop(follower);
 }
 
-// The controller answers every inp.txt, also when its command stays the same.
+// A bench in lockstep waits for an answer to every inp.txt before its next cycle, so the
+// controller answers each one, also when its command stays the same; and only once.
 void SunFollowerTest::answersEveryInputAlsoWithTheSameCommand() {
-    ExchangeDir dir;
+    ExchangeDir dir(clock_);
     QProcess follower;
     start(dir, follower);
     QCOMPARE(dir.answerTo({0, 110, 132, 110, 110}), QByteArray("S=2\r\n"));
     QCOMPARE(dir.answerTo({0, 106, 127, 106, 106}), QByteArray("S=2\r\n"));
     for (int cycle = 0; cycle < 50; ++cycle) QCOMPARE(dir.nextAnswer(), QByteArray("S=2\r\n"));
+    // In real time the inp.txt files keep coming, and so do the answers.
+    if (clock_ == BenchClock::Lockstep) QVERIFY(dir.awaitOutput(300).isNull());
     // The sun straight above: the horizontal command goes, the vertical one comes.
     QCOMPARE(dir.answerTo({0, 110, 110, 110, 132}), QByteArray("S=8\r\n"));
     stop(follower);
@@ -134,7 +146,7 @@ void SunFollowerTest::answersEveryInputAlsoWithTheSameCommand() {
 // A restarted bench starts with all motors off and has not seen the command the controller sent
 // to its predecessor; the controller says it again with the next inp.txt.
 void SunFollowerTest::repeatsItsCommandForARestartedBench() {
-    ExchangeDir dir;
+    ExchangeDir dir(clock_);
     QProcess follower;
     start(dir, follower);
     QCOMPARE(dir.answerTo({3, 110, 132, 110, 132}), QByteArray("S=10\r\n"));
@@ -145,13 +157,13 @@ void SunFollowerTest::repeatsItsCommandForARestartedBench() {
 // A directory in the way of out.txt makes every send fail. A failed send must not count as sent:
 // once the directory is gone, the command arrives.
 void SunFollowerTest::sendsACommandOnceOutTxtCanBeWrittenAgain() {
-    ExchangeDir dir;
+    ExchangeDir dir(clock_);
     const QString out = dir.path() + "/out.txt";
     QVERIFY(QDir().mkdir(out));
     QProcess follower;
     start(dir, follower);
     QVERIFY(dir.writeInputs({3, 110, 132, 110, 110}));
-    QVERIFY(dir.awaitOutput(300).isNull());  // several failed sends
+    QVERIFY(dir.awaitOutput(300).isNull());  // in real time several failed sends
     QCOMPARE(follower.state(), QProcess::Running);
     QVERIFY(QDir().rmdir(out));
     QCOMPARE(dir.nextAnswer(), QByteArray("S=2\r\n"));
@@ -164,18 +176,21 @@ void SunFollowerTest::sendsACommandOnceOutTxtCanBeWrittenAgain() {
 // The brighter side flipping means the head has just crossed the sun: it waits for the sun
 // rather than turning back at once, which would hunt a step either side of it.
 void SunFollowerTest::holdsStillAfterCrossingTheSun() {
-    ExchangeDir dir;
+    ExchangeDir dir(clock_);
     QProcess follower;
     start(dir, follower);
     QCOMPARE(dir.answerTo({0, 110, 132, 110, 110}), QByteArray("S=2\r\n"));
     QCOMPARE(dir.answerTo({0, 132, 110, 110, 110}), QByteArray("S=0\r\n"));
-    // The sun stays on the other side: after the hold the head goes back to it.
-    QVERIFY2(dir.answersUntil("S=1\r\n", 1000) >= 0, "the head never went back to the sun");
+    // The sun stays on the other side: after the hold the head goes back to it. The hold counts
+    // the bench's cycles: many, but not the thousands a second of the bench in lockstep.
+    const int held = dir.answersUntil("S=1\r\n", 1000);
+    QVERIFY2(held >= 0, "the head never went back to the sun");
+    if (clock_ == BenchClock::Lockstep) QVERIFY2(held >= 50, QByteArray::number(held));
     stop(follower);
 }
 
 void SunFollowerTest::parksForTheNightUntilDaylightReturns() {
-    ExchangeDir dir;
+    ExchangeDir dir(clock_);
     QProcess follower;
     start(dir, follower);
     QCOMPARE(dir.answerTo({0, 12, 14, 12, 14}), QByteArray("S=5\r\n"));
@@ -187,7 +202,7 @@ void SunFollowerTest::parksForTheNightUntilDaylightReturns() {
 }
 
 void SunFollowerTest::stowsInTheWindAndStaysAtHome() {
-    ExchangeDir dir;
+    ExchangeDir dir(clock_);
     QProcess follower;
     start(dir, follower);
     QCOMPARE(dir.answerTo({0, 110, 132, 110, 132}), QByteArray("S=10\r\n"));
@@ -200,32 +215,35 @@ void SunFollowerTest::stowsInTheWindAndStaysAtHome() {
 }
 
 // The far end has no switch the controller can see: driving away for longer than the whole travel
-// with the readings standing still means the axis is at its end and the sun beyond reach. About
-// 15 s.
+// with the readings standing still means the axis is at its end and the sun beyond reach. In
+// real time about 15 s.
 void SunFollowerTest::restsAtTheFarEndWhenNothingChanges() {
     constexpr int kVerticalTravel = 1400;  // steps, one a cycle
-    ExchangeDir dir;
+    ExchangeDir dir(clock_);
     QProcess follower;
     start(dir, follower);
     QCOMPARE(dir.answerTo({0, 110, 110, 110, 132}), QByteArray("S=8\r\n"));
-    QVERIFY2(dir.answersUntil("S=0\r\n", 2 * kVerticalTravel) >= 0, "the head never came to rest");
+    const int driven = dir.answersUntil("S=0\r\n", 2 * kVerticalTravel);
+    QVERIFY2(driven >= 0, "the head never came to rest");
+    // In real time a controller may see fewer inp.txt files than the bench wrote, never more.
+    if (clock_ == BenchClock::Lockstep) QVERIFY2(driven >= kVerticalTravel, QByteArray::number(driven));
     // The readings of the other axis move: that axis may go; this one still rests, since its own
     // sensors say nothing new.
     QCOMPARE(dir.answerTo({0, 110, 132, 110, 132}), QByteArray("S=2\r\n"));
     stop(follower);
 }
 
-// Noticing that the bench has stopped altogether (no new inp.txt at all) takes wall time: the
-// motors are stopped within a second or so.
+// Noticing that the bench has stopped altogether (no new inp.txt at all) takes wall time, in
+// either clock: the motors are stopped within a second or so.
 void SunFollowerTest::stopsTheMotorsWhenTheBenchStops() {
-    ExchangeDir dir;
+    ExchangeDir dir(clock_);
     QProcess follower;
     start(dir, follower);
     QCOMPARE(dir.answerTo({0, 110, 110, 110, 132}), QByteArray("S=8\r\n"));
     dir.stopCycling();
     QByteArray answer;
     do answer = dir.awaitOutput(5000);
-    while (answer == "S=8\r\n");  // the answers to the last inp.txt files
+    while (answer == "S=8\r\n");  // in real time the answers to the last inp.txt files
     QCOMPARE(answer, QByteArray("S=0\r\n"));
     stop(follower);
 }
@@ -242,10 +260,11 @@ void SunFollowerTest::refusesABadCommandLine_data() {
 }
 
 void SunFollowerTest::refusesABadCommandLine() {
+    if (clock_ == BenchClock::Lockstep) QSKIP("no bench takes part: the same in either clock");
     QFETCH(QStringList, arguments);
     QFETCH(bool, succeeds);
     QFETCH(QByteArray, says);
-    ExchangeDir dir;
+    ExchangeDir dir(clock_);
     QVERIFY(dir.writeInputs({3, 110, 132, 110, 110}));
     QProcess follower;
     follower.setWorkingDirectory(dir.path());
@@ -266,7 +285,7 @@ void SunFollowerTest::stopsTheMotorsWhenTerminated_data() {
 
 void SunFollowerTest::stopsTheMotorsWhenTerminated() {
     QFETCH(int, signal);
-    ExchangeDir dir;
+    ExchangeDir dir(clock_);
     QProcess follower;
     start(dir, follower);
     QCOMPARE(dir.answerTo({3, 110, 132, 110, 132}), QByteArray("S=10\r\n"));
