@@ -3,11 +3,13 @@
 //   sun-follower [bench directory]     (default: the current directory)
 //   sun-follower --help
 //
-// It shares nothing with the bench but two text files in the bench's directory. It reads
-// inp.txt (the port value with the two home switches and the wind input, and the four light
-// sensors) every 20 ms and writes out.txt (the four motor bits) whenever its command changes,
-// and again every second, so that a bench restarted under it (all motors off) picks the
-// command up again.
+// It shares nothing with the bench but two text files in the bench's directory. It sleeps until
+// the bench puts a new inp.txt in place (the port value with the two home switches and the wind
+// input, and the four light sensors), which it learns from inotify, and answers each one at once
+// with out.txt (the four motor bits), also when the command has not changed: a bench that runs in
+// lockstep waits for that answer before its next cycle, and a bench restarted under the
+// controller (all motors off) gets the command with its first inp.txt. Where the system has no
+// inotify it looks for a new inp.txt every few milliseconds instead.
 //
 // What the sensors say. The head carries four sensors behind an X-shaped shade: CDAS1 left,
 // CDAS2 right, CDAS3 bottom, CDAS4 top. With the sun clear, the sensors whose sector holds the
@@ -24,31 +26,38 @@
 //   4. Otherwise each axis steps toward its brighter side. When the brighter side of an axis
 //      flips, the head has just crossed the sun on that axis: the axis stops and waits. When
 //      the sun has gone past the head (the brighter side flips back) the axis follows at once,
-//      a step or two; if the sun has not come past within two seconds it went the other way,
-//      and the axis goes after it. The head thus waits for the sun instead of hunting a step
-//      either side of it, and stays on it however fast the sun moves.
+//      a step or two; if the sun has not come past within 200 cycles of the bench it went the
+//      other way, and the axis goes after it. The head thus waits for the sun instead of
+//      hunting a step either side of it, and stays on it however fast the sun moves.
 //   An axis at home (its switch says so) is never driven further home. The far ends have no
 //   switch the controller can see: an axis that has been driven one way for longer than its
-//   whole travel takes (one step per cycle of the bench, counted from inp.txt's replacements)
-//   without its own sensors or switch changing is at its far end, or jammed, and rests there
-//   until they change; so a stalled drive is not commanded for ever either.
-//   5. The bench replaces inp.txt in every cycle, even when nothing in it changed. A file that
-//      stays the same file for a second means the bench has stopped: the motors are stopped
-//      until it comes back.
+//   whole travel takes (one step per cycle of the bench) without its own sensors or switch
+//   changing is at its far end, or jammed, and rests there until they change; so a stalled
+//   drive is not commanded for ever either.
+//   5. The bench puts a new inp.txt in place in every cycle, even when nothing in it changed.
+//      None for a second means the bench has stopped, or its link froze: the motors are
+//      stopped until a new one comes.
+// Its patience and its waits count the bench's cycles (the inp.txt files it has seen), never
+// seconds, so it does the same whether the bench runs on the wall clock or in lockstep on a
+// clock of its own. Only noticing that the bench has stopped altogether takes wall time.
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <string_view>
-#include <thread>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -71,19 +80,20 @@ constexpr int kWind = 4;
 constexpr int kDeadBand = 2;
 // Night reads 12 / 14, the darkest twilight 16 / 19.
 constexpr int kNightBrightest = 15;
-// Longest wait after the head crossed the sun on an axis, for a sun that turned back: it moves
-// about a pixel a second, the head several.
-constexpr auto kHoldAfterCrossing = 2s;
-// Longer than the longest run toward a distant sun without any reading changing, which is
-// about half a minute at the bench's start-up pace.
+// Longest wait, in cycles of the bench, after the head crossed the sun on an axis, for a sun
+// that went the other way: two seconds at the bench's fastest pace. The sun moves about a pixel
+// a second, the head several.
+constexpr long kHoldAfterCrossing = 200;
 // Cycles of the bench (one step each at most) after which a drive commanded one way with
 // nothing of its own changing must be at its end, or jammed: its whole travel and a margin.
 constexpr long kHorizontalPatience = 2200 + 100;
 constexpr long kVerticalPatience = 1400 + 100;
-// The bench writes inp.txt every 10 to 80 ms: a file older than this means it has stopped.
+// Wall time without a new inp.txt after which the bench has stopped. It cycles every 10 to
+// 80 ms on the wall clock, and in lockstep it waits for nothing but the controller.
 constexpr auto kStaleInputs = 1s;
-constexpr auto kResendEvery = 1s;
-constexpr auto kPollEvery = 20ms;
+// Where there is no inotify: how often to look for a new inp.txt, well within the bench's
+// shortest cycle.
+constexpr auto kPollEvery = 5ms;
 
 volatile std::sig_atomic_t stopRequested = 0;
 void requestStop(int) { stopRequested = 1; }
@@ -106,17 +116,24 @@ std::optional<int> valueAfter(std::string_view line, std::string_view key, int m
     return value;
 }
 
-// Reads inp.txt: "INP PORT= 3", "CDAS1=..." (left), "CDAS2=" (right), "CDAS3=" (bottom),
-// "CDAS4=" (top), each line ended by CR LF. Nothing if the file is missing or not in that form.
-// The file is opened afresh every time: the bench replaces it whole in every cycle.
-std::optional<Inputs> readInputs(const fs::path& file) {
-    std::error_code error;
-    if (!fs::is_regular_file(file, error)) return std::nullopt;  // opening a FIFO would block
-    char buffer[128];  // the real file has about 60 bytes
-    std::ifstream in(file, std::ios::binary);
-    in.read(buffer, sizeof buffer);
-    std::string_view text(buffer, static_cast<size_t>(in.gcount()));
+// Which file inp.txt is and when it was written. The bench puts a new file in place in every
+// cycle, so the identity of the one answered last tells a new one from it.
+struct FileIdentity {
+    ino_t inode = 0;
+    long long modified = 0;  // ns
+    off_t size = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
 
+// inp.txt as found: which file it was and, if it is in its five-line form, what it says.
+struct InputFile {
+    FileIdentity identity;
+    std::optional<Inputs> inputs;
+};
+
+// "INP PORT= 3", "CDAS1=..." (left), "CDAS2=" (right), "CDAS3=" (bottom), "CDAS4=" (top), each
+// line ended by CR LF. Nothing if the text is not in that form.
+std::optional<Inputs> parseInputs(std::string_view text) {
     constexpr std::string_view keys[] = {"INP PORT=", "CDAS1=", "CDAS2=", "CDAS3=", "CDAS4="};
     constexpr int maxima[] = {7, 255, 255, 255, 255};
     int values[5];
@@ -129,6 +146,25 @@ std::optional<Inputs> readInputs(const fs::path& file) {
         text.remove_prefix(end + 1);
     }
     return Inputs{values[0], values[1], values[2], values[3], values[4]};
+}
+
+// Reads inp.txt; nothing while it is missing or not a regular file. It is opened afresh every
+// time: the bench replaces it whole in every cycle, and a handle kept open would go on showing
+// the file it opened. The identity comes from the open file, so it belongs to the text read.
+std::optional<InputFile> readInputFile(const fs::path& file) {
+    // O_NONBLOCK: opening a FIFO put there must not hang the controller.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::optional<InputFile> found;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        char buffer[128];  // the real file has about 60 bytes
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        found = InputFile{{st.st_ino, st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec, st.st_size},
+                          n > 0 ? parseInputs(std::string_view(buffer, size_t(n))) : std::nullopt};
+    }
+    ::close(fd);
+    return found;
 }
 
 // Which side of an axis is clearly brighter: -1 the home side, 1 the far side, 0 neither.
@@ -147,7 +183,7 @@ public:
     // The OUT bit for this axis (or 0) from its pair of sensors. Only they and its home switch
     // show this axis moving, so only they count as a change for its patience.
     // `cycle` counts the bench's cycles seen so far.
-    int bit(int homeSide, int farSide, int port, Clock::time_point now, long cycle) {
+    int bit(int homeSide, int farSide, int port, long cycle) {
         const int side = brighterSide(homeSide, farSide);
         const std::array<int, 3> own{homeSide, farSide, port & homeSwitchBit_};
         const bool readingsChanged = own != lastOwn_;
@@ -155,10 +191,10 @@ public:
         if (side != 0 && lastSide_ != 0 && side != lastSide_) {
             // Standing still, the sun went past the head: follow it at once. Moving, the head
             // has just crossed the sun: it is on it, and waits.
-            holdUntil_ = now < holdUntil_ ? Clock::time_point{} : now + kHoldAfterCrossing;
+            holdUntil_ = cycle < holdUntil_ ? 0 : cycle + kHoldAfterCrossing;
         }
         if (side != 0) lastSide_ = side;
-        if (now < holdUntil_) return 0;
+        if (cycle < holdUntil_) return 0;
 
         const int wanted = side < 0 ? homeward(port) : side > 0 ? awayBit_ : 0;
         if (wanted == 0) {
@@ -179,7 +215,7 @@ private:
     int towardHomeBit_, awayBit_, homeSwitchBit_;
     long patience_;
     int lastSide_ = 0;
-    Clock::time_point holdUntil_{};
+    long holdUntil_ = 0;              // the cycle from which the axis may move again
     std::array<int, 3> lastOwn_{-1, -1, -1};  // this axis's sensors and switch, last round
     int driving_ = 0;                 // the bit last commanded, 0 for none
     long quietSince_ = 0;             // the cycle since which it was driven that way unchanged
@@ -187,7 +223,7 @@ private:
 
 class SunFollower {
 public:
-    int command(const Inputs& in, Clock::time_point now, long cycle) {
+    int command(const Inputs& in, long cycle) {
         const bool noDirection = in.left == in.right && in.left == in.bottom && in.left == in.top;
         const int brightest = std::max({in.left, in.right, in.bottom, in.top});
         // Equal readings (the cloud) say nothing about the light, so they keep the night as it was.
@@ -205,8 +241,8 @@ public:
             vertical_.forget();
             return 0;
         }
-        return horizontal_.bit(in.left, in.right, in.port, now, cycle) |
-               vertical_.bit(in.bottom, in.top, in.port, now, cycle);
+        return horizontal_.bit(in.left, in.right, in.port, cycle) |
+               vertical_.bit(in.bottom, in.top, in.port, cycle);
     }
 
 private:
@@ -232,18 +268,59 @@ bool writeCommand(const fs::path& directory, int bits) {
     return true;
 }
 
-// Which file inp.txt is and when it was written: both change with every cycle of the bench.
-struct FileIdentity {
-    ino_t inode = 0;
-    long long modified = 0;  // ns
-    bool operator==(const FileIdentity&) const = default;
-};
+// Wakes the controller when a new inp.txt is put in place: inotify on the bench's directory
+// where the system has it, otherwise a look every kPollEvery.
+class InputWatch {
+public:
+    explicit InputWatch(const fs::path& directory) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        // The bench renames each new inp.txt into place; a writer that rewrites it in place
+        // closes it.
+        if (fd_ >= 0 && ::inotify_add_watch(fd_, directory.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~InputWatch() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    InputWatch(const InputWatch&) = delete;
+    InputWatch& operator=(const InputWatch&) = delete;
 
-std::optional<FileIdentity> identityOf(const fs::path& file) {
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) return std::nullopt;
-    return FileIdentity{st.st_ino, st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec};
-}
+    // Whether it learns of each new inp.txt; without, every wait ends in a look.
+    bool notifies() const { return fd_ >= 0; }
+
+    // Sleeps until inp.txt is put in place anew, `timeout` has passed or one of the signals
+    // blocked outside the wait arrives, with `waitMask` as the signal mask meanwhile. Returns how
+    // many times inp.txt was put in place (0 without inotify).
+    int wait(Clock::duration timeout, const sigset_t& waitMask) {
+        if (fd_ < 0) timeout = std::min<Clock::duration>(timeout, kPollEvery);
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::max<Clock::duration>(timeout, {}));
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(ns);
+        const timespec limit{static_cast<time_t>(seconds.count()), static_cast<long>((ns - seconds).count())};
+        pollfd watched{fd_, POLLIN, 0};
+        const bool notified = ::ppoll(fd_ >= 0 ? &watched : nullptr, fd_ >= 0 ? 1 : 0, &limit, &waitMask) > 0;
+        return notified ? replacements() : 0;
+    }
+
+private:
+    // Reads every pending event: the inp.txt ones count. A queue that overflowed lost some, so
+    // it counts as one at least.
+    int replacements() {
+        int count = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (const char* p = buffer; p < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(p);
+                const bool input = event->len > 0 && std::strcmp(event->name, "inp.txt") == 0;
+                if (input || (event->mask & IN_Q_OVERFLOW)) ++count;
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+        return count;
+    }
+
+    int fd_;
+};
 
 void printUsage(std::ostream& to) {
     to << "usage: sun-follower [bench directory]\n"
@@ -269,32 +346,49 @@ int main(int argc, char* argv[]) {
                   << (fs::exists(directory, error) ? " is not a directory\n" : ": no such directory\n");
         return 2;
     }
+    // SIGINT and SIGTERM arrive only while the controller sleeps in its wait, so a stop is never
+    // missed between looking at the flag and going to sleep.
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
+    sigset_t stopSignals, waitMask;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigprocmask(SIG_BLOCK, &stopSignals, &waitMask);
 
     SunFollower follower;
-    std::optional<int> sent;
-    Clock::time_point sentAt;
-    std::optional<FileIdentity> inputsFile;
-    Clock::time_point inputsChangedAt = Clock::now();
-    long cycles = 0;  // replacements of inp.txt seen: the bench's cycles
+    InputWatch watch(directory);
+    const fs::path inputPath = directory / "inp.txt";
+    std::optional<FileIdentity> answered;  // the inp.txt last answered (or found unreadable)
+    std::optional<int> sent;               // the command out.txt last received
+    long cycles = 0;                       // the bench's cycles seen: the inp.txt files put in place
+    auto staleAt = Clock::now() + kStaleInputs;  // wall time: no new inp.txt by then, no bench
+    int replaced = 0;   // inp.txt put in place since the last look, as far as the watch knows
+    bool look = true;   // inp.txt may be new; at start one may be there already
     while (!stopRequested) {
-        const auto now = Clock::now();
-        if (const auto identity = identityOf(directory / "inp.txt"); identity != inputsFile) {
-            inputsFile = identity;
-            inputsChangedAt = now;
-            ++cycles;
-        }
-        // A missing or half-understood inp.txt is simply tried again on the next round.
-        if (const auto inputs = readInputs(directory / "inp.txt")) {
-            const bool stale = now - inputsChangedAt >= kStaleInputs;  // the bench has stopped
-            const int bits = stale ? 0 : follower.command(*inputs, now, cycles);
-            if ((bits != sent || now - sentAt >= kResendEvery) && writeCommand(directory, bits)) {
-                sent = bits;
-                sentAt = now;
+        if (look) {
+            // A missing or half-understood inp.txt is simply looked at again with the next one.
+            const auto file = readInputFile(inputPath);
+            const bool fresh = file && file->identity != answered;
+            if (replaced > 0 || fresh) {
+                cycles += std::max(replaced, 1);
+                staleAt = Clock::now() + kStaleInputs;
+            }
+            if (fresh) {
+                answered = file->identity;
+                if (file->inputs) {
+                    const int bits = follower.command(*file->inputs, cycles);
+                    if (writeCommand(directory, bits)) sent = bits;
+                }
             }
         }
-        std::this_thread::sleep_for(kPollEvery);
+        if (const auto now = Clock::now(); now >= staleAt) {
+            // The bench has stopped: so do the motors, and they are told again every second.
+            if (sent && writeCommand(directory, 0)) sent = 0;
+            staleAt = now + kStaleInputs;
+        }
+        replaced = watch.wait(staleAt - Clock::now(), waitMask);
+        look = replaced > 0 || !watch.notifies();
     }
     // Leave the motors stopped rather than running on toward their ends.
     if (sent) writeCommand(directory, 0);

@@ -15,6 +15,12 @@ The controller shares nothing with the bench but two text files in the bench's d
                CDAS4=110       top sensor
   out.txt  written by us: "S=<bits>", the four motor bits. The bench reads it and deletes it.
 
+We sleep until the bench puts a new inp.txt in place, which inotify tells us (through libc, with
+ctypes), and answer each one at once, also when the command has not changed: a bench that runs
+in lockstep waits for that answer before its next cycle, and a bench restarted under us (all
+motors off) gets the command with its first inp.txt. Where there is no inotify we look for a new
+inp.txt every few milliseconds instead.
+
 What the sensors say: with the sun clear, the sensors facing the sun read 20 % more than the
 others (132 against 110 by day). Left and right are raised only while the sun lies within 55
 degrees of the horizontal on their side, top and bottom within 55 degrees of the vertical, so
@@ -28,23 +34,29 @@ What we do, in order of priority:
   4. Otherwise step each axis toward its brighter side. When the brighter side of an axis
      flips, the head has just crossed the sun on that axis: stop that axis and wait. The sun
      moves on, and when it has gone past us (the brighter side flips back) we follow it at
-     once, a step or two; if it has not come past within two seconds it went the other way,
-     and we go after it. Waiting for the sun beats hunting a step either side of it, and
-     following it the moment it passes keeps us on it however fast it moves.
+     once, a step or two; if it has not come past within 200 cycles of the bench it went the
+     other way, and we go after it. Waiting for the sun beats hunting a step either side of it,
+     and following it the moment it passes keeps us on it however fast it moves.
 An axis at home (its switch says so) is never driven further home. The far ends have no switch
 we can see: an axis driven one way for longer than its whole travel takes (one step per cycle of
 the bench, counted from inp.txt's replacements) without its own sensors or switch changing is at
 its far end, or jammed, and rests there until they change; so a stalled drive is not commanded
 for ever either.
-The bench replaces inp.txt in every cycle, even when nothing in it changed. A file that stays the
-same file for a second means the bench has stopped: we stop the motors until it comes back.
+The bench puts a new inp.txt in place in every cycle, even when nothing in it changed. None for a
+second means the bench has stopped, or its link froze: we stop the motors until a new one comes.
+Our patience and our waits count the bench's cycles (the inp.txt files we have seen), never
+seconds, so we do the same whether the bench runs on the wall clock or in lockstep on a clock of
+its own. Only noticing that the bench has stopped altogether takes wall time.
 
 The same controller in C++ is sun_follower.cpp, beside this file.
 """
 
+import ctypes
 import os
+import select
 import signal
 import stat
+import struct
 import sys
 import time
 
@@ -63,18 +75,28 @@ WIND = 4
 DEAD_BAND = 2
 # Night reads 12 / 14, the darkest twilight 16 / 19: anything up to 15 is night.
 NIGHT_BRIGHTEST = 15
-# Longest wait after crossing the sun on an axis, for a sun that turned back: it moves about a
-# pixel a second.
-HOLD_AFTER_CROSSING = 2.0
-# Seconds of driving away from home with no reading changing before we decide the axis is at its
-# far end. Longer than the longest run toward a distant sun, about half a minute at the bench's
-# start-up pace.
-HORIZONTAL_PATIENCE = 2200 + 100   # cycles of the bench: the whole travel and a margin
+# Longest wait, in cycles of the bench, after crossing the sun on an axis, for a sun that went the
+# other way: two seconds at the bench's fastest pace. The sun moves about a pixel a second.
+HOLD_AFTER_CROSSING = 200
+# Cycles of the bench (one step each at most) after which a drive commanded one way with nothing
+# of its own changing must be at its end, or jammed: its whole travel and a margin.
+HORIZONTAL_PATIENCE = 2200 + 100
 VERTICAL_PATIENCE = 1400 + 100
-# The bench writes inp.txt every 10 to 80 ms: a file older than this means it has stopped.
+# Seconds of wall time without a new inp.txt after which the bench has stopped. It cycles every
+# 10 to 80 ms on the wall clock, and in lockstep it waits for nothing but us.
 STALE_INPUTS = 1.0
-RESEND_EVERY = 1.0   # seconds; a restarted bench starts with all motors off
-POLL_EVERY = 0.02    # seconds
+# Where there is no inotify: seconds between looks for a new inp.txt, well within the bench's
+# shortest cycle.
+POLL_EVERY = 0.005
+
+# From <sys/inotify.h>: the bench renames each new inp.txt into place; a writer that rewrites it
+# in place closes it. A queue that overflowed lost events.
+IN_CLOSE_WRITE = 0x00000008
+IN_MOVED_TO = 0x00000080
+IN_Q_OVERFLOW = 0x00004000
+IN_NONBLOCK = os.O_NONBLOCK
+IN_CLOEXEC = getattr(os, "O_CLOEXEC", 0)
+INOTIFY_EVENT = struct.Struct("iIII")   # wd, mask, cookie, len; then len bytes of name
 
 USAGE = """usage: python3 sun_follower.py [bench directory]
 Steers Tracker Bench to the sun through inp.txt and out.txt in the bench's directory
@@ -94,9 +116,12 @@ class Inputs:
 
 
 def read_inputs(path):
-    """Reads inp.txt, or returns None if it is missing or not in its five-line form.
+    """Reads inp.txt: (which file it is, its Inputs), or None while it is missing.
 
-    The file is opened afresh every time, because the bench replaces it whole in every cycle.
+    The Inputs are None if the file is not in its five-line form. Which file it is (inode,
+    modification time and size) tells a new inp.txt from the one answered last: the bench puts a
+    new one in place in every cycle. The file is opened afresh every time, because a handle kept
+    open would go on showing the file it opened.
     """
     try:
         # O_NONBLOCK: something that is not a regular file (a named pipe) must not hang us.
@@ -104,14 +129,19 @@ def read_inputs(path):
     except OSError:
         return None
     try:
-        if not stat.S_ISREG(os.fstat(fd).st_mode):
+        st = os.fstat(fd)
+        if not stat.S_ISREG(st.st_mode):
             return None
         data = os.read(fd, 128)   # the real file has about 60 bytes
     except OSError:
         return None
     finally:
         os.close(fd)
+    return (st.st_ino, st.st_mtime_ns, st.st_size), parse_inputs(data)
 
+
+def parse_inputs(data):
+    """The Inputs in the five lines of inp.txt, or None if they are not in that form."""
     lines = data.split(b"\n")
     keys = [b"INP PORT=", b"CDAS1=", b"CDAS2=", b"CDAS3=", b"CDAS4="]
     highest = [7, 255, 255, 255, 255]
@@ -171,7 +201,7 @@ class AxisFollower:
 
     def forget(self):
         self.last_side = 0           # the brighter side last seen, 0 for none yet
-        self.hold_until = 0.0        # no motion on this axis before this time
+        self.hold_until = 0          # no motion on this axis before this cycle
         self.last_own = None         # this axis's sensors and switch, last round
         self.driving = 0             # the bit last commanded, 0 for none
         self.quiet_since = 0         # the cycle since which it was driven that way unchanged
@@ -183,7 +213,7 @@ class AxisFollower:
         """The bit that drives this axis home, until its switch says it is there."""
         return 0 if self.at_home(port) else self.toward_home_bit
 
-    def bit(self, home_side, far_side, port, now, cycle):
+    def bit(self, home_side, far_side, port, cycle):
         """The motor bit for this axis (or 0) from its pair of sensors.
 
         Only they and its home switch show this axis moving, so only they count as a change
@@ -194,15 +224,15 @@ class AxisFollower:
         readings_changed = own != self.last_own
         self.last_own = own
         if side != 0 and self.last_side != 0 and side != self.last_side:
-            if now < self.hold_until:
+            if cycle < self.hold_until:
                 # We stood still and the sun went past us: follow it at once.
-                self.hold_until = 0.0
+                self.hold_until = 0
             else:
                 # We have just crossed the sun on this axis: we are on it. Wait for it.
-                self.hold_until = now + HOLD_AFTER_CROSSING
+                self.hold_until = cycle + HOLD_AFTER_CROSSING
         if side != 0:
             self.last_side = side
-        if now < self.hold_until:
+        if cycle < self.hold_until:
             return 0
         if side < 0:
             wanted = self.homeward(port)
@@ -229,7 +259,7 @@ class SunFollower:
         self.vertical = AxisFollower(DOWN, UP, VERTICAL_AT_HOME, VERTICAL_PATIENCE)
         self.night = False
 
-    def command(self, inputs, now, cycle):
+    def command(self, inputs, cycle):
         sensors = (inputs.left, inputs.right, inputs.bottom, inputs.top)
         no_direction = len(set(sensors)) == 1
         # Equal readings (the cloud) say nothing about the daylight, so the night stays as it was.
@@ -246,18 +276,87 @@ class SunFollower:
             self.horizontal.forget()
             self.vertical.forget()
             return 0
-        horizontal = self.horizontal.bit(inputs.left, inputs.right, inputs.port, now, cycle)
-        vertical = self.vertical.bit(inputs.bottom, inputs.top, inputs.port, now, cycle)
+        horizontal = self.horizontal.bit(inputs.left, inputs.right, inputs.port, cycle)
+        vertical = self.vertical.bit(inputs.bottom, inputs.top, inputs.port, cycle)
         return horizontal | vertical
 
 
-def file_identity(path):
-    """Which file inp.txt is and when it was written: both change with every cycle of the bench."""
+class InputWatch:
+    """Wakes us when a new inp.txt is put in place: inotify on the bench's directory where the
+    system has it, through libc with ctypes, otherwise a look every POLL_EVERY seconds.
+
+    A signal (SIGINT, SIGTERM) ends a wait at once: its handler's wakeup byte lands on a pipe that
+    the wait watches too.
+    """
+
+    def __init__(self, directory):
+        self.inotify = self._watch(directory)
+        self.wakeup_read, wakeup_write = os.pipe()
+        for fd in (self.wakeup_read, wakeup_write):
+            os.set_blocking(fd, False)
+        signal.set_wakeup_fd(wakeup_write)
+        self.poll = select.poll()
+        self.poll.register(self.wakeup_read, select.POLLIN)
+        if self.inotify is not None:
+            self.poll.register(self.inotify, select.POLLIN)
+
+    @staticmethod
+    def _watch(directory):
+        """An inotify descriptor watching the directory, or None where there is none."""
+        try:
+            libc = ctypes.CDLL(None, use_errno=True)
+            init, add_watch = libc.inotify_init1, libc.inotify_add_watch
+        except (OSError, AttributeError):
+            return None
+        add_watch.argtypes = [ctypes.c_int, ctypes.c_char_p, ctypes.c_uint32]
+        fd = init(IN_NONBLOCK | IN_CLOEXEC)
+        if fd < 0:
+            return None
+        if add_watch(fd, os.fsencode(directory), IN_MOVED_TO | IN_CLOSE_WRITE) < 0:
+            os.close(fd)
+            return None
+        return fd
+
+    def notifies(self):
+        """Whether we learn of each new inp.txt; without, every wait ends in a look."""
+        return self.inotify is not None
+
+    def wait(self, timeout):
+        """Sleeps until inp.txt is put in place anew, `timeout` seconds have passed or a signal
+        came; returns how many times inp.txt was put in place (0 without inotify)."""
+        if self.inotify is None:
+            timeout = min(timeout, POLL_EVERY)
+        ready = {fd for fd, _ in self.poll.poll(max(timeout, 0) * 1000)}
+        if self.wakeup_read in ready:
+            _drain(self.wakeup_read)
+        return self._replacements() if self.inotify in ready else 0
+
+    def _replacements(self):
+        """Reads every pending event; the inp.txt ones count, and an overflowed queue as one."""
+        count = 0
+        for data in iter(lambda: _read_some(self.inotify), b""):
+            offset = 0
+            while offset < len(data):
+                _, mask, _, length = INOTIFY_EVENT.unpack_from(data, offset)
+                offset += INOTIFY_EVENT.size
+                name = data[offset:offset + length].rstrip(b"\0")
+                offset += length
+                if mask & IN_Q_OVERFLOW or name == b"inp.txt":
+                    count += 1
+        return count
+
+
+def _read_some(fd):
+    """What a non-blocking descriptor holds now, b"" once nothing is left."""
     try:
-        st = os.stat(path)
-    except OSError:
-        return None
-    return (st.st_ino, st.st_mtime_ns)
+        return os.read(fd, 4096)
+    except BlockingIOError:
+        return b""
+
+
+def _drain(fd):
+    while _read_some(fd):
+        pass
 
 
 stop_requested = False
@@ -284,27 +383,36 @@ def main(arguments):
     signal.signal(signal.SIGTERM, request_stop)
 
     follower = SunFollower()
-    sent = None        # the last command that reached out.txt
-    sent_at = 0.0
+    watch = InputWatch(directory)
     inp_path = os.path.join(directory, "inp.txt")
-    inputs_file = None
-    inputs_changed_at = time.monotonic()
-    cycles = 0   # replacements of inp.txt seen: the bench's cycles
+    answered = None    # which inp.txt we answered last (or found unreadable)
+    sent = None        # the last command that reached out.txt
+    cycles = 0         # the bench's cycles seen: the inp.txt files put in place
+    stale_at = time.monotonic() + STALE_INPUTS   # wall time: no new inp.txt by then, no bench
+    replaced = 0       # inp.txt put in place since the last look, as far as the watch knows
+    look = True        # inp.txt may be new; at start one may be there already
     while not stop_requested:
+        if look:
+            # A missing or half-understood inp.txt is simply looked at again with the next one.
+            found = read_inputs(inp_path)
+            fresh = found is not None and found[0] != answered
+            if replaced or fresh:
+                cycles += max(replaced, 1)
+                stale_at = time.monotonic() + STALE_INPUTS
+            if fresh:
+                answered, inputs = found
+                if inputs is not None:
+                    bits = follower.command(inputs, cycles)
+                    if write_command(directory, bits):
+                        sent = bits
         now = time.monotonic()
-        identity = file_identity(inp_path)
-        if identity != inputs_file:
-            inputs_file, inputs_changed_at = identity, now
-            cycles += 1
-        inputs = read_inputs(inp_path)
-        if inputs is not None:   # a missing or half-understood file is tried again next round
-            if now - inputs_changed_at >= STALE_INPUTS:
-                bits = 0   # the bench has stopped: so do the motors
-            else:
-                bits = follower.command(inputs, now, cycles)
-            if (bits != sent or now - sent_at >= RESEND_EVERY) and write_command(directory, bits):
-                sent, sent_at = bits, now
-        time.sleep(POLL_EVERY)
+        if now >= stale_at:
+            # The bench has stopped: so do the motors, and they are told again every second.
+            if sent is not None and write_command(directory, 0):
+                sent = 0
+            stale_at = now + STALE_INPUTS
+        replaced = watch.wait(stale_at - time.monotonic())
+        look = replaced > 0 or not watch.notifies()
     # Leave the motors stopped rather than running on toward their ends.
     if sent is not None:
         write_command(directory, 0)

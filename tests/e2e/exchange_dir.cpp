@@ -1,8 +1,20 @@
 #include "exchange_dir.h"
 
+#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
-#include <QSaveFile>
+#include <cstdio>
+
+namespace {
+
+// How long a controller may take to answer: far longer than it ever needs, even on a loaded machine.
+constexpr int kAnswerTimeoutMs = 10000;
+// Answers to earlier readings still on their way in real time are at most two: one in place, one
+// being written.
+constexpr int kSettledAnswers = 3;
+
+}  // namespace
 
 std::optional<SensorInputs> ExchangeDir::inputs() const {
     QFile in(file("inp.txt"));
@@ -19,23 +31,29 @@ std::optional<SensorInputs> ExchangeDir::inputs() const {
     return SensorInputs{values[0], values[1], values[2], values[3], values[4]};
 }
 
-ExchangeDir::ExchangeDir() {
+ExchangeDir::ExchangeDir(BenchClock clock) : clock_(clock) {
     rewrite_.setInterval(10);
     QObject::connect(&rewrite_, &QTimer::timeout, [this] { replaceInputs(lastInputs_); });
+    watcher_.addPath(path());
 }
 
-bool ExchangeDir::writeInputs(const QByteArray& text) const {
+bool ExchangeDir::writeInputs(const QByteArray& text) {
     lastInputs_ = text;
-    rewrite_.start();
+    if (clock_ == BenchClock::Real) rewrite_.start();
     return replaceInputs(text);
 }
 
+// A new file renamed into place, as the bench does, so a reader never sees half of one.
 bool ExchangeDir::replaceInputs(const QByteArray& text) const {
-    QSaveFile out(file("inp.txt"));
-    return out.open(QIODevice::WriteOnly) && out.write(text) == text.size() && out.commit();
+    const QString temporary = file(".inp.txt.stand-in");
+    QFile out(temporary);
+    const bool written = out.open(QIODevice::WriteOnly) && out.write(text) == text.size();
+    out.close();
+    return written &&
+           std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(file("inp.txt")).constData()) == 0;
 }
 
-bool ExchangeDir::writeInputs(const SensorInputs& in) const {
+bool ExchangeDir::writeInputs(const SensorInputs& in) {
     return writeInputs(QStringLiteral("INP PORT= %1\r\nCDAS1=%2\r\nCDAS2=%3\r\nCDAS3=%4\r\nCDAS4=%5\r\n")
                            .arg(in.port)
                            .arg(in.left)
@@ -54,6 +72,50 @@ QByteArray ExchangeDir::takeOutput() const {
     QByteArray text = output();
     if (!text.isNull()) QFile::remove(file("out.txt"));
     return text;
+}
+
+bool ExchangeDir::waitForOutput(int ms) {
+    // Only a regular file: something else at out.txt is no answer, and is left alone.
+    const auto inPlace = [out = file("out.txt")] { return QFileInfo(out).isFile(); };
+    QEventLoop loop;
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&watcher_, &QFileSystemWatcher::directoryChanged, &loop, [&] {
+        if (inPlace()) loop.quit();
+    });
+    timeout.start(ms);
+    while (!inPlace() && timeout.isActive()) loop.exec();
+    return inPlace();
+}
+
+QByteArray ExchangeDir::awaitOutput(int ms) { return waitForOutput(ms) ? takeOutput() : QByteArray(); }
+
+QByteArray ExchangeDir::answerTo(const SensorInputs& in) {
+    if (clock_ == BenchClock::Real) takeOutput();  // an answer to the readings before
+    if (!writeInputs(in)) return "cannot write inp.txt";
+    QByteArray answer = awaitOutput(kAnswerTimeoutMs);
+    if (clock_ == BenchClock::Lockstep) return answer;
+    for (int same = 1; !answer.isNull() && same < kSettledAnswers;) {
+        const QByteArray next = awaitOutput(kAnswerTimeoutMs);
+        same = next == answer ? same + 1 : 1;
+        answer = next;
+    }
+    return answer;
+}
+
+QByteArray ExchangeDir::nextAnswer() {
+    if (clock_ == BenchClock::Lockstep && !replaceInputs(lastInputs_)) return "cannot write inp.txt";
+    return awaitOutput(kAnswerTimeoutMs);
+}
+
+int ExchangeDir::answersUntil(const QByteArray& answer, int maxAnswers) {
+    for (int taken = 0; taken < maxAnswers; ++taken) {
+        const QByteArray next = nextAnswer();
+        if (next == answer) return taken;
+        if (next.isNull()) return -1;
+    }
+    return -1;
 }
 
 bool ExchangeDir::startBench(QProcess& bench) const {

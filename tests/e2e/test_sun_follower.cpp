@@ -1,6 +1,7 @@
-// The example controllers alone (the C++ one and the Python one, every test runs for both), fed
-// hand-written inp.txt files: the bits they choose, their patience with files they cannot read
-// or write, their command line, and their manners on the way out.
+// The example controllers alone (the C++ one and the Python one), fed hand-written inp.txt files
+// by a stand-in bench on either clock (every test runs for each controller in real time and in
+// lockstep): the bits they choose, their patience with files they cannot read or write, their
+// command line, and their manners on the way out.
 
 #include <QtTest>
 #include <csignal>
@@ -9,6 +10,7 @@
 #include "exchange_dir.h"
 
 Q_DECLARE_METATYPE(SensorInputs)
+Q_DECLARE_METATYPE(BenchClock)
 
 class SunFollowerTest : public QObject {
     Q_OBJECT
@@ -21,13 +23,14 @@ private slots:
     void answersTheReadingsWithMotorBits();
     void waitsOutFilesItCannotRead_data();
     void waitsOutFilesItCannotRead();
-    void writesOnlyWhenTheCommandChanges();
+    void answersEveryInputAlsoWithTheSameCommand();
     void repeatsItsCommandForARestartedBench();
     void sendsACommandOnceOutTxtCanBeWrittenAgain();
     void holdsStillAfterCrossingTheSun();
     void parksForTheNightUntilDaylightReturns();
     void stowsInTheWindAndStaysAtHome();
     void restsAtTheFarEndWhenNothingChanges();
+    void stopsTheMotorsWhenTheBenchStops();
     void refusesABadCommandLine_data();
     void refusesABadCommandLine();
     void stopsTheMotorsWhenTerminated_data();
@@ -35,35 +38,32 @@ private slots:
 
 private:
     void start(const ExchangeDir&, QProcess&) const;
-    static QByteArray answerTo(const ExchangeDir&, const SensorInputs&);
 
     QStringList follower_;  // the program under test and its first arguments
+    BenchClock clock_ = BenchClock::Real;
 };
 
 void SunFollowerTest::initTestCase_data() {
     QTest::addColumn<QStringList>("follower");
-    QTest::newRow("C++") << QStringList{QStringLiteral(SUN_FOLLOWER_EXE)};
-    QTest::newRow("Python") << QStringList{QStandardPaths::findExecutable(QStringLiteral("python3")),
-                                           QStringLiteral(SUN_FOLLOWER_PY)};
+    QTest::addColumn<BenchClock>("clock");
+    const QStringList cpp{QStringLiteral(SUN_FOLLOWER_EXE)};
+    const QStringList python{QStandardPaths::findExecutable(QStringLiteral("python3")), QStringLiteral(SUN_FOLLOWER_PY)};
+    QTest::newRow("C++, real time") << cpp << BenchClock::Real;
+    QTest::newRow("C++, lockstep") << cpp << BenchClock::Lockstep;
+    QTest::newRow("Python, real time") << python << BenchClock::Real;
+    QTest::newRow("Python, lockstep") << python << BenchClock::Lockstep;
 }
 
 void SunFollowerTest::init() {
     QFETCH_GLOBAL(QStringList, follower);
+    QFETCH_GLOBAL(BenchClock, clock);
     if (follower.first().isEmpty()) QSKIP("python3 is not on PATH");
     follower_ = follower;
+    clock_ = clock;
 }
 
 void SunFollowerTest::start(const ExchangeDir& dir, QProcess& follower) const {
     dir.startFollower(follower, follower_);
-}
-
-// Writes the readings and waits for out.txt; a fresh controller always states its first command,
-// and a running one states it again within a second or so.
-QByteArray SunFollowerTest::answerTo(const ExchangeDir& dir, const SensorInputs& in) {
-    if (!dir.writeInputs(in)) return "cannot write inp.txt";
-    QByteArray answer;
-    if (!QTest::qWaitFor([&] { return !(answer = dir.takeOutput()).isNull(); }, 10000)) return "no out.txt";
-    return answer;
 }
 
 void SunFollowerTest::answersTheReadingsWithMotorBits_data() {
@@ -90,10 +90,10 @@ void SunFollowerTest::answersTheReadingsWithMotorBits_data() {
 void SunFollowerTest::answersTheReadingsWithMotorBits() {
     QFETCH(SensorInputs, inputs);
     QFETCH(QByteArray, answer);
-    ExchangeDir dir;
+    ExchangeDir dir(clock_);
     QProcess follower;
     start(dir, follower);
-    QCOMPARE(answerTo(dir, inputs), answer);
+    QCOMPARE(dir.answerTo(inputs), answer);
     stop(follower);
 }
 
@@ -113,65 +113,60 @@ void SunFollowerTest::waitsOutFilesItCannotRead_data() {
 void SunFollowerTest::waitsOutFilesItCannotRead() {
     QFETCH(QByteArray, unreadable);
     QFETCH(bool, pipe);
-    ExchangeDir dir;
+    ExchangeDir dir(clock_);
     if (pipe)
         QCOMPARE(::mkfifo(QFile::encodeName(dir.path() + "/inp.txt").constData(), 0600), 0);
     else
         QVERIFY(dir.writeInputs(unreadable));
     QProcess follower;
     start(dir, follower);
-    QTest::qWait(300);  // several rounds of the controller against the bad file
-    QVERIFY(dir.output().isNull());
+    QVERIFY(dir.awaitOutput(300).isNull());  // in real time several bad files
     QCOMPARE(follower.state(), QProcess::Running);
     if (pipe) QVERIFY(QFile::remove(dir.path() + "/inp.txt"));
-    QCOMPARE(answerTo(dir, {3, 110, 132, 110, 110}), QByteArray("S=2\r\n"));
+    QCOMPARE(dir.answerTo({3, 110, 132, 110, 110}), QByteArray("S=2\r\n"));
     stop(follower);
 }
 
-void SunFollowerTest::writesOnlyWhenTheCommandChanges() {
-    ExchangeDir dir;
+// A bench in lockstep waits for an answer to every inp.txt before its next cycle, so the
+// controller answers each one, also when its command stays the same; and only once.
+void SunFollowerTest::answersEveryInputAlsoWithTheSameCommand() {
+    ExchangeDir dir(clock_);
     QProcess follower;
     start(dir, follower);
-    QCOMPARE(answerTo(dir, {0, 110, 132, 110, 110}), QByteArray("S=2\r\n"));
-    // New readings, same command: the bench already holds it, so nothing is written at once.
-    QVERIFY(dir.writeInputs({0, 106, 127, 106, 106}));
-    QTest::qWait(200);
-    QVERIFY(dir.output().isNull());
+    QCOMPARE(dir.answerTo({0, 110, 132, 110, 110}), QByteArray("S=2\r\n"));
+    QCOMPARE(dir.answerTo({0, 106, 127, 106, 106}), QByteArray("S=2\r\n"));
+    for (int cycle = 0; cycle < 50; ++cycle) QCOMPARE(dir.nextAnswer(), QByteArray("S=2\r\n"));
+    // In real time the inp.txt files keep coming, and so do the answers.
+    if (clock_ == BenchClock::Lockstep) QVERIFY(dir.awaitOutput(300).isNull());
     // The sun straight above: the horizontal command goes, the vertical one comes.
-    QCOMPARE(answerTo(dir, {0, 110, 110, 110, 132}), QByteArray("S=8\r\n"));
+    QCOMPARE(dir.answerTo({0, 110, 110, 110, 132}), QByteArray("S=8\r\n"));
     stop(follower);
 }
 
 // A restarted bench starts with all motors off and has not seen the command the controller sent
-// to its predecessor; the controller says it again.
+// to its predecessor; the controller says it again with the next inp.txt.
 void SunFollowerTest::repeatsItsCommandForARestartedBench() {
-    ExchangeDir dir;
+    ExchangeDir dir(clock_);
     QProcess follower;
     start(dir, follower);
-    QCOMPARE(answerTo(dir, {3, 110, 132, 110, 132}), QByteArray("S=10\r\n"));
-    for (int repeat = 0; repeat < 2; ++repeat) {
-        QByteArray again;
-        QVERIFY(QTest::qWaitFor([&] { return !(again = dir.takeOutput()).isNull(); }, 10000));
-        QCOMPARE(again, QByteArray("S=10\r\n"));
-    }
+    QCOMPARE(dir.answerTo({3, 110, 132, 110, 132}), QByteArray("S=10\r\n"));
+    for (int repeat = 0; repeat < 2; ++repeat) QCOMPARE(dir.nextAnswer(), QByteArray("S=10\r\n"));
     stop(follower);
 }
 
 // A directory in the way of out.txt makes every send fail. A failed send must not count as sent:
 // once the directory is gone, the command arrives.
 void SunFollowerTest::sendsACommandOnceOutTxtCanBeWrittenAgain() {
-    ExchangeDir dir;
+    ExchangeDir dir(clock_);
     const QString out = dir.path() + "/out.txt";
     QVERIFY(QDir().mkdir(out));
     QProcess follower;
     start(dir, follower);
     QVERIFY(dir.writeInputs({3, 110, 132, 110, 110}));
-    QTest::qWait(300);  // several failed sends
+    QVERIFY(dir.awaitOutput(300).isNull());  // in real time several failed sends
     QCOMPARE(follower.state(), QProcess::Running);
     QVERIFY(QDir().rmdir(out));
-    QByteArray answer;
-    QVERIFY(QTest::qWaitFor([&] { return !(answer = dir.takeOutput()).isNull(); }, 10000));
-    QCOMPARE(answer, QByteArray("S=2\r\n"));
+    QCOMPARE(dir.nextAnswer(), QByteArray("S=2\r\n"));
     // Nothing of the failed attempts is left behind.
     stop(follower);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -181,54 +176,75 @@ void SunFollowerTest::sendsACommandOnceOutTxtCanBeWrittenAgain() {
 // The brighter side flipping means the head has just crossed the sun: it waits for the sun
 // rather than turning back at once, which would hunt a step either side of it.
 void SunFollowerTest::holdsStillAfterCrossingTheSun() {
-    ExchangeDir dir;
+    ExchangeDir dir(clock_);
     QProcess follower;
     start(dir, follower);
-    QCOMPARE(answerTo(dir, {0, 110, 132, 110, 110}), QByteArray("S=2\r\n"));
-    QCOMPARE(answerTo(dir, {0, 132, 110, 110, 110}), QByteArray("S=0\r\n"));
-    // The sun stays on the other side: after the hold the head goes back to it.
-    QByteArray answer;
-    QVERIFY(QTest::qWaitFor([&] { return (answer = dir.takeOutput()) == "S=1\r\n"; }, 10000));
+    QCOMPARE(dir.answerTo({0, 110, 132, 110, 110}), QByteArray("S=2\r\n"));
+    QCOMPARE(dir.answerTo({0, 132, 110, 110, 110}), QByteArray("S=0\r\n"));
+    // The sun stays on the other side: after the hold the head goes back to it. The hold counts
+    // the bench's cycles: many, but not the thousands a second of the bench in lockstep.
+    const int held = dir.answersUntil("S=1\r\n", 1000);
+    QVERIFY2(held >= 0, "the head never went back to the sun");
+    if (clock_ == BenchClock::Lockstep) QVERIFY2(held >= 50, QByteArray::number(held));
     stop(follower);
 }
 
 void SunFollowerTest::parksForTheNightUntilDaylightReturns() {
-    ExchangeDir dir;
+    ExchangeDir dir(clock_);
     QProcess follower;
     start(dir, follower);
-    QCOMPARE(answerTo(dir, {0, 12, 14, 12, 14}), QByteArray("S=5\r\n"));
+    QCOMPARE(dir.answerTo({0, 12, 14, 12, 14}), QByteArray("S=5\r\n"));
     // A cloud at night says nothing about the daylight: the tracker goes on home.
-    QCOMPARE(answerTo(dir, {0, 11, 11, 11, 11}), QByteArray("S=5\r\n"));
-    QCOMPARE(answerTo(dir, {3, 12, 12, 12, 14}), QByteArray("S=0\r\n"));
-    QCOMPARE(answerTo(dir, {3, 16, 19, 16, 19}), QByteArray("S=10\r\n"));
+    QCOMPARE(dir.answerTo({0, 11, 11, 11, 11}), QByteArray("S=5\r\n"));
+    QCOMPARE(dir.answerTo({3, 12, 12, 12, 14}), QByteArray("S=0\r\n"));
+    QCOMPARE(dir.answerTo({3, 16, 19, 16, 19}), QByteArray("S=10\r\n"));
     stop(follower);
 }
 
 void SunFollowerTest::stowsInTheWindAndStaysAtHome() {
-    ExchangeDir dir;
+    ExchangeDir dir(clock_);
     QProcess follower;
     start(dir, follower);
-    QCOMPARE(answerTo(dir, {0, 110, 132, 110, 132}), QByteArray("S=10\r\n"));
-    QCOMPARE(answerTo(dir, {4, 110, 132, 110, 132}), QByteArray("S=5\r\n"));
-    QCOMPARE(answerTo(dir, {6, 110, 132, 110, 132}), QByteArray("S=1\r\n"));
-    QCOMPARE(answerTo(dir, {7, 110, 132, 110, 132}), QByteArray("S=0\r\n"));
-    QCOMPARE(answerTo(dir, {7, 110, 132, 110, 132}), QByteArray("S=0\r\n"));  // the wind lasts
-    QCOMPARE(answerTo(dir, {3, 110, 132, 110, 132}), QByteArray("S=10\r\n"));
+    QCOMPARE(dir.answerTo({0, 110, 132, 110, 132}), QByteArray("S=10\r\n"));
+    QCOMPARE(dir.answerTo({4, 110, 132, 110, 132}), QByteArray("S=5\r\n"));
+    QCOMPARE(dir.answerTo({6, 110, 132, 110, 132}), QByteArray("S=1\r\n"));
+    QCOMPARE(dir.answerTo({7, 110, 132, 110, 132}), QByteArray("S=0\r\n"));
+    QCOMPARE(dir.answerTo({7, 110, 132, 110, 132}), QByteArray("S=0\r\n"));  // the wind lasts
+    QCOMPARE(dir.answerTo({3, 110, 132, 110, 132}), QByteArray("S=10\r\n"));
     stop(follower);
 }
 
-// The far end has no switch the controller can see: driving away for a long while with the
-// readings standing still means the axis is at its end and the sun beyond reach. About 45 s.
+// The far end has no switch the controller can see: driving away for longer than the whole travel
+// with the readings standing still means the axis is at its end and the sun beyond reach. In
+// real time about 15 s.
 void SunFollowerTest::restsAtTheFarEndWhenNothingChanges() {
-    ExchangeDir dir;
+    constexpr int kVerticalTravel = 1400;  // steps, one a cycle
+    ExchangeDir dir(clock_);
     QProcess follower;
     start(dir, follower);
-    QCOMPARE(answerTo(dir, {0, 110, 110, 110, 132}), QByteArray("S=8\r\n"));
-    QByteArray answer;
-    QVERIFY(QTest::qWaitFor([&] { return (answer = dir.takeOutput()) == "S=0\r\n"; }, 90000));
+    QCOMPARE(dir.answerTo({0, 110, 110, 110, 132}), QByteArray("S=8\r\n"));
+    const int driven = dir.answersUntil("S=0\r\n", 2 * kVerticalTravel);
+    QVERIFY2(driven >= 0, "the head never came to rest");
+    // In real time a controller may see fewer inp.txt files than the bench wrote, never more.
+    if (clock_ == BenchClock::Lockstep) QVERIFY2(driven >= kVerticalTravel, QByteArray::number(driven));
     // The readings of the other axis move: that axis may go; this one still rests, since its own
     // sensors say nothing new.
-    QCOMPARE(answerTo(dir, {0, 110, 132, 110, 132}), QByteArray("S=2\r\n"));
+    QCOMPARE(dir.answerTo({0, 110, 132, 110, 132}), QByteArray("S=2\r\n"));
+    stop(follower);
+}
+
+// Noticing that the bench has stopped altogether (no new inp.txt at all) takes wall time, in
+// either clock: the motors are stopped within a second or so.
+void SunFollowerTest::stopsTheMotorsWhenTheBenchStops() {
+    ExchangeDir dir(clock_);
+    QProcess follower;
+    start(dir, follower);
+    QCOMPARE(dir.answerTo({0, 110, 110, 110, 132}), QByteArray("S=8\r\n"));
+    dir.stopCycling();
+    QByteArray answer;
+    do answer = dir.awaitOutput(5000);
+    while (answer == "S=8\r\n");  // in real time the answers to the last inp.txt files
+    QCOMPARE(answer, QByteArray("S=0\r\n"));
     stop(follower);
 }
 
@@ -244,10 +260,11 @@ void SunFollowerTest::refusesABadCommandLine_data() {
 }
 
 void SunFollowerTest::refusesABadCommandLine() {
+    if (clock_ == BenchClock::Lockstep) QSKIP("no bench takes part: the same in either clock");
     QFETCH(QStringList, arguments);
     QFETCH(bool, succeeds);
     QFETCH(QByteArray, says);
-    ExchangeDir dir;
+    ExchangeDir dir(clock_);
     QVERIFY(dir.writeInputs({3, 110, 132, 110, 110}));
     QProcess follower;
     follower.setWorkingDirectory(dir.path());
@@ -268,10 +285,10 @@ void SunFollowerTest::stopsTheMotorsWhenTerminated_data() {
 
 void SunFollowerTest::stopsTheMotorsWhenTerminated() {
     QFETCH(int, signal);
-    ExchangeDir dir;
+    ExchangeDir dir(clock_);
     QProcess follower;
     start(dir, follower);
-    QCOMPARE(answerTo(dir, {3, 110, 132, 110, 132}), QByteArray("S=10\r\n"));
+    QCOMPARE(dir.answerTo({3, 110, 132, 110, 132}), QByteArray("S=10\r\n"));
     QCOMPARE(::kill(pid_t(follower.processId()), signal), 0);
     QVERIFY(follower.waitForFinished(5000));
     QCOMPARE(follower.exitStatus(), QProcess::NormalExit);

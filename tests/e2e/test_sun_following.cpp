@@ -1,5 +1,7 @@
-// The whole loop: the real bench, offscreen, and the example controller, joined by nothing but
-// the two exchange files. The test watches inp.txt alone, as a controller would.
+// The whole loop: the bench and an example controller, joined by nothing but the two exchange
+// files, on either clock: the real bench, offscreen, in real time; and the bench's simulation core
+// in lockstep, where each cycle waits for the controller's answer and the time is simulated. The
+// test watches inp.txt alone, as a controller would, and asks the same of the controller in both.
 //
 // At start-up the sun stands above and to the right of the head, which is at home on both axes.
 // The sensors only say which quadrant the sun lies in: left and right are raised only while the
@@ -18,6 +20,9 @@
 #include <QtTest>
 
 #include "exchange_dir.h"
+#include "lockstep_bench.h"
+
+Q_DECLARE_METATYPE(BenchClock)
 
 namespace {
 
@@ -35,6 +40,7 @@ struct Observations {
     int raisedSide = 0;  // -1 left, 1 right, 0 neither seen yet since acquisition
     int sideChanges = 0;
     bool shaded = false;
+    bool stopped = false;  // the bench or the controller
 
     bool seenWithin(int side, qint64 now) const {
         return lastSeen[side] >= 0 && now - lastSeen[side] <= kBothSidesWithinMs;
@@ -85,34 +91,92 @@ class SunFollowingTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void followerTakesTheHeadToTheSunAndKeepsItThere_data();
     void followerTakesTheHeadToTheSunAndKeepsItThere();
+
+private:
+    static void checkTheStart(const ExchangeDir&);
+    static void watchTheRealBench(ExchangeDir&, const QStringList& follower, Observations&);
+    static void watchInLockstep(ExchangeDir&, const QStringList& follower, Observations&);
 };
 
-void SunFollowingTest::followerTakesTheHeadToTheSunAndKeepsItThere() {
-    ExchangeDir dir;
-    QVERIFY(dir.isValid());
+void SunFollowingTest::followerTakesTheHeadToTheSunAndKeepsItThere_data() {
+    QTest::addColumn<QStringList>("follower");
+    QTest::addColumn<BenchClock>("clock");
+    const QStringList cpp{QStringLiteral(SUN_FOLLOWER_EXE)};
+    const QStringList python{QStandardPaths::findExecutable(QStringLiteral("python3")), QStringLiteral(SUN_FOLLOWER_PY)};
+    // In real time a minute and more; the Python one would find the same there.
+    QTest::newRow("C++, real time") << cpp << BenchClock::Real;
+    QTest::newRow("C++, lockstep") << cpp << BenchClock::Lockstep;
+    QTest::newRow("Python, lockstep") << python << BenchClock::Lockstep;
+}
+
+void SunFollowingTest::checkTheStart(const ExchangeDir& dir) {
+    const auto first = dir.inputs();
+    QVERIFY(first.has_value());
+    QCOMPARE(first->port & 3, 3);  // both axes at home
+    QVERIFY2(first->top > first->bottom, "the sun starts above the head");
+}
+
+// Until the head has been watched on the sun long enough, the cloud has come, or either program
+// has stopped; the time is the wall clock's.
+void SunFollowingTest::watchTheRealBench(ExchangeDir& dir, const QStringList& command, Observations& seen) {
     QProcess bench, follower;
     QVERIFY(dir.startBench(bench));
     QVERIFY(QTest::qWaitFor([&] { return dir.inputs().has_value(); }, 20000));
-    const SensorInputs first = *dir.inputs();
-    QCOMPARE(first.port & 3, 3);  // both axes at home
-    QVERIFY2(first.top > first.bottom, "the sun starts above the head");
-
-    dir.startFollower(follower);
+    checkTheStart(dir);
+    if (QTest::currentTestFailed()) return stop(bench);
+    dir.startFollower(follower, command);
     QElapsedTimer clock;
     clock.start();
-    Observations seen;
-    const bool settled = QTest::qWaitFor(
+    // What ended the wait shows in what was seen.
+    static_cast<void>(QTest::qWaitFor(
         [&] {
             if (const auto in = dir.inputs()) seen.add(*in, clock.elapsed());
-            return seen.watchedLongEnough() || seen.shaded || bench.state() != QProcess::Running ||
-                   follower.state() != QProcess::Running;
+            seen.stopped = bench.state() != QProcess::Running || follower.state() != QProcess::Running;
+            return seen.watchedLongEnough() || seen.shaded || seen.stopped;
         },
-        110000);
+        110000));
+    stop(follower);
+    stop(bench);
+}
 
-    QVERIFY2(settled, "the head did not reach the sun in time: " + seen.summary());
-    QCOMPARE(bench.state(), QProcess::Running);
-    QCOMPARE(follower.state(), QProcess::Running);
+// The same in lockstep: each inp.txt is looked at once, and the time is the simulated one.
+void SunFollowingTest::watchInLockstep(ExchangeDir& dir, const QStringList& command, Observations& seen) {
+    LockstepBench bench(dir.path());
+    bench.cycle();
+    checkTheStart(dir);
+    if (QTest::currentTestFailed()) return;
+    QProcess follower;
+    dir.startFollower(follower, command);
+    const qint64 start = bench.simulatedMs();
+    // Two simulated minutes, far more than the head needs.
+    for (int cycle = 0; cycle < 2000 && !seen.watchedLongEnough() && !seen.shaded; ++cycle) {
+        if (!dir.waitForOutput(10000)) {
+            seen.stopped = true;  // no answer: the controller has stopped or hangs
+            break;
+        }
+        bench.cycle();
+        if (const auto in = dir.inputs()) seen.add(*in, bench.simulatedMs() - start);
+    }
+    stop(follower);
+}
+
+void SunFollowingTest::followerTakesTheHeadToTheSunAndKeepsItThere() {
+    QFETCH(QStringList, follower);
+    QFETCH(BenchClock, clock);
+    if (follower.first().isEmpty()) QSKIP("python3 is not on PATH");
+    ExchangeDir dir(clock);
+    QVERIFY(dir.isValid());
+    Observations seen;
+    if (clock == BenchClock::Real)
+        watchTheRealBench(dir, follower, seen);
+    else
+        watchInLockstep(dir, follower, seen);
+    if (QTest::currentTestFailed()) return;
+
+    QVERIFY2(!seen.stopped, "the bench or the controller stopped: " + seen.summary());
+    QVERIFY2(seen.watchedLongEnough() || seen.shaded, "the head did not reach the sun in time: " + seen.summary());
     QVERIFY2(seen.acquiredAt >= 0, "the sun went behind the cloud before the head reached it: " + seen.summary());
     QVERIFY2(seen.readingsSinceAcquired >= 20, "too little seen before the cloud came: " + seen.summary());
     QVERIFY2(seen.onTheSunShare() >= 0.8, seen.summary());
@@ -122,8 +186,6 @@ void SunFollowingTest::followerTakesTheHeadToTheSunAndKeepsItThere() {
     // (230 seen).
     QVERIFY2(seen.sideChangesPerMinute() < 450, seen.summary());
     qInfo("%s", seen.summary().constData());
-    stop(follower);
-    stop(bench);
 }
 
 QTEST_GUILESS_MAIN(SunFollowingTest)
