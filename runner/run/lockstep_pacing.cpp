@@ -1,5 +1,7 @@
 #include "runner/run/lockstep_pacing.h"
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <algorithm>
 
 #include "runner/scenario/text.h"
@@ -25,6 +27,16 @@ LockstepPacing::Answer LockstepPacing::await(const std::function<bool()>& stopWh
         case AnswerWatcher::Outcome::Stopped: break;
     }
     return Answer::Stopped;
+}
+
+void LockstepPacing::idle(std::chrono::milliseconds period, const std::function<bool()>& stopWhen) {
+    bool over = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, [&] { over = true; });
+    timer.start(period);
+    while (!over && !stopWhen()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 std::string LockstepPacing::failure() const {

@@ -35,6 +35,11 @@ public:
     // Waits for the answer to the inp.txt just written; Stopped when `stopWhen` held first.
     Answer await(const std::function<bool()>& stopWhen);
 
+    // After a cycle that asked the controller nothing (the link frozen: no new inp.txt): the
+    // cycle's period passes on the wall clock too, as on the bench alone, since a controller can
+    // tell inputs that stopped coming only by the wall clock. Ends early when `stopWhen` holds.
+    void idle(std::chrono::milliseconds period, const std::function<bool()>& stopWhen);
+
     long unansweredInARow() const { return inARow_; }
     // Why the run cannot go on, once kUnansweredInARow cycles in a row went unanswered.
     std::string failure() const;

@@ -180,14 +180,18 @@ private:
         return static_cast<double>(wallClock_.nsecsElapsed()) / 1e9;
     }
 
-    // In lockstep, after a cycle: the controller's answer to the inp.txt it wrote. Nothing is
-    // waited for when no inp.txt was written (a frozen link) or no controller runs. False when
-    // the controller has stopped answering altogether.
+    // In lockstep, after a cycle: the controller's answer to the inp.txt it wrote. No answer is
+    // waited for when no controller runs, nor when no inp.txt was written (a frozen link): then
+    // the cycle lasts its period on the wall clock, as the bench alone would. False when the
+    // controller has stopped answering altogether.
     bool awaitAnswer(unsigned long inputsBefore) {
-        if (!scenario_.controller || link_.inputsWritten() == inputsBefore) return true;
-        const auto answer = lockstep_->await([this] {
-            return !bench_->form().state().Running || controller_->hasExited();
-        });
+        if (!scenario_.controller) return true;
+        const auto stopWhen = [this] { return !bench_->form().state().Running || controller_->hasExited(); };
+        if (link_.inputsWritten() == inputsBefore) {
+            lockstep_->idle(std::chrono::milliseconds(bench_->model().timer(TimerId::Tim).interval), stopWhen);
+            return true;
+        }
+        const auto answer = lockstep_->await(stopWhen);
         if (answer != LockstepPacing::Answer::Missing) return true;
         sampler_.nextCycleUnanswered();
         if (lockstep_->unansweredInARow() < kUnansweredInARow) return true;
