@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs the scenario set against both reference controllers, the C++ sun-follower and the Python
-# one, with tracker-bench-run, and fails unless every verdict is as expected. Runs, plots and
-# JUnit reports go to build/scenario-runs/. Further arguments go to tracker-bench-run (for
+# Runs the scenario set with tracker-bench-run and fails unless every verdict is as expected: every
+# scenario in lockstep against both reference controllers, the C++ sun-follower and the Python
+# one, and on the wall clock those that do not ask for lockstep against the C++ one. Runs, plots
+# and JUnit reports go to build/scenario-runs/. Further arguments go to tracker-bench-run (for
 # example --jobs 4). Builds first if needed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,10 +15,17 @@ scenarios=("$root"/scenarios/*.yaml "$root"/scenarios/*/*.yaml)
 jobs=$(( $(nproc) > 8 ? $(nproc) : 8 ))
 
 status=0
-echo "== C++ reference controller"
-"$runner" --jobs "$jobs" --out "$out/cpp" --junit "$out/cpp.xml" \
+# Every scenario on the simulated clock, with both controllers: fast, and the same every run.
+echo "== lockstep, C++ reference controller"
+"$runner" --clock lockstep --jobs "$jobs" --out "$out/lockstep-cpp" --junit "$out/lockstep-cpp.xml" \
   --controller "'$root/build/examples/sun-follower' {dir}" "$@" "${scenarios[@]}" || status=1
-echo "== Python reference controller"
-"$runner" --jobs "$jobs" --out "$out/python" --junit "$out/python.xml" \
+echo "== lockstep, Python reference controller"
+"$runner" --clock lockstep --jobs "$jobs" --out "$out/lockstep-python" --junit "$out/lockstep-python.xml" \
   --controller "python3 '$root/examples/sun_follower.py' {dir}" "$@" "${scenarios[@]}" || status=1
+# And on the wall clock those that do not ask for lockstep themselves (a whole day would take
+# its 35 minutes), with one controller.
+mapfile -t realtime < <(grep -L '^clock: lockstep' "${scenarios[@]}")
+echo "== real time, C++ reference controller"
+"$runner" --jobs "$jobs" --out "$out/real-cpp" --junit "$out/real-cpp.xml" \
+  --controller "'$root/build/examples/sun-follower' {dir}" "$@" "${realtime[@]}" || status=1
 exit $status
