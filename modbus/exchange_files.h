@@ -1,0 +1,28 @@
+#pragma once
+// The gateway's side of the bench's two exchange files: it reads inp.txt and writes out.txt,
+// in the directory the bench runs in. Neither call can block: a FIFO or device put at one of
+// the paths is refused, not opened for good.
+
+#include <QString>
+#include <chrono>
+#include <optional>
+
+#include "modbus/bench_inputs.h"
+
+namespace tb::modbus {
+
+struct InputsFile {
+    enum class Status { Read, Missing, NotRegular, Unreadable, Malformed };
+    Status status = Status::Missing;
+    BenchInputs inputs;                      // when Read
+    std::chrono::milliseconds age{0};        // since it was last written, when Read
+};
+
+InputsFile readInputsFile(const QString& directory);
+
+// Puts out.txt with `command` in place whole: written to a temporary file beside it, then
+// renamed over it, so that the bench never reads half a command. Empty on success, otherwise
+// the system's reason.
+QString writeCommandFile(const QString& directory, int command);
+
+}  // namespace tb::modbus
