@@ -53,6 +53,8 @@ InputsFile readInputsFile(const QString& directory) {
     if (!inputs) return file;
     file.status = InputsFile::Status::Read;
     file.inputs = *inputs;
+    file.version = {static_cast<std::uint64_t>(info.st_ino),
+                    static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec};
     const auto written = std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec);
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     file.age = std::chrono::duration_cast<std::chrono::milliseconds>(now - written);

@@ -63,6 +63,7 @@ QString Gateway::start() {
 
     const InputsFile existing = readInputsFile(directory_);
     if (existing.status == InputsFile::Status::Read) {
+        lastInputs_ = existing.version;
         ++inputsSeen_;
         publishInputs(existing.inputs);
         if (existing.age < times_.stale) {
@@ -84,10 +85,12 @@ void Gateway::stop() {
     sendCommand();
 }
 
-void Gateway::inputsReplaced(int times) {
+void Gateway::inputsReplaced() {
     const InputsFile file = readInputsFile(directory_);
-    if (file.status != InputsFile::Status::Read) return;  // a file cut short or not the bench's: keep the last
-    inputsSeen_ += static_cast<std::uint32_t>(times);
+    // A file cut short or not the bench's keeps the last values; one already read is not new.
+    if (file.status != InputsFile::Status::Read || file.version == lastInputs_) return;
+    lastInputs_ = file.version;
+    ++inputsSeen_;
     publishInputs(file.inputs);
     setStatus(kInputsStaleInput, false);
     staleTimer_.start(times_.stale);

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "modbus/bench_inputs.h"
+#include "modbus/exchange_files.h"
 
 namespace tb::modbus {
 
@@ -40,7 +41,7 @@ public:
     void stop();
 
 private:
-    void inputsReplaced(int times);
+    void inputsReplaced();
     void publishInputs(const BenchInputs& inputs);
     void tablesWritten(int table, int address, int size);
     void setCommand(int command);
@@ -56,6 +57,7 @@ private:
     QTimer staleTimer_;
     int command_ = 0;
     std::uint32_t inputsSeen_ = 0;
+    FileVersion lastInputs_;
     QString lastSendFailure_;  // said once, not every second
     bool stopped_ = false;
 };

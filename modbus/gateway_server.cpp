@@ -16,6 +16,7 @@ namespace {
 
 // Answers not yet taken by a client past this are not worth keeping: it is not reading them.
 constexpr qint64 kMaxUnsentBytes = 64 * 1024;
+constexpr int kListenBacklog = 1024;
 
 // The public function codes Qt's server carries out; every other one is IllegalFunction.
 constexpr std::array<std::uint8_t, 11> kServedFunctions = {
@@ -88,6 +89,9 @@ GatewayServer::GatewayServer(Settings settings, QObject* parent)
     : QModbusTcpServer(parent), settings_(settings) {
     if (settings_.unit) setServerAddress(*settings_.unit);
     installConnectionObserver(new Observer(this));
+    // Clients that connect faster than they are taken in wait in the kernel's queue instead of
+    // having their connection dropped (and tried again a second later).
+    if (auto* listener = findChild<QTcpServer*>()) listener->setListenBacklogSize(kListenBacklog);
 }
 
 quint16 GatewayServer::listeningPort() const {

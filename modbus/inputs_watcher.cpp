@@ -32,7 +32,7 @@ QString InputsWatcher::start() {
 
 void InputsWatcher::readEvents() {
     alignas(inotify_event) char buffer[4096];
-    int replaced = 0;
+    bool replaced = false;
     bool gone = false;
     ssize_t got = 0;
     while ((got = ::read(fd_, buffer, sizeof buffer)) > 0) {
@@ -41,12 +41,11 @@ void InputsWatcher::readEvents() {
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) gone = true;
             // A lost event queue may have held a new inp.txt: look at it anyway.
-            if (event->mask & IN_Q_OVERFLOW) ++replaced;
-            if (event->len > 0 && std::string_view(event->name) == "inp.txt") ++replaced;
+            if (event->mask & IN_Q_OVERFLOW) replaced = true;
+            if (event->len > 0 && std::string_view(event->name) == "inp.txt") replaced = true;
         }
     }
-    // Many cycles' events read at once make one look at the file, the newest.
-    if (replaced > 0) emit inputsReplaced(replaced);
+    if (replaced) emit inputsReplaced();
     if (gone) {
         notifier_->setEnabled(false);
         emit directoryGone();

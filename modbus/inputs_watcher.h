@@ -20,9 +20,9 @@ public:
     QString start();
 
 signals:
-    // inp.txt was renamed into place, or closed after being written in place, `times` times
-    // since the last call (events that arrive together are told at once).
-    void inputsReplaced(int times);
+    // inp.txt was renamed into place, or closed after being written in place (once for all the
+    // events that arrived together: only the newest file is worth reading).
+    void inputsReplaced();
     // The directory was removed or moved away: no inp.txt will be seen from now on.
     void directoryGone();
 
