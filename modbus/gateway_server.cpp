@@ -1,5 +1,6 @@
 #include "modbus/gateway_server.h"
 
+#include <QModbusDeviceIdentification>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -89,6 +90,13 @@ GatewayServer::GatewayServer(Settings settings, QObject* parent)
     : QModbusTcpServer(parent), settings_(settings) {
     if (settings_.unit) setServerAddress(*settings_.unit);
     installConnectionObserver(new Observer(this));
+    // What a SCADA tool's "read device identification" (function 0x2B) shows.
+    QModbusDeviceIdentification identity;
+    identity.insert(QModbusDeviceIdentification::VendorNameObjectId, "Tracker Bench");
+    identity.insert(QModbusDeviceIdentification::ProductCodeObjectId, "tracker-bench-modbus");
+    identity.insert(QModbusDeviceIdentification::MajorMinorRevisionObjectId, TB_VERSION);
+    identity.setConformityLevel(QModbusDeviceIdentification::BasicConformityLevel);
+    setValue(QModbusServer::DeviceIdentification, QVariant::fromValue(identity));
     // Clients that connect faster than they are taken in wait in the kernel's queue instead of
     // having their connection dropped (and tried again a second later).
     if (auto* listener = findChild<QTcpServer*>()) listener->setListenBacklogSize(kListenBacklog);

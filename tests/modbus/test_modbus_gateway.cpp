@@ -114,6 +114,15 @@ private slots:
         QCOMPARE(words(client.ask(QByteArray::fromHex("0300000001"))), QList<int>{0});
     }
 
+    void deviceIdentification() {
+        GatewayProcess gateway;
+        RawClient client(gateway.port);
+        // Read device identification, basic stream: vendor, product code, revision.
+        const QByteArray answer = client.ask(QByteArray::fromHex("2B0E0100"));
+        QCOMPARE(answer.left(3).toHex(), QByteArray("2b0e01"));
+        QVERIFY2(answer.contains("Tracker Bench") && answer.contains("tracker-bench-modbus"), answer.constData());
+    }
+
     void unitIds_data() {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<int>("unit");
