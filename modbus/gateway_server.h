@@ -13,7 +13,11 @@
 #include <QModbusTcpServer>
 #include <optional>
 
+class QTcpSocket;
+
 namespace tb::modbus {
+
+struct MbapRequest;
 
 class GatewayServer : public QModbusTcpServer {
     Q_OBJECT
@@ -40,10 +44,10 @@ private:
     class Connection;
     class Observer;
 
-    bool admit(class QTcpSocket* socket);
+    bool admit(QTcpSocket* socket);
     void requestsArrived(Connection* connection);
     void clientLeft(Connection* connection);
-    QModbusResponse answer(const struct MbapRequest& request);
+    QModbusResponse answer(const MbapRequest& request);
 
     Settings settings_;
     int clients_ = 0;
