@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""modbus_follower.py: a reference controller for Tracker Bench written as a PLC program is:
+it reads its inputs and writes its outputs over Modbus TCP, every 10 ms, through
+tracker-bench-modbus, and never touches a file.
+
+    python3 modbus_follower.py [--host HOST] [--port PORT] [--unit ID]
+        (defaults: 127.0.0.1, 5020, 1; needs pymodbus, Debian's python3-pymodbus)
+
+Start the gateway on the bench's directory first:
+
+    build/modbus/tracker-bench-modbus build/app &
+    python3 examples/modbus_follower.py
+
+Each scan reads input registers 0..7 (CDAS1..CDAS4, the port value, the count of inp.txt files
+the gateway has read, and its status word) and writes coils 0..3, the four motor bits, whether
+they changed or not: the gateway sends a change to the bench at once and resends the command
+every second, and the steady writes keep its watchdog from stopping the motors.
+
+It steers exactly as sun_follower.py beside it (follows without hunting, holds still behind the
+cloud, stows in wind, parks at night), whose decisions it uses: only the way in and out differs.
+The count of files read stands for the bench's cycles; when the gateway flags its inputs stale
+(the bench has stopped), the motors stop. A lost connection is tried again every second.
+"""
+
+import argparse
+import os
+import signal
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from sun_follower import Inputs, SunFollower  # noqa: E402  (after the path is set)
+
+try:
+    from pymodbus.client import ModbusTcpClient
+except ImportError:
+    sys.exit("modbus_follower.py: needs pymodbus (on Debian: apt install python3-pymodbus)")
+
+SCAN_EVERY = 0.010          # seconds, as a PLC task would run
+RECONNECT_EVERY = 1.0
+INPUT_REGISTERS = 8         # CDAS1..CDAS4, port, count high and low, status
+INPUTS_STALE = 1            # bit 0 of the status word (input register 7)
+MOTOR_COILS = 4
+
+stop_requested = False
+
+
+def request_stop(signum, frame):
+    global stop_requested
+    stop_requested = True
+
+
+def coils_of(bits):
+    return [bool(bits >> k & 1) for k in range(MOTOR_COILS)]
+
+
+def scan(client, unit, follower):
+    """One scan: read the inputs, decide, write the outputs. False when the link failed."""
+    answer = client.read_input_registers(0, INPUT_REGISTERS, slave=unit)
+    if answer.isError():
+        return False
+    cdas1, cdas2, cdas3, cdas4, port, seen_high, seen_low, status = answer.registers
+    if status & INPUTS_STALE:
+        bits = 0   # the bench has stopped: so do the motors
+    else:
+        inputs = Inputs(port, cdas1, cdas2, cdas3, cdas4)
+        bits = follower.command(inputs, time.monotonic(), seen_high << 16 | seen_low)
+    return not client.write_coils(0, coils_of(bits), slave=unit).isError()
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Steers Tracker Bench to the sun over Modbus TCP.")
+    parser.add_argument("--host", default="127.0.0.1")
+    parser.add_argument("--port", type=int, default=5020)
+    parser.add_argument("--unit", type=int, default=1)
+    args = parser.parse_args()
+    signal.signal(signal.SIGINT, request_stop)
+    signal.signal(signal.SIGTERM, request_stop)
+
+    follower = SunFollower()
+    client = ModbusTcpClient(args.host, port=args.port)
+    next_scan = time.monotonic()
+    while not stop_requested:
+        if not client.is_socket_open():
+            if not client.connect():
+                time.sleep(RECONNECT_EVERY)
+                next_scan = time.monotonic()
+                continue
+            print(f"modbus_follower.py: connected to {args.host}:{args.port}", file=sys.stderr, flush=True)
+        try:
+            healthy = scan(client, args.unit, follower)
+        except Exception:  # pymodbus raises on a connection lost mid-request
+            healthy = False
+        if not healthy:
+            client.close()
+            continue
+        next_scan += SCAN_EVERY
+        time.sleep(max(0.0, next_scan - time.monotonic()))
+    # Leave the motors stopped rather than running on toward their ends.
+    try:
+        if client.connect():
+            client.write_coils(0, coils_of(0), slave=args.unit)
+    finally:
+        client.close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

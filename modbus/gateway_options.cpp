@@ -1,0 +1,92 @@
+#include "modbus/gateway_options.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+
+namespace tb::modbus {
+namespace {
+
+constexpr int kMaxUnitId = 255;
+constexpr int kMaxPort = 65535;
+constexpr int kMaxTimeMs = 24 * 60 * 60 * 1000;  // a day
+constexpr int kMaxClientsLimit = 1024;
+
+// `text` as a whole number from `min` to `max`.
+std::optional<int> wholeNumber(const QString& text, int min, int max) {
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < min || value > max) return std::nullopt;
+    return value;
+}
+
+QString range(int min, int max) {
+    return QString::number(min) + ".." + QString::number(max);
+}
+
+}  // namespace
+
+ParsedOptions parseGatewayOptions(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "A Modbus TCP server that stands for the tracker's I/O: it publishes each inp.txt the bench\n"
+        "writes in DIR and sends the commands a Modbus client writes as out.txt.");
+    parser.addPositionalArgument("DIR", "The bench's exchange directory, where inp.txt and out.txt are.");
+    const QCommandLineOption listen("listen", "Listen on ADDR (default 127.0.0.1). Modbus has no authentication.", "ADDR",
+                                    "127.0.0.1");
+    const QCommandLineOption port("port", "Listen on port N (default 5020; 0: one the system chooses).", "N", "5020");
+    const QCommandLineOption unit("unit", "Answer unit id ID only, 0..255 (default: any).", "ID");
+    const QCommandLineOption maxClients("max-clients", "Serve at most N clients at once (default 16).", "N", "16");
+    const QCommandLineOption watchdog(
+        "watchdog", "Stop the motors after MS ms without a valid request (default 1000; 0: never).", "MS", "1000");
+    const QCommandLineOption stale("stale", "Flag the inputs stale after MS ms without a new inp.txt (default 1000).",
+                                   "MS", "1000");
+    parser.addOptions({listen, port, unit, maxClients, watchdog, stale});
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+
+    ParsedOptions parsed;
+    const auto usageError = [&parsed](const QString& text) {
+        parsed.action = ParsedOptions::Action::UsageError;
+        parsed.text = text + "\nTry 'tracker-bench-modbus --help'.";
+        return parsed;
+    };
+    if (!parser.parse(arguments)) return usageError(parser.errorText());
+    if (parser.isSet(help)) {
+        parsed.action = ParsedOptions::Action::Help;
+        parsed.text = parser.helpText();
+        return parsed;
+    }
+    if (parser.isSet(version)) {
+        parsed.action = ParsedOptions::Action::Version;
+        parsed.text = "tracker-bench-modbus " TB_VERSION;
+        return parsed;
+    }
+
+    GatewayOptions& options = parsed.options;
+    const QStringList operands = parser.positionalArguments();
+    if (operands.size() != 1) return usageError("give one DIR, the bench's exchange directory");
+    options.directory = operands.front();
+    if (!QFileInfo(options.directory).isDir()) return usageError(options.directory + " is not a directory");
+
+    if (!options.listen.setAddress(parser.value(listen)))
+        return usageError("--listen takes an IPv4 or IPv6 address, not '" + parser.value(listen) + "'");
+    const auto portNumber = wholeNumber(parser.value(port), 0, kMaxPort);
+    if (!portNumber) return usageError("--port takes " + range(0, kMaxPort));
+    options.port = static_cast<quint16>(*portNumber);
+    if (parser.isSet(unit)) {
+        options.server.unit = wholeNumber(parser.value(unit), 0, kMaxUnitId);
+        if (!options.server.unit) return usageError("--unit takes " + range(0, kMaxUnitId));
+    }
+    const auto clients = wholeNumber(parser.value(maxClients), 1, kMaxClientsLimit);
+    if (!clients) return usageError("--max-clients takes " + range(1, kMaxClientsLimit));
+    options.server.maxClients = *clients;
+    const auto watchdogMs = wholeNumber(parser.value(watchdog), 0, kMaxTimeMs);
+    if (!watchdogMs) return usageError("--watchdog takes " + range(0, kMaxTimeMs) + " ms");
+    options.times.watchdog = std::chrono::milliseconds(*watchdogMs);
+    const auto staleMs = wholeNumber(parser.value(stale), 1, kMaxTimeMs);
+    if (!staleMs) return usageError("--stale takes " + range(1, kMaxTimeMs) + " ms");
+    options.times.stale = std::chrono::milliseconds(*staleMs);
+    return parsed;
+}
+
+}  // namespace tb::modbus
