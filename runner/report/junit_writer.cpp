@@ -91,8 +91,8 @@ Outcome outcomeOf(const ScenarioResult& r) {
 Outcome outcomeOf(const RepeatSummary& s) {
     const int runs = s.count();
     if (s.verdict() == Verdict::ExpectedFailure) {
-        return {"skipped", QStringLiteral("expected failure in each of the %1 runs: %2").arg(runs).arg(xmlSafe(failureText(s.runs()[0]))),
-                {}, {}};
+        const QString why = xmlSafe(failureText(s.runs().front()));
+        return {"skipped", QStringLiteral("expected failure in each of the %1 runs: %2").arg(QString::number(runs), why), {}, {}};
     }
     Outcome whole;
     whole.message = QStringLiteral("passes %1/%2").arg(s.passes()).arg(runs);
