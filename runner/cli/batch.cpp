@@ -114,32 +114,45 @@ int runBatch(const RunnerOptions& o) {
     OutLock lock;
     if (!loadJobs(o, jobs) || !prepareOutputs(o, lock)) return kUsageError;
 
-    // This shard's scenarios: the K-th, (K+N)-th, ... of the command line.
+    // This shard's scenarios: the K-th, (K+N)-th, ... of the command line, each queued --repeat
+    // times in a row; a repeated one's runs go into folders run-1 .. run-N in its own.
     std::deque<Job> mine;
-    for (qsizetype i = o.shardIndex - 1; i < static_cast<qsizetype>(jobs.size()); i += o.shardCount) {
-        Job job = jobs[static_cast<std::size_t>(i)];
-        if (!prepareRunFolder(job.outputDir, o.scenarios)) return kUsageError;
-        // Runs never share exchange files: with several scenarios, each gets its own under --dir.
-        if (!o.exchangeDir.isEmpty())
-            job.exchangeDir = jobs.size() == 1 ? o.exchangeDir : QDir(o.exchangeDir).filePath(QFileInfo(job.outputDir).fileName());
-        mine.push_back(std::move(job));
+    const bool oneRun = jobs.size() == 1 && o.repeat == 1;
+    std::size_t scenario = 0;
+    for (qsizetype i = o.shardIndex - 1; i < static_cast<qsizetype>(jobs.size()); i += o.shardCount, ++scenario) {
+        const Job& checked = jobs[static_cast<std::size_t>(i)];
+        for (int run = 1; run <= o.repeat; ++run) {
+            Job job = checked;
+            job.scenario = scenario;
+            job.run = run;
+            QString folder = QFileInfo(job.outputDir).fileName();
+            if (o.repeat > 1) {
+                const QString runFolder = "run-" + QString::number(run);
+                folder += '/' + runFolder;
+                job.outputDir = QDir(job.outputDir).filePath(runFolder);
+            }
+            if (!prepareRunFolder(job.outputDir, o.scenarios)) return kUsageError;
+            // Runs never share exchange files: when there are several, each gets its own under --dir.
+            if (!o.exchangeDir.isEmpty()) job.exchangeDir = oneRun ? o.exchangeDir : QDir(o.exchangeDir).filePath(folder);
+            mine.push_back(std::move(job));
+        }
     }
 
     JobQueue queue(o, std::move(mine));
-    const std::vector<ScenarioResult> results = queue.run();
-    std::printf("%s\n", totalsLine(results).c_str());
+    const std::vector<RepeatSummary> scenarios = queue.run();
+    std::printf("%s\n", totalsLine(scenarios).c_str());
     bool reportLost = queue.logsLost();
     if (!o.junit.isEmpty()) {
         QString error;
-        if (!writeJUnit(o.junit, results, &error)) {
+        if (!writeJUnit(o.junit, scenarios, &error)) {
             printError("the JUnit report could not be written: " + error.toStdString());
             reportLost = true;
         }
     }
     if (queue.interrupted()) return kInterrupted;
     if (reportLost) return kSomeFailed;
-    for (const ScenarioResult& r : results)
-        if (!isSuccess(r.verdict)) return kSomeFailed;
+    for (const RepeatSummary& s : scenarios)
+        if (!isSuccess(s.verdict())) return kSomeFailed;
     return kAllPassed;
 }
 

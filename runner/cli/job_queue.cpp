@@ -35,19 +35,31 @@ std::string processEnd(const QProcess& p) {
     return {};
 }
 
+// A scenario's ended runs, taken in the order they were started; none are left in `runs`.
+RepeatSummary summaryOf(std::vector<std::pair<int, ScenarioResult>>& runs) {
+    std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<ScenarioResult> results;
+    for (auto& run : runs) results.push_back(std::move(run.second));
+    runs.clear();
+    return RepeatSummary(std::move(results));
+}
+
 }  // namespace
 
 JobQueue::JobQueue(const RunnerOptions& options, std::deque<Job> jobs) : options_(options), pending_(std::move(jobs)) {
+    for (const Job& job : pending_) ended_.resize(std::max(ended_.size(), job.scenario + 1));
     stopGrace_.setSingleShot(true);
     stopGrace_.setInterval(kStopGrace);
     QObject::connect(&stopGrace_, &QTimer::timeout, [this] { killAll(); });
 }
 
-std::vector<ScenarioResult> JobQueue::run() {
+std::vector<RepeatSummary> JobQueue::run() {
     UnixSignalWatcher stopSignals({SIGTERM, SIGINT, SIGHUP}, [this](int) { interrupt(); });
     fill();
     if (!running_.empty()) loop_.exec();
-    return std::move(results_);
+    for (auto& runs : ended_)
+        if (!runs.empty()) summaries_.push_back(summaryOf(runs));
+    return std::move(summaries_);
 }
 
 void JobQueue::fill() {
@@ -112,15 +124,28 @@ void JobQueue::finished(QProcess* p) {
                     QDir(done.job.outputDir).filePath("runner.log").toStdString();
         for (const QString& line : done.log->lastLines(kLogLinesInMessage)) r.message += "\n    " + line.toStdString();
     }
-    std::printf("%s\n", summaryLine(r).c_str());
+    const int runs = options_.repeat;
+    std::printf("%s\n", (runs > 1 ? runLine(r, done.job.run, runs) : summaryLine(r)).c_str());
     std::fflush(stdout);
     if (!done.log->error().isEmpty()) {
         printError(done.log->error().toStdString());
         logsLost_ = true;
     }
-    results_.push_back(std::move(r));
+    collect(done.job, std::move(r));
     done.process.release()->deleteLater();
     fill();
+}
+
+// Once a scenario's last run has ended, its runs in their order are its summary.
+void JobQueue::collect(const Job& job, ScenarioResult r) {
+    auto& runs = ended_[job.scenario];
+    runs.emplace_back(job.run, std::move(r));
+    if (static_cast<int>(runs.size()) < options_.repeat) return;
+    summaries_.push_back(summaryOf(runs));
+    if (options_.repeat > 1) {
+        std::printf("%s\n", repeatLine(summaries_.back()).c_str());
+        std::fflush(stdout);
+    }
 }
 
 // Each child stops its controller, writes its files and removes its exchange directory; one that

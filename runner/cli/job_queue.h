@@ -1,7 +1,8 @@
 #pragma once
 // The runs of a batch, each in a child process of its own, at most --jobs at once, without
 // polling: the event loop sleeps until a child prints or ends or a signal arrives. Each run's
-// line is printed as it ends.
+// line is printed as it ends and, with --repeat, a scenario's line over its runs once the last
+// of them has ended.
 
 #include <QEventLoop>
 #include <QProcess>
@@ -10,10 +11,12 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runner/cli/run_log.h"
 #include "runner/cli/runner_options.h"
+#include "runner/report/repeat_summary.h"
 #include "runner/report/scenario_result.h"
 
 namespace tb::run {
@@ -24,14 +27,18 @@ struct Job {
     std::string name;
     QString outputDir;
     QString exchangeDir;
+    std::size_t scenario = 0;  // which of the batch's scenarios, from 0
+    int run = 1;               // which of its --repeat runs, from 1
 };
 
 class JobQueue {
 public:
     JobQueue(const RunnerOptions& options, std::deque<Job> jobs);
 
-    // Runs every job, or until a TERM, INT or HUP; the results in the order the runs ended.
-    std::vector<ScenarioResult> run();
+    // Runs every job, or until a TERM, INT or HUP. Each scenario's runs, in the order the
+    // scenarios' last runs ended; a scenario whose runs were cut short by a stop has those that
+    // ended.
+    std::vector<RepeatSummary> run();
 
     bool interrupted() const { return interrupted_; }
     // Some run's log could not be written (each was named on stderr).
@@ -47,13 +54,16 @@ private:
     void fill();
     void start(Job job);
     void finished(QProcess* p);
+    void collect(const Job& job, ScenarioResult r);
     void interrupt();
     void killAll();
 
     const RunnerOptions& options_;
     std::deque<Job> pending_;
     std::vector<Running> running_;
-    std::vector<ScenarioResult> results_;
+    // The runs of each scenario that have ended, with their run numbers, until all have.
+    std::vector<std::vector<std::pair<int, ScenarioResult>>> ended_;
+    std::vector<RepeatSummary> summaries_;
     QEventLoop loop_;
     QTimer stopGrace_;
     bool interrupted_ = false;

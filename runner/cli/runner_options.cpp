@@ -23,8 +23,8 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
         "Each scenario runs the bench offscreen with a fresh exchange directory, starts the controller, applies\n"
         "the scenario's steps and writes trace.csv, plot.png, controller.log and final.png into its own\n"
         "directory under --out.\n\n"
-        "Exit status: 0 every scenario passed (or failed as expected); 1 some scenario failed, or a report\n"
-        "or a run's log could not be written;\n"
+        "Exit status: 0 every scenario passed (or failed as expected), in every run with --repeat; 1 some\n"
+        "scenario failed, or a report or a run's log could not be written;\n"
         "2 usage or scenario-file error, or an --out or --junit that cannot be written (nothing run);\n"
         "130 interrupted.\n\n"
         "tracker-bench-run --show --dir DIR runs the bench in a window with its exchange files in DIR.");
@@ -41,13 +41,19 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     const QCommandLineOption keep("keep", "Keep the temporary exchange directories.");
     const QCommandLineOption show("show", "Show the bench's window during the run (needs a display).");
     const QCommandLineOption jobs(QStringList{"j", "jobs"}, "Run N scenarios at a time.", "N", "1");
+    const QCommandLineOption repeat("repeat",
+                                    QStringLiteral("Run each scenario N times (1 to %1), each run in a folder run-K of its "
+                                                   "own, and give each figure's min, median and max over the runs.")
+                                        .arg(kMaxRepeat),
+                                    "N", "1");
     const QCommandLineOption shard("shard", "Run only the K-th of every N scenarios (K from 1 to N).", "K/N");
     const QCommandLineOption out("out", "Write each scenario's files under DIR.", "DIR", o.outDir);
     const QCommandLineOption junit("junit", "Write a JUnit XML report of all scenarios to FILE.", "FILE");
     const QCommandLineOption runOne("run-one", "", "FILE");
     QCommandLineOption hiddenRunOne = runOne;
     hiddenRunOne.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({help, version, controller, clock, answerTimeout, dir, keep, show, jobs, shard, out, junit, hiddenRunOne});
+    parser.addOptions(
+        {help, version, controller, clock, answerTimeout, dir, keep, show, jobs, repeat, shard, out, junit, hiddenRunOne});
     parser.addPositionalArgument("SCENARIO.yaml", "Scenario files to run.", "[SCENARIO.yaml...]");
 
     if (!parser.parse(arguments)) {
@@ -78,6 +84,11 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     o.jobs = parser.value(jobs).toInt(&ok);
     if (!ok || o.jobs < 1 || o.jobs > 256) {
         printError("--jobs takes a number from 1 to 256");
+        return ParseOutcome::UsageError;
+    }
+    o.repeat = parser.value(repeat).toInt(&ok);
+    if (!ok || o.repeat < 1 || o.repeat > kMaxRepeat) {
+        printError(QStringLiteral("--repeat takes a number from 1 to %1").arg(kMaxRepeat));
         return ParseOutcome::UsageError;
     }
     if (parser.isSet(shard)) {

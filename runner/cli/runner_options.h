@@ -8,6 +8,9 @@
 
 namespace tb::run {
 
+// The most runs --repeat makes of each scenario.
+inline constexpr int kMaxRepeat = 1000;
+
 struct RunnerOptions {
     QStringList scenarios;        // files, in command-line order
     QString controller;           // replaces every scenario's controller when set
@@ -19,6 +22,7 @@ struct RunnerOptions {
     bool keep = false;
     bool show = false;
     int jobs = 1;
+    int repeat = 1;               // --repeat: runs of each scenario
     int shardIndex = 1, shardCount = 1;  // --shard K/N
     QString runOne;               // internal: the file of the one scenario this process runs, its text on stdin
 };

@@ -37,10 +37,58 @@ constexpr std::array<ConsoleFigure, 4> kConsoleFigures{{
 }};
 
 // "12.3 s": to a tenth, as a reader compares run times.
-std::string secondsText(double seconds) {
+std::string tenths(double seconds) {
     if (!std::isfinite(seconds) || std::fabs(seconds) >= 1e9) seconds = 0;
     char text[kNumberTextMax];
-    return std::string(text, std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 1).ptr) + " s";
+    return std::string(text, std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 1).ptr);
+}
+
+std::string secondsText(double seconds) { return tenths(seconds) + " s"; }
+
+std::string secondsText(const Spread& s) { return tenths(s.min) + '/' + tenths(s.median) + '/' + tenths(s.max) + " s"; }
+
+std::string figureText(double v, int decimals) { return std::isnan(v) ? std::string("n/a") : numberText(v, decimals); }
+
+std::string figureText(const Spread& s, int decimals) {
+    if (std::isnan(s.median)) return "n/a";
+    std::string text = numberText(s.min, decimals) + '/' + numberText(s.median, decimals) + '/' + numberText(s.max, decimals);
+    if (s.unknown) text += " (n/a in " + std::to_string(s.unknown) + ')';
+    return text;
+}
+
+// "12.3 s real" or "3.0 s lockstep (2100.0 s simulated)": the wall time, and the run's own in lockstep.
+template <typename Seconds>
+std::string timesText(const Seconds& wall, const std::string& clock, const Seconds& simulated) {
+    std::string text = secondsText(wall) + ' ' + clock;
+    if (clock != "real") text += " (" + secondsText(simulated) + " simulated)";
+    return text;
+}
+
+// " acquired-after=4.3 error-median=2.13 ...": the console's figures, each as figure(name) gives it.
+template <typename Figure>
+std::string figuresText(Figure figure) {
+    std::string text = " ";
+    for (const auto& f : kConsoleFigures) {
+        text += ' ';
+        text += varName(f.figure);
+        text += '=';
+        text += figureText(figure(varName(f.figure)), f.decimals);
+    }
+    return text;
+}
+
+std::string totalsText(const std::vector<Verdict>& verdicts, std::string_view afterCount) {
+    std::array<int, std::size(kAllVerdicts)> count{};
+    for (const Verdict v : verdicts) ++count[static_cast<std::size_t>(v)];
+    auto n = [&](Verdict v) { return count[static_cast<std::size_t>(v)]; };
+
+    std::string line = counted(static_cast<long long>(verdicts.size()), "scenario");
+    line += afterCount;
+    line += ": " + std::to_string(n(Verdict::Pass)) + " passed, " + std::to_string(n(Verdict::Fail)) + " failed";
+    if (n(Verdict::ExpectedFailure)) line += ", " + counted(n(Verdict::ExpectedFailure), "expected failure");
+    if (n(Verdict::UnexpectedPass)) line += ", " + counted(n(Verdict::UnexpectedPass), "unexpected pass", "unexpected passes");
+    if (n(Verdict::Error)) line += ", " + counted(n(Verdict::Error), "error");
+    return line;
 }
 
 }  // namespace
@@ -50,18 +98,8 @@ std::string summaryLine(const ScenarioResult& r, int nameWidth) {
     if (static_cast<int>(line.size()) < nameWidth) line.resize(static_cast<std::size_t>(nameWidth), ' ');
     line += "  ";
     line += tag(r.verdict);
-    line += "  " + secondsText(r.wallSeconds) + ' ' + r.clock;
-    if (r.clock != "real") line += " (" + secondsText(r.simulatedSeconds) + " simulated)";
-    if (!r.figures.empty()) {
-        line += ' ';
-        for (const auto& f : kConsoleFigures) {
-            const double v = r.figure(varName(f.figure));
-            line += ' ';
-            line += varName(f.figure);
-            line += '=';
-            line += std::isnan(v) ? std::string("n/a") : numberText(v, f.decimals);
-        }
-    }
+    line += "  " + timesText(r.wallSeconds, r.clock, r.simulatedSeconds);
+    if (!r.figures.empty()) line += figuresText([&r](std::string_view name) { return r.figure(name); });
     std::string why = failureText(r);
     switch (r.verdict) {
         case Verdict::Pass:
@@ -80,22 +118,41 @@ std::string summaryLine(const ScenarioResult& r, int nameWidth) {
     return line;
 }
 
-std::string totalsLine(const std::vector<ScenarioResult>& results) {
-    std::array<int, std::size(kAllVerdicts)> count{};
-    for (const auto& r : results) ++count[static_cast<std::size_t>(r.verdict)];
-    auto n = [&](Verdict v) { return count[static_cast<std::size_t>(v)]; };
+std::string runLine(const ScenarioResult& r, int run, int runs) {
+    ScenarioResult named = r;
+    named.name += " run " + std::to_string(run) + '/' + std::to_string(runs);
+    return summaryLine(named);
+}
 
-    std::string line = std::to_string(results.size()) + (results.size() == 1 ? " scenario: " : " scenarios: ");
-    line += std::to_string(n(Verdict::Pass)) + " passed, " + std::to_string(n(Verdict::Fail)) + " failed";
-    if (n(Verdict::ExpectedFailure))
-        line += ", " + std::to_string(n(Verdict::ExpectedFailure)) +
-                (n(Verdict::ExpectedFailure) == 1 ? " expected failure" : " expected failures");
-    if (n(Verdict::UnexpectedPass))
-        line += ", " + std::to_string(n(Verdict::UnexpectedPass)) +
-                (n(Verdict::UnexpectedPass) == 1 ? " unexpected pass" : " unexpected passes");
-    if (n(Verdict::Error))
-        line += ", " + std::to_string(n(Verdict::Error)) + (n(Verdict::Error) == 1 ? " error" : " errors");
-    return line;
+std::string repeatLine(const RepeatSummary& s) {
+    const ScenarioResult& r = s.representative();
+    std::string line = r.name + "  " + std::string(tag(s.verdict()));
+    line += "  passes=" + std::to_string(s.passes()) + '/' + std::to_string(s.count());
+    line += "  " + timesText(s.wallSeconds(), r.clock, s.simulatedSeconds());
+    if (!s.figureNames().empty()) line += figuresText([&s](std::string_view name) { return s.figure(name); });
+    std::string notPassed;
+    for (std::size_t i = 0; i < s.runs().size(); ++i) {
+        if (isSuccess(s.runs()[i].verdict)) continue;
+        notPassed += notPassed.empty() ? "  " : ", ";
+        notPassed += "run " + std::to_string(i + 1) + ' ' + std::string(tag(s.runs()[i].verdict));
+    }
+    return line + notPassed;
+}
+
+std::string totalsLine(const std::vector<ScenarioResult>& results) {
+    std::vector<Verdict> verdicts;
+    for (const auto& r : results) verdicts.push_back(r.verdict);
+    return totalsText(verdicts, {});
+}
+
+std::string totalsLine(const std::vector<RepeatSummary>& scenarios) {
+    std::vector<Verdict> verdicts;
+    std::size_t runs = 0;
+    for (const auto& s : scenarios) {
+        verdicts.push_back(s.verdict());
+        runs += s.runs().size();
+    }
+    return totalsText(verdicts, runs > scenarios.size() ? ", " + counted(static_cast<long long>(runs), "run") : "");
 }
 
 }  // namespace tb::run

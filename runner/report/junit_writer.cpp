@@ -2,6 +2,7 @@
 
 #include <QXmlStreamWriter>
 #include <cmath>
+#include <string_view>
 
 #include "runner/report/output_file.h"
 #include "runner/scenario/text.h"
@@ -41,91 +42,171 @@ QString figureValue(double v) {
     return std::isnan(v) ? QStringLiteral("nan") : QString::fromStdString(numberText(v, kShortestRoundTrip));
 }
 
-void writeTestCase(QXmlStreamWriter& xml, const ScenarioResult& r) {
-    xml.writeStartElement("testcase");
-    xml.writeAttribute("name", xmlSafe(r.name));
-    xml.writeAttribute("classname", xmlSafe(r.file));
-    xml.writeAttribute("time", seconds(r.wallSeconds));
+void writeProperty(QXmlStreamWriter& xml, const QString& name, const QString& value) {
+    xml.writeStartElement("property");
+    xml.writeAttribute("name", name);
+    xml.writeAttribute("value", value);
+    xml.writeEndElement();
+}
 
-    // The faults the scenario injected, one text: "sensor 1 stuck 0; link frozen".
+// The faults the scenario injected, one text: "sensor 1 stuck 0; link frozen".
+std::string faultsText(const ScenarioResult& r) {
     std::string faults;
     for (const auto& f : r.faults) faults += (faults.empty() ? "" : "; ") + f;
-    if (!r.figures.empty() || !faults.empty()) {
-        xml.writeStartElement("properties");
-        const auto property = [&](const QString& name, const QString& value) {
-            xml.writeStartElement("property");
-            xml.writeAttribute("name", name);
-            xml.writeAttribute("value", value);
-            xml.writeEndElement();
-        };
-        for (const auto& [name, value] : r.figures) {
-            xml.writeStartElement("property");
-            xml.writeAttribute("name", xmlSafe(name));
-            xml.writeAttribute("value", figureValue(value));
-            xml.writeEndElement();
-        }
-        if (!faults.empty()) property(QStringLiteral("faults"), xmlSafe(faults));
-        // Which clock the run's times and figures count, and how long it ran on that clock.
-        property(QStringLiteral("clock"), xmlSafe(r.clock));
-        property(QStringLiteral("simulated-seconds"), figureValue(r.simulatedSeconds));
-        xml.writeEndElement();
-    }
+    return faults;
+}
 
+// How a testcase ended, for its failure, error or skipped element.
+struct Outcome {
+    const char* element = nullptr;  // none for a pass
+    QString message, type;
+    QString text;                   // the element's own text; a skipped one has none
+};
+
+Outcome outcomeOf(const ScenarioResult& r) {
     const QString why = xmlSafe(failureText(r));
     // The element's text says where: the file and the line, for a reader to jump to.
     const QString where = r.failedLine > 0 ? xmlSafe(r.file) + ':' + QString::number(r.failedLine) + QStringLiteral(": ")
                                            : QString();
     switch (r.verdict) {
         case Verdict::Pass:
-            break;
+            return {};
         case Verdict::Fail:
-            xml.writeStartElement("failure");
-            xml.writeAttribute("message", why);
-            xml.writeAttribute("type", r.failedStep >= 0 ? QStringLiteral("step") : QStringLiteral("run"));
-            xml.writeCharacters(where + why);
-            xml.writeEndElement();
-            break;
+            return {"failure", why, r.failedStep >= 0 ? QStringLiteral("step") : QStringLiteral("run"), where + why};
         case Verdict::UnexpectedPass: {
             const QString message = QStringLiteral("unexpected pass: the scenario is marked as expected to fail, but passed") +
                                     (why.isEmpty() ? QString() : QStringLiteral(" (") + why + ')');
-            xml.writeStartElement("failure");
-            xml.writeAttribute("message", message);
-            xml.writeAttribute("type", QStringLiteral("unexpected-pass"));
-            xml.writeCharacters(message);
-            xml.writeEndElement();
-            break;
+            return {"failure", message, QStringLiteral("unexpected-pass"), message};
         }
         case Verdict::ExpectedFailure:
-            xml.writeStartElement("skipped");
-            xml.writeAttribute("message", QStringLiteral("expected failure: ") + why);
-            xml.writeEndElement();
-            break;
+            return {"skipped", QStringLiteral("expected failure: ") + why, {}, {}};
         case Verdict::Error:
-            xml.writeStartElement("error");
-            xml.writeAttribute("message", why);
-            xml.writeAttribute("type", QStringLiteral("error"));
-            xml.writeCharacters(where + why);
-            xml.writeEndElement();
             break;
     }
+    return {"error", why, QStringLiteral("error"), where + why};
+}
 
-    QString out;
-    if (!r.outputDir.empty()) out += QStringLiteral("output: ") + xmlSafe(r.outputDir) + '\n';
-    for (const auto& f : r.faults) out += QStringLiteral("fault: ") + xmlSafe(f) + '\n';
-    if (!out.isEmpty()) xml.writeTextElement("system-out", out);
+// A scenario run several times: a failure or an error names each run that did not pass; when
+// every run failed as expected the case is skipped with the first run's reason.
+Outcome outcomeOf(const RepeatSummary& s) {
+    const int runs = s.count();
+    if (s.verdict() == Verdict::ExpectedFailure) {
+        const QString why = xmlSafe(failureText(s.runs().front()));
+        return {"skipped", QStringLiteral("expected failure in each of the %1 runs: %2").arg(QString::number(runs), why), {}, {}};
+    }
+    Outcome whole;
+    whole.message = QStringLiteral("passes %1/%2").arg(s.passes()).arg(runs);
+    for (int i = 0; i < runs; ++i) {
+        const ScenarioResult& r = s.runs()[static_cast<std::size_t>(i)];
+        if (isSuccess(r.verdict)) continue;
+        const Outcome run = outcomeOf(r);
+        if (!whole.element && r.verdict == s.verdict()) {
+            whole.element = run.element;
+            whole.type = run.type;
+        }
+        const QString label = QStringLiteral("run %1: ").arg(i + 1);
+        whole.message += QStringLiteral("; ") + label + run.message;
+        whole.text += (whole.text.isEmpty() ? QString() : QStringLiteral("\n")) + label + run.text;
+    }
+    return whole;
+}
+
+void writeOutcome(QXmlStreamWriter& xml, const Outcome& o) {
+    if (!o.element) return;
+    xml.writeStartElement(o.element);
+    xml.writeAttribute("message", o.message);
+    if (o.element == std::string_view("skipped")) {
+        xml.writeEndElement();
+        return;
+    }
+    xml.writeAttribute("type", o.type);
+    xml.writeCharacters(o.text);
     xml.writeEndElement();
+}
+
+// Where the runs' files are, and the faults injected.
+void writeSystemOut(QXmlStreamWriter& xml, const std::vector<const ScenarioResult*>& runs, const ScenarioResult& faulted) {
+    QString out;
+    for (const ScenarioResult* run : runs)
+        if (!run->outputDir.empty()) out += QStringLiteral("output: ") + xmlSafe(run->outputDir) + '\n';
+    for (const auto& f : faulted.faults) out += QStringLiteral("fault: ") + xmlSafe(f) + '\n';
+    if (!out.isEmpty()) xml.writeTextElement("system-out", out);
+}
+
+void writeTestCase(QXmlStreamWriter& xml, const ScenarioResult& r) {
+    xml.writeStartElement("testcase");
+    xml.writeAttribute("name", xmlSafe(r.name));
+    xml.writeAttribute("classname", xmlSafe(r.file));
+    xml.writeAttribute("time", seconds(r.wallSeconds));
+
+    const std::string faults = faultsText(r);
+    if (!r.figures.empty() || !faults.empty()) {
+        xml.writeStartElement("properties");
+        for (const auto& [name, value] : r.figures) writeProperty(xml, xmlSafe(name), figureValue(value));
+        if (!faults.empty()) writeProperty(xml, QStringLiteral("faults"), xmlSafe(faults));
+        // Which clock the run's times and figures count, and how long it ran on that clock.
+        writeProperty(xml, QStringLiteral("clock"), xmlSafe(r.clock));
+        writeProperty(xml, QStringLiteral("simulated-seconds"), figureValue(r.simulatedSeconds));
+        xml.writeEndElement();
+    }
+
+    writeOutcome(xml, outcomeOf(r));
+
+    writeSystemOut(xml, {&r}, r);
+    xml.writeEndElement();
+}
+
+// name.min, name.median and name.max, and name.unknown when some runs do not know it.
+void writeSpread(QXmlStreamWriter& xml, const QString& name, const Spread& s) {
+    writeProperty(xml, name + QStringLiteral(".min"), figureValue(s.min));
+    writeProperty(xml, name + QStringLiteral(".median"), figureValue(s.median));
+    writeProperty(xml, name + QStringLiteral(".max"), figureValue(s.max));
+    if (s.unknown) writeProperty(xml, name + QStringLiteral(".unknown"), QString::number(s.unknown));
+}
+
+// One testcase for all runs of a scenario: each figure's spread, the passes, each run's folder.
+void writeRepeatedTestCase(QXmlStreamWriter& xml, const RepeatSummary& s) {
+    const ScenarioResult& r = s.representative();
+    xml.writeStartElement("testcase");
+    xml.writeAttribute("name", xmlSafe(r.name));
+    xml.writeAttribute("classname", xmlSafe(r.file));
+    xml.writeAttribute("time", seconds(s.totalWallSeconds()));
+
+    xml.writeStartElement("properties");
+    for (const std::string& name : s.figureNames()) writeSpread(xml, xmlSafe(name), s.figure(name));
+    writeProperty(xml, QStringLiteral("passes"), QString::number(s.passes()));
+    writeProperty(xml, QStringLiteral("runs"), QString::number(s.count()));
+    if (const std::string faults = faultsText(r); !faults.empty()) writeProperty(xml, QStringLiteral("faults"), xmlSafe(faults));
+    writeProperty(xml, QStringLiteral("clock"), xmlSafe(r.clock));
+    writeSpread(xml, QStringLiteral("simulated-seconds"), s.simulatedSeconds());
+    xml.writeEndElement();
+
+    writeOutcome(xml, outcomeOf(s));
+
+    std::vector<const ScenarioResult*> runs;
+    for (const ScenarioResult& run : s.runs()) runs.push_back(&run);
+    writeSystemOut(xml, runs, r);
+    xml.writeEndElement();
+}
+
+std::vector<RepeatSummary> runOnceEach(const std::vector<ScenarioResult>& results) {
+    std::vector<RepeatSummary> scenarios;
+    scenarios.reserve(results.size());
+    for (const auto& r : results) scenarios.emplace_back(std::vector<ScenarioResult>{r});
+    return scenarios;
 }
 
 }  // namespace
 
-QByteArray junitXml(const std::vector<ScenarioResult>& results) {
+QByteArray junitXml(const std::vector<RepeatSummary>& scenarios) {
     int failures = 0, errors = 0, skipped = 0;
     double time = 0;
-    for (const auto& r : results) {
-        failures += r.verdict == Verdict::Fail || r.verdict == Verdict::UnexpectedPass;
-        errors += r.verdict == Verdict::Error;
-        skipped += r.verdict == Verdict::ExpectedFailure;
-        if (std::isfinite(r.wallSeconds)) time += r.wallSeconds;
+    for (const auto& s : scenarios) {
+        const Verdict v = s.verdict();
+        failures += v == Verdict::Fail || v == Verdict::UnexpectedPass;
+        errors += v == Verdict::Error;
+        skipped += v == Verdict::ExpectedFailure;
+        time += s.totalWallSeconds();
     }
 
     QByteArray out;
@@ -137,7 +218,7 @@ QByteArray junitXml(const std::vector<ScenarioResult>& results) {
     auto startCounted = [&](const char* element) {
         xml.writeStartElement(element);
         xml.writeAttribute("name", QLatin1String(kJUnitSuiteName));
-        xml.writeAttribute("tests", QString::number(results.size()));
+        xml.writeAttribute("tests", QString::number(scenarios.size()));
         xml.writeAttribute("failures", QString::number(failures));
         xml.writeAttribute("errors", QString::number(errors));
         xml.writeAttribute("skipped", QString::number(skipped));
@@ -145,12 +226,17 @@ QByteArray junitXml(const std::vector<ScenarioResult>& results) {
     };
     startCounted("testsuites");
     startCounted("testsuite");
-    for (const auto& r : results) writeTestCase(xml, r);
+    for (const auto& s : scenarios) {
+        if (s.count() == 1) writeTestCase(xml, s.runs().front());
+        else writeRepeatedTestCase(xml, s);
+    }
     xml.writeEndElement();
     xml.writeEndElement();
     xml.writeEndDocument();
     return out;
 }
+
+QByteArray junitXml(const std::vector<ScenarioResult>& results) { return junitXml(runOnceEach(results)); }
 
 bool isJUnitReport(const QByteArray& start) {
     // The document's first element, as junitXml() writes it.
@@ -159,11 +245,15 @@ bool isJUnitReport(const QByteArray& start) {
     return start.startsWith("<?xml") && at > 0 && at == start.indexOf('<', 1);
 }
 
-bool writeJUnit(const QString& path, const std::vector<ScenarioResult>& results, QString* error) {
+bool writeJUnit(const QString& path, const std::vector<RepeatSummary>& scenarios, QString* error) {
     QString why;
-    if (writeOutputFile(path, junitXml(results), &why)) return true;
+    if (writeOutputFile(path, junitXml(scenarios), &why)) return true;
     if (error) *error = path + QStringLiteral(": ") + why;
     return false;
+}
+
+bool writeJUnit(const QString& path, const std::vector<ScenarioResult>& results, QString* error) {
+    return writeJUnit(path, runOnceEach(results), error);
 }
 
 }  // namespace tb::run

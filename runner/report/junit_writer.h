@@ -1,18 +1,24 @@
 #pragma once
 // A JUnit XML report of one invocation, for CI: one testcase per scenario with the figures as
-// properties, failures with their step and line, expected failures as skipped.
+// properties, failures with their step and line, expected failures as skipped. A scenario run
+// several times is one testcase: each figure's min, median and max (e.g. on-sun.min), the passes
+// and runs, and a failure that names each run that did not pass.
 
 #include <QString>
 #include <vector>
 
+#include "runner/report/repeat_summary.h"
 #include "runner/report/scenario_result.h"
 
 namespace tb::run {
 
 // Writes the whole file or, on failure, leaves any previous one as it was.
+bool writeJUnit(const QString& path, const std::vector<RepeatSummary>& scenarios, QString* error = nullptr);
+// Each result a scenario run once.
 bool writeJUnit(const QString& path, const std::vector<ScenarioResult>& results, QString* error = nullptr);
 
 // The report as text (what writeJUnit writes).
+QByteArray junitXml(const std::vector<RepeatSummary>& scenarios);
 QByteArray junitXml(const std::vector<ScenarioResult>& results);
 
 // Whether a file that begins with `start` (its first few KiB) is a report that writeJUnit wrote:

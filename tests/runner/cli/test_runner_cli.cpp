@@ -14,6 +14,7 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 #include <csignal>
+#include <map>
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/prctl.h>
@@ -51,6 +52,10 @@ const char* const kAnswersOnce =
     "until [ -e inp.txt ]; do sleep 0.01; done\n"
     "printf 'S=10\\r\\n' > out.tmp && mv out.tmp out.txt\n"
     "exec sleep 600\n";
+
+// A short lockstep run with a controller that answers every cycle alike.
+const char* const kSteady = "name: steady\ncontroller: ./answers-every.sh {dir}\nclock: lockstep\nstart: {speed: 60}\n"
+                            "steps:\n  - wait-until: {condition: \"pos-o >= 30\", timeout: 10s}\n";
 
 // A value of a run's result.json.
 QJsonValue resultValue(const QString& outDir, const QString& scenario, const QString& key) {
@@ -173,6 +178,9 @@ private slots:
         QTest::newRow("unknown option") << QStringList{"--fast", "bad.yaml"} << ok << 2 << "Unknown option 'fast'";
         QTest::newRow("shard out of range") << QStringList{"--shard", "3/2", "bad.yaml"} << ok << 2 << "--shard";
         QTest::newRow("jobs zero") << QStringList{"--jobs", "0", "bad.yaml"} << ok << 2 << "--jobs";
+        for (const char* n : {"0", "1001", "3x"})
+            QTest::addRow("repeat %s", n) << QStringList{"--repeat", n, "bad.yaml"} << ok << 2
+                                          << "--repeat takes a number from 1 to 1000";
         QTest::newRow("not yaml") << QStringList{"bad.yaml"} << QByteArray("name: [unclosed\n") << 2 << "bad.yaml:";
         QTest::newRow("unknown step") << QStringList{"bad.yaml"} << QByteArray("name: x\nsteps:\n  - jump: 3\n") << 2
                                       << "bad.yaml:3:5: unknown step";
@@ -717,9 +725,7 @@ private slots:
     // the controller has answered, and the same run gives the same trace to the byte.
     void lockstepRepeatsItsTrace() {
         RunnerFixture f;
-        const QString scenario = f.write("steady.yaml", "name: steady\ncontroller: ./answers-every.sh {dir}\n"
-                                                        "clock: lockstep\nstart: {speed: 60}\n"
-                                                        "steps:\n  - wait-until: {condition: \"pos-o >= 30\", timeout: 10s}\n");
+        const QString scenario = f.write("steady.yaml", kSteady);
         QByteArray traces[2];
         for (QByteArray& trace : traces) {
             const auto r = f.run({scenario});
@@ -736,6 +742,65 @@ private slots:
         for (int k = 1; k < rows.size(); ++k) QCOMPARE(rows[k][timeColumn].toDouble(), (k - 1) * 0.06);
         QCOMPARE(resultValue(f.out, "steady", "clock").toString(), QString("lockstep"));
         QCOMPARE(resultFigure(f.out, "steady", "unanswered"), 0.0);
+        f.verifyNothingLeft();
+    }
+
+    // --repeat: each run in a folder of its own and a line of its own, then the scenario's line
+    // over its runs; in lockstep every run gives the same trace, so no figure spreads. The JUnit
+    // report has one testcase with each figure's min, median and max.
+    void repeatedLockstepRuns() {
+        RunnerFixture f;
+        const QString junit = f.root.filePath("junit.xml");
+        const auto r = f.run({"--repeat", "3", "--jobs", "3", "--junit", junit, f.write("steady.yaml", kSteady)});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+        for (int run = 1; run <= 3; ++run)
+            QVERIFY2(r.output.contains(QString("steady run %1/3  PASS").arg(run)), qPrintable(r.output));
+        QVERIFY2(r.output.contains("1 scenario, 3 runs: 1 passed, 0 failed"), qPrintable(r.output));
+        const auto line = QRegularExpression("^steady  PASS  passes=3/3  (.*)$", QRegularExpression::MultilineOption)
+                              .match(r.output);
+        QVERIFY2(line.hasMatch(), qPrintable(r.output));
+        // The simulated time and every figure as min/median/max, the three the same; the wall
+        // times may differ.
+        const auto spreads = QRegularExpression("[=(]([^/ ]+)/([^/ ]+)/([^/ ]+)").globalMatch(line.captured(1));
+        int figures = 0;
+        for (auto it = spreads; it.hasNext(); ++figures) {
+            const auto m = it.next();
+            QVERIFY2(m.captured(1) == m.captured(2) && m.captured(2) == m.captured(3), qPrintable(m.captured(0)));
+        }
+        QVERIFY2(figures >= 2 && line.captured(1).contains("reversals-o=0/0/0"), qPrintable(line.captured(1)));
+
+        QByteArray traces[3];
+        for (int run = 1; run <= 3; ++run) {
+            QFile trace(QDir(f.out).filePath(QString("steady/run-%1/trace.csv").arg(run)));
+            QVERIFY2(trace.open(QIODevice::ReadOnly), qPrintable(trace.fileName()));
+            traces[run - 1] = trace.readAll();
+            QVERIFY(traces[run - 1].size() > 0);
+        }
+        QCOMPARE(traces[1], traces[0]);
+        QCOMPARE(traces[2], traces[0]);
+        QVERIFY(!QFileInfo::exists(QDir(f.out).filePath("steady/trace.csv")));
+
+        QFile report(junit);
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&report);
+        int testcases = 0;
+        std::map<QString, QString> properties;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == u"testcase") ++testcases;
+            if (xml.isStartElement() && xml.name() == u"property")
+                properties[xml.attributes().value("name").toString()] = xml.attributes().value("value").toString();
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QCOMPARE(testcases, 1);
+        QCOMPARE(properties["passes"], QString("3"));
+        QCOMPARE(properties["commands.min"], QString::number(resultFigure(f.out, "steady/run-2", "commands")));
+        for (const char* name : {"on-sun", "steps-o", "commands", "unanswered"}) {
+            const QString min = properties[QString(name) + ".min"];
+            QVERIFY2(!min.isEmpty(), name);
+            QCOMPARE(properties[QString(name) + ".median"], min);
+            QCOMPARE(properties[QString(name) + ".max"], min);
+        }
         f.verifyNothingLeft();
     }
 

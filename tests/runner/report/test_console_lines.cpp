@@ -67,6 +67,34 @@ private slots:
                  QString("morning acquisition  ERROR  3.0 s lockstep (2100.0 s simulated)  bench did not start"));
     }
 
+    // The line over a scenario's runs: the passes, the times and each figure as min/median/max
+    // (with the runs that do not know it), then the runs that did not pass.
+    void repeated() {
+        std::vector<ScenarioResult> runs(3, sample());
+        const double onSun[] = {0.97, 0.931, 1};
+        const double acquiredAfter[] = {4.26, std::nan(""), 6};
+        const double wall[] = {12.34, 10, 14};
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            runs[i].verdict = i == 1 ? Verdict::Fail : Verdict::Pass;
+            runs[i].clock = "lockstep";
+            runs[i].simulatedSeconds = 60;
+            runs[i].wallSeconds = wall[i];
+            runs[i].figures = {{"acquired-after", acquiredAfter[i]}, {"error-median", 2}, {"on-sun", onSun[i]}};
+        }
+        QCOMPARE(QString::fromStdString(repeatLine(RepeatSummary(runs))),
+                 QString("morning acquisition  FAIL  passes=2/3  10.0/12.3/14.0 s lockstep (60.0/60.0/60.0 s simulated)  "
+                         "acquired-after=4.3/5.1/6 (n/a in 1) error-median=2/2/2 on-sun=0.931/0.97/1 reversals-o=n/a  "
+                         "run 2 FAIL"));
+        QCOMPARE(QString::fromStdString(runLine(runs[0], 1, 3)),
+                 QString("morning acquisition run 1/3  PASS  12.3 s lockstep (60.0 s simulated)  "
+                         "acquired-after=4.3 error-median=2 on-sun=0.97 reversals-o=n/a"));
+
+        // The totals count scenarios, and the runs when there were more.
+        const std::vector<RepeatSummary> scenarios{RepeatSummary(runs), RepeatSummary({runs[0]})};
+        QCOMPARE(QString::fromStdString(totalsLine(scenarios)), QString("2 scenarios, 4 runs: 1 passed, 1 failed"));
+        QCOMPARE(QString::fromStdString(totalsLine({scenarios[1]})), QString("1 scenario: 1 passed, 0 failed"));
+    }
+
     void totals() {
         std::vector<ScenarioResult> results(7);
         const Verdict verdicts[] = {Verdict::Pass, Verdict::Pass, Verdict::Fail, Verdict::ExpectedFailure,

@@ -5,6 +5,7 @@
 #include <QtTest>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -12,6 +13,8 @@
 
 using namespace tb::run;
 using Verdict = ScenarioResult::Verdict;
+
+Q_DECLARE_METATYPE(ScenarioResult::Verdict)
 
 namespace {
 
@@ -184,8 +187,75 @@ private slots:
         QVERIFY(outs[0]->text.contains("tracker-bench-runs/morning acquisition"));
     }
 
+    // A scenario run several times is one testcase: each figure's min, median and max, the
+    // passes, each run that did not pass with its reason, and every run's folder.
+    void repeatedScenario_data() {
+        QTest::addColumn<QList<Verdict>>("verdicts");
+        QTest::addColumn<QString>("element");  // failure, error or skipped; none when it passed
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("text");
+        const QString why = "step 3 (line 14): condition 'error < 10' not met within 90s";
+        const QString where = "scenarios/morning.yaml:14: ";
+        QTest::newRow("all pass") << QList<Verdict>{Verdict::Pass, Verdict::Pass, Verdict::Pass} << QString() << QString()
+                                  << QString();
+        QTest::newRow("one failure") << QList<Verdict>{Verdict::Pass, Verdict::Fail, Verdict::Pass} << "failure"
+                                     << "passes 2/3; run 2: " + why << "run 2: " + where + why;
+        QTest::newRow("a failure and an error")
+            << QList<Verdict>{Verdict::Fail, Verdict::Error, Verdict::Pass} << "error"
+            << "passes 1/3; run 1: " + why + "; run 2: " + why << "run 1: " + where + why + "\nrun 2: " + where + why;
+        QTest::newRow("expected failures")
+            << QList<Verdict>{Verdict::ExpectedFailure, Verdict::ExpectedFailure, Verdict::ExpectedFailure} << "skipped"
+            << "expected failure in each of the 3 runs: " + why << QString();
+    }
+    void repeatedScenario() {
+        QFETCH(QList<Verdict>, verdicts);
+        QFETCH(QString, element);
+        std::vector<ScenarioResult> runs;
+        const double reversals[] = {12, 10, 15};
+        for (qsizetype i = 0; i < verdicts.size(); ++i) {
+            ScenarioResult r = result("morning acquisition", verdicts[i]);
+            r.figures.back().second = reversals[i];
+            r.outputDir += "/run-" + std::to_string(i + 1);
+            if (!isSuccess(r.verdict) || r.verdict == Verdict::ExpectedFailure) {
+                r.failedStep = 2;
+                r.failedLine = 14;
+                r.message = "condition 'error < 10' not met within 90s";
+            }
+            runs.push_back(r);
+        }
+        const Parsed p = parse(junitXml(std::vector<RepeatSummary>{RepeatSummary(runs)}));
+        QVERIFY2(p.error.isEmpty(), qPrintable(p.error));
+        QCOMPARE(p.named("testcase").size(), std::size_t(1));
+        QCOMPARE(p.named("testcase")[0]->attributes.at("time"), QString("36.75"));
+
+        std::map<QString, QString> properties;
+        for (const Element* e : p.named("property")) properties[e->attributes.at("name")] = e->attributes.at("value");
+        QCOMPARE(properties["reversals-o.min"], QString("10"));
+        QCOMPARE(properties["reversals-o.median"], QString("12"));
+        QCOMPARE(properties["reversals-o.max"], QString("15"));
+        QCOMPARE(properties["error-p95.median"], QString("nan"));
+        QCOMPARE(properties["error-p95.unknown"], QString("3"));
+        QVERIFY(!properties.count("acquired-after.unknown"));
+        QVERIFY(!properties.count("reversals-o"));
+        const int passes = int(std::count_if(runs.begin(), runs.end(), [](const ScenarioResult& r) { return isSuccess(r.verdict); }));
+        QCOMPARE(properties["passes"], QString::number(passes));
+        QCOMPARE(properties["runs"], QString("3"));
+
+        const auto& suite = p.named("testsuite")[0]->attributes;
+        QCOMPARE(suite.at("tests"), QString("1"));
+        for (const char* name : {"failure", "error", "skipped"}) {
+            const auto found = p.named(name);
+            QCOMPARE(found.size(), std::size_t(element == name));
+            if (found.empty()) continue;
+            QTEST(found[0]->attributes.at("message"), "message");
+            QTEST(found[0]->text, "text");
+        }
+        const QString out = p.named("system-out")[0]->text;
+        for (const char* folder : {"/run-1\n", "/run-2\n", "/run-3\n"}) QVERIFY2(out.contains(folder), qPrintable(out));
+    }
+
     void noScenarios() {
-        const auto p = parse(junitXml({}));
+        const auto p = parse(junitXml(std::vector<ScenarioResult>{}));
         QVERIFY(p.error.isEmpty());
         QCOMPARE(p.named("testsuite")[0]->attributes.at("tests"), QString("0"));
         QVERIFY(p.named("testcase").empty());
@@ -210,7 +280,7 @@ private slots:
         QTest::addColumn<QByteArray>("start");
         QTest::addColumn<bool>("ours");
         QTest::newRow("a report") << junitXml(results_).left(4096) << true;
-        QTest::newRow("an empty report") << junitXml({}) << true;
+        QTest::newRow("an empty report") << junitXml(std::vector<ScenarioResult>{}) << true;
         QTest::newRow("a scenario") << QByteArray("name: morning\nsteps: []\n") << false;
         QTest::newRow("another tool's report")
             << QByteArray("<?xml version=\"1.0\"?>\n<testsuites name=\"pytest\">") << false;
