@@ -64,7 +64,9 @@ def scan(client, unit, follower):
         bits = 0   # the bench has stopped: so do the motors
     else:
         inputs = Inputs(port, cdas1, cdas2, cdas3, cdas4)
-        bits = follower.command(inputs, time.monotonic(), seen_high << 16 | seen_low)
+        # The count of inp.txt files the gateway has seen is the bench's cycles, which the
+        # follower's patience counts.
+        bits = follower.command(inputs, seen_high << 16 | seen_low)
     return not client.write_coils(0, coils_of(bits), slave=unit).isError()
 
 
