@@ -32,10 +32,10 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     const QCommandLineOption version("version", "Show the version and exit.");
     const QCommandLineOption controller("controller", "Run CMD as the controller of every scenario.", "CMD");
     const QCommandLineOption clock("clock",
-                                   "Run every scenario on CLOCK: real (the wall clock) or lockstep (simulated time,\n"
+                                   "Run every scenario on CLOCK: real (the wall clock) or lockstep (simulated time, "
                                    "each cycle once the controller has answered the last).", "CLOCK");
     const QCommandLineOption answerTimeout("answer-timeout",
-                                           "In lockstep, wait at most T of wall time for each answer (e.g. 1s, 250ms),\n"
+                                           "In lockstep, wait at most T of wall time for each answer (e.g. 1s, 250ms), "
                                            "or none to wait for ever.", "T");
     const QCommandLineOption dir("dir", "Exchange files in DIR instead of a fresh temporary directory.", "DIR");
     const QCommandLineOption keep("keep", "Keep the temporary exchange directories.");
