@@ -294,8 +294,8 @@ private:
         attach(chart, lineSeries(QStringLiteral("pos-v"), kPosVColour, envelope(columns_, [](const PlotBucket& b) {
                    return std::pair<double, double>(b.posVMin, b.posVMax);
                })), yV);
-        addKeyEntry(geometry_.positions, 0, kPosOColour, QStringLiteral("pos-o (left axis)"));
-        addKeyEntry(geometry_.positions, 1, kPosVColour, QStringLiteral("pos-v (right axis)"));
+        addKeyEntry(geometry_.positions, 0, kPosOColour, QStringLiteral("pos-o (left scale)"));
+        addKeyEntry(geometry_.positions, 1, kPosVColour, QStringLiteral("pos-v (right scale)"));
     }
 
     // Each OUT command in its own lane, out0 at the top: a filled bar where it was on.
