@@ -1,5 +1,6 @@
 #include "runner/plot/plot.h"
 
+#include "runner/faults/fault.h"
 #include "runner/plot/plot_columns.h"
 #include "runner/plot/png_file.h"
 #include "world/limits.h"
@@ -9,6 +10,7 @@
 #include <QChart>
 #include <QCoreApplication>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
@@ -33,6 +35,8 @@ constexpr double kLegendLeft = 1395;
 constexpr double kMarkStripTop = 46;   // mark labels, two rows
 constexpr double kPanelsTop = 92;
 constexpr double kPanelGap = 22;
+constexpr double kFaultsHeight = 120;  // all fault lanes together
+constexpr double kFaultLaneMax = 20;   // a lane's height when few lanes share the strip
 constexpr double kSensorsHeight = 250;
 constexpr double kErrorHeight = 180;
 constexpr double kPositionsHeight = 210;
@@ -49,6 +53,8 @@ const QColor kOutColours[4] = {QColor(90, 160, 220), QColor(20, 70, 150), QColor
 const char* const kOutNames[4] = {"out0 O home", "out1 O away", "out2 V home", "out3 V away"};
 const QColor kMarkColour(180, 0, 110);
 const QColor kFaultColour(255, 120, 0, 70);
+const QColor kFaultLaneColour(255, 150, 60);
+const QColor kFaultTextColour(130, 55, 0);
 
 QFont pixelFont(int px, bool bold = false) {
     QFont font;
@@ -124,6 +130,12 @@ public:
             top += height + kPanelGap;
             return r;
         };
+        for (const PlotBand& band : data_.faults()) laneTargets_.push_back(band.lane);
+        std::sort(laneTargets_.begin(), laneTargets_.end());
+        laneTargets_.erase(std::unique(laneTargets_.begin(), laneTargets_.end()), laneTargets_.end());
+        geometry_.faultLanes = static_cast<int>(laneTargets_.size());
+        geometry_.faults = nextPanel(kFaultsHeight);
+        geometry_.faults.setHeight(std::min(kFaultsHeight, kFaultLaneMax * std::max(geometry_.faultLanes, 1)));
         geometry_.sensors = nextPanel(kSensorsHeight);
         geometry_.error = nextPanel(kErrorHeight);
         geometry_.positions = nextPanel(kPositionsHeight);
@@ -134,6 +146,7 @@ public:
         scene_.setSceneRect(0, 0, kPlotSize.width(), kPlotSize.height());
         addBackgroundBands();
         addSensorsPanel();
+        addFaultLanes();
         addErrorPanel();
         addPositionsPanel();
         addOutsPanel();
@@ -176,14 +189,60 @@ private:
             addRect(spanRect(s.from, s.to, bandsTop(), bandsBottom()), QColor::fromRgb(kShadedRgb), -20);
         for (const TimeSpan& s : flagSpans(columns_, [](const PlotBucket& b) { return b.nightCycles > 0; }, end))
             addRect(spanRect(s.from, s.to, bandsTop(), bandsBottom()), QColor::fromRgb(kNightRgb), -19);
+        // Any fault at all, once: overlapping faults do not deepen the tint. Which fault it is
+        // shows in the lanes above.
+        for (const TimeSpan& s : faultUnion())
+            addRect(spanRect(s.from, s.to, bandsTop(), bandsBottom()), kFaultColour, -18);
+    }
+
+    double bandEnd(const PlotBand& band) const { return std::isfinite(band.to) ? band.to : geometry_.endTime; }
+
+    // The stretches in which at least one fault acted, in time order.
+    std::vector<TimeSpan> faultUnion() const {
+        std::vector<TimeSpan> spans;
+        for (const PlotBand& band : data_.faults()) spans.push_back({band.from, bandEnd(band)});
+        std::sort(spans.begin(), spans.end(), [](const TimeSpan& a, const TimeSpan& b) { return a.from < b.from; });
+        std::vector<TimeSpan> merged;
+        for (const TimeSpan& s : spans) {
+            if (!merged.empty() && s.from <= merged.back().to) merged.back().to = std::max(merged.back().to, s.to);
+            else merged.push_back(s);
+        }
+        return merged;
+    }
+
+    // A lane per faulty target, its name at the left; each band in its lane with its label cut to
+    // the band's width, so that no two labels overlap.
+    void addFaultLanes() {
+        const QRectF& strip = geometry_.faults;
+        if (laneTargets_.empty()) {
+            auto* none = scene_.addSimpleText(QStringLiteral("no faults"), pixelFont(12));
+            none->setBrush(QColor(120, 120, 120));
+            none->setPos(strip.left() + 3, strip.top() + 2);
+            return;
+        }
+        const double laneHeight = geometry_.faultLane(0).height();
+        const QFont font = pixelFont(std::clamp(int(laneHeight) - 5, 8, 12), true);
+        const QFontMetricsF metrics(font);
+        for (int row = 0; row < geometry_.faultLanes; ++row) {
+            const QRectF lane = geometry_.faultLane(row);
+            scene_.addRect(lane, QPen(QColor(0, 0, 0, 40)), Qt::NoBrush);
+            auto* name = scene_.addSimpleText(
+                QString::fromStdString(targetText(static_cast<FaultTarget>(laneTargets_[row]))), font);
+            name->setBrush(kFaultTextColour);
+            name->setPos(kLeft - 8 - name->boundingRect().width(), lane.center().y() - name->boundingRect().height() / 2);
+        }
         for (const PlotBand& band : data_.faults()) {
-            const double to = std::isfinite(band.to) ? band.to : geometry_.endTime;
-            const QRectF r = spanRect(band.from, to, bandsTop(), bandsBottom());
-            addRect(r, kFaultColour, -18);
-            auto* label = scene_.addSimpleText(QString::fromStdString(band.label), pixelFont(12, true));
-            label->setBrush(QColor(160, 70, 0));
-            label->setPos(r.left() + 3, bandsTop() + 2);  // sensor values never reach the top
+            const int row = int(std::lower_bound(laneTargets_.begin(), laneTargets_.end(), band.lane) - laneTargets_.begin());
+            const QRectF lane = geometry_.faultLane(row);
+            const QRectF r = spanRect(band.from, bandEnd(band), lane.top() + 1, lane.bottom() - 1);
+            addRect(r, kFaultLaneColour, 10);
+            const QString text = metrics.elidedText(QString::fromStdString(band.label), Qt::ElideRight, r.width() - 6);
+            if (text.isEmpty()) continue;
+            auto* label = scene_.addSimpleText(text, font);
+            label->setBrush(kFaultTextColour);
+            label->setPos(r.left() + 3, lane.center().y() - label->boundingRect().height() / 2);
             label->setZValue(20);
+            geometry_.faultLabels.push_back(label->sceneBoundingRect());
         }
     }
 
@@ -391,6 +450,7 @@ private:
     const PlotData& data_;
     QString title_;
     std::vector<PlotBucket> columns_;
+    std::vector<int> laneTargets_;  // the fault lanes' targets, top to bottom
     std::vector<QChart*> charts_;  // owned by the scene
     PlotGeometry geometry_;
     QGraphicsScene scene_;

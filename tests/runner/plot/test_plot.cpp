@@ -10,6 +10,8 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
+#include <string>
 #include <functional>
 
 using namespace tb::run;
@@ -240,6 +242,50 @@ private slots:
         // The band tints the background: no plain white left in the column, white before it.
         QCOMPARE(columnShare(image, g.xForTime(230), g.positions, isPlain), 0.0);
         QVERIFY(columnShare(image, g.xForTime(50), g.positions, isPlain) > 0.5);
+    }
+
+    // Four sensors faulty at once, each from a different time to the end: each band in its own
+    // lane from its start, its label readable and clear of every other.
+    void simultaneousFaultsTakeALaneEach_data() {
+        QTest::addColumn<int>("sensor");
+        for (int sensor = 1; sensor <= 4; ++sensor)
+            QTest::newRow(qPrintable(QStringLiteral("sensor %1").arg(sensor))) << sensor;
+    }
+    void simultaneousFaultsTakeALaneEach() {
+        QFETCH(int, sensor);
+        PlotData data = makeSyntheticRun(run_);
+        const auto startOf = [](int s) { return 20.0 + 40 * s; };
+        for (int s = 4; s >= 1; --s)  // lanes follow the targets, not the order the bands came in
+            data.addFaultInterval("sensor " + std::to_string(s) + " stuck 0", startOf(s),
+                                  std::numeric_limits<double>::infinity(), s - 1);
+        PlotGeometry g;
+        const QImage image = renderPlotImage(data, QStringLiteral("four faults"), &g).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(g.faultLanes, 4);
+        const QRectF lane = g.faultLane(sensor - 1);
+        QVERIFY(g.faults.bottom() <= g.sensors.top());
+        const QColor laneColour(255, 150, 60);
+        const auto isBand = [&](QRgb p) { return near(p, laneColour, 12); };
+        QVERIFY(columnShare(image, g.xForTime(startOf(sensor) - 5), lane, isBand) == 0.0);
+        QVERIFY(columnShare(image, g.xForTime(230), lane, isBand) > 0.5);
+
+        QCOMPARE(g.faultLabels.size(), std::size_t(4));
+        const QRectF label = g.faultLabels[std::size_t(4 - sensor)];
+        QVERIFY2(lane.contains(label), qPrintable(QStringLiteral("%1,%2").arg(label.top()).arg(label.bottom())));
+        QVERIFY(label.left() >= g.xForTime(startOf(sensor)));
+        for (const QRectF& other : g.faultLabels)
+            if (other != label) QVERIFY(!other.intersects(label));
+    }
+
+    // Bands that follow closely in one lane: each label is cut short rather than run into the next.
+    void labelsOfShortBandsAreCutToTheirBand() {
+        PlotData data = makeSyntheticRun(run_);
+        data.addFaultInterval("sensor 1 offset 40", 100, 102, 0);
+        data.addFaultInterval("sensor 1 scale 0.5", 102, 140, 0);
+        PlotGeometry g;
+        renderPlotImage(data, QStringLiteral("short"), &g);
+        QCOMPARE(g.faultLanes, 1);
+        for (const QRectF& label : g.faultLabels) QVERIFY(label.right() <= g.xForTime(140));
+        if (g.faultLabels.size() == 2) QVERIFY(!g.faultLabels[0].intersects(g.faultLabels[1]));
     }
 
     void emptyRunStillGivesAPicture() {
