@@ -39,6 +39,8 @@ constexpr double kFaultsHeight = 120;  // all fault lanes together
 constexpr double kFaultLaneMax = 20;   // a lane's height when few lanes share the strip
 constexpr double kSensorsHeight = 250;
 constexpr double kErrorHeight = 180;
+constexpr double kCloseUpHeight = 90;
+constexpr double kCloseUpRange = 2;    // the close-up's scale, in acquired thresholds
 constexpr double kPositionsHeight = 210;
 constexpr double kOutsHeight = 150;
 
@@ -138,6 +140,7 @@ public:
         geometry_.faults.setHeight(std::min(kFaultsHeight, kFaultLaneMax * std::max(geometry_.faultLanes, 1)));
         geometry_.sensors = nextPanel(kSensorsHeight);
         geometry_.error = nextPanel(kErrorHeight);
+        geometry_.errorCloseUp = nextPanel(kCloseUpHeight);
         geometry_.positions = nextPanel(kPositionsHeight);
         geometry_.outs = nextPanel(kOutsHeight);
     }
@@ -148,6 +151,7 @@ public:
         addSensorsPanel();
         addFaultLanes();
         addErrorPanel();
+        addErrorCloseUp();
         addPositionsPanel();
         addOutsPanel();
         addMarks();
@@ -314,13 +318,23 @@ private:
     }
 
     void addErrorPanel() {
-        QChart* chart = addChart(geometry_.error, false);
-        double maxError = data_.acquiredThreshold() * 2;
+        double maxError = data_.acquiredThreshold() * kCloseUpRange;
         for (const PlotBucket& b : columns_)
             if (std::isfinite(b.errorMax)) maxError = std::max(maxError, double(b.errorMax));
+        addErrorChart(geometry_.error, maxError, QStringLiteral("error (px)"), true);
+    }
+
+    // The same error on a scale of twice the threshold, larger errors cut off at the top: how
+    // well the controller holds the sun once it has it.
+    void addErrorCloseUp() {
+        addErrorChart(geometry_.errorCloseUp, data_.acquiredThreshold() * kCloseUpRange,
+                      QStringLiteral("close up"), false);
+    }
+
+    void addErrorChart(const QRectF& panel, double maxError, const QString& title, bool withKey) {
+        QChart* chart = addChart(panel, false);
         const double step = niceStep(maxError, 5);
-        QValueAxis* y = valueAxis(0, std::ceil(maxError / step) * step, step,
-                                  QStringLiteral("error (px)"), "%.0f");
+        QValueAxis* y = valueAxis(0, std::ceil(maxError / step) * step, step, title, step >= 1 ? "%.0f" : "%.1f");
         chart->addAxis(y, Qt::AlignLeft);
         auto points = envelope(columns_, [](const PlotBucket& b) {
             return std::pair<double, double>(b.errorMin, b.errorMax);
@@ -332,8 +346,9 @@ private:
         threshold->append(geometry_.startTime, data_.acquiredThreshold());
         threshold->append(geometry_.endTime, data_.acquiredThreshold());
         attach(chart, threshold, y);
-        addKeyEntry(geometry_.error, 0, kErrorColour, QStringLiteral("tracking error"));
-        addKeyEntry(geometry_.error, 1, QColor(60, 60, 60), threshold->name(), false, Qt::DashLine);
+        if (!withKey) return;
+        addKeyEntry(panel, 0, kErrorColour, QStringLiteral("tracking error"));
+        addKeyEntry(panel, 1, QColor(60, 60, 60), threshold->name(), false, Qt::DashLine);
     }
 
     void addPositionsPanel() {

@@ -1,9 +1,9 @@
 #pragma once
-// The picture of one run against time: a strip of fault lanes, one per faulty target, above four
-// stacked panels (sensor values, tracking error, axis positions, OUT commands) sharing one time
-// axis, with night, shade and faults as background bands and marks as labelled vertical lines
-// across all of them. Drawn with Qt Charts into an image, without any window, so it works
-// offscreen. Needs a QApplication.
+// The picture of one run against time: a strip of fault lanes, one per faulty target, above
+// stacked panels (sensor values, tracking error, the error close up to twice the acquired
+// threshold, axis positions, OUT commands) sharing one time axis, with night, shade and faults as
+// background bands and marks as labelled vertical lines across all of them. Drawn with Qt Charts
+// into an image, without any window, so it works offscreen. Needs a QApplication.
 
 #include "runner/plot/plot_data.h"
 
@@ -18,12 +18,12 @@
 
 namespace tb::run {
 
-inline constexpr QSize kPlotSize{1600, 1140};
+inline constexpr QSize kPlotSize{1600, 1250};
 
 // Where things are in the rendered picture, in pixels.
 struct PlotGeometry {
     QRectF faults;                           // the fault lanes, above the panels
-    QRectF sensors, error, positions, outs;  // the panels' plot areas, top to bottom
+    QRectF sensors, error, errorCloseUp, positions, outs;  // the panels' plot areas, top to bottom
     double startTime = 0, endTime = 1;       // the time axis' range, s
     int faultLanes = 0;                      // one per target with a fault, in target order
     std::vector<QRectF> faultLabels;         // the boxes of the fault bands' labels

@@ -47,6 +47,7 @@ QList<QRectF> panels(const PlotGeometry& g) { return {g.sensors, g.error, g.posi
 
 const QColor kWhite(255, 255, 255);
 constexpr double kAcquired = 10;  // px, the threshold each plot here is told
+constexpr double kPanelGapForTest = 20;  // px, within the blank between two panels
 
 }  // namespace
 
@@ -286,6 +287,40 @@ private slots:
         QCOMPARE(g.faultLanes, 1);
         for (const QRectF& label : g.faultLabels) QVERIFY(label.right() <= g.xForTime(140));
         if (g.faultLabels.size() == 2) QVERIFY(!g.faultLabels[0].intersects(g.faultLabels[1]));
+    }
+
+    // Errors of 3 and 7 px, with a spike of 600 px that sets the main panel's scale: the close-up
+    // still tells them apart, and the spike is cut at its top.
+    void smallErrorsAreReadableCloseUp_data() {
+        QTest::addColumn<double>("time");
+        QTest::addColumn<double>("error");
+        QTest::newRow("3 px") << 30.0 << 3.0;
+        QTest::newRow("7 px") << 90.0 << 7.0;
+    }
+    void smallErrorsAreReadableCloseUp() {
+        QFETCH(double, time);
+        QFETCH(double, error);
+        PlotData data(kAcquired);
+        for (int i = 0; i < 1200; ++i) {
+            const double t = i * 0.1;
+            const double e = i == 1100 ? 600 : t < 60 ? 3 : 7;
+            data.add(t, {110, 110, 110, 110}, e, 100, 100, {}, false, false);
+        }
+        PlotGeometry g;
+        const QImage image = renderPlotImage(data, QStringLiteral("close up"), &g).convertToFormat(QImage::Format_RGB32);
+        const QRectF& p = g.errorCloseUp;
+        QVERIFY(p.top() >= g.error.bottom());
+        const auto strip = [&](double e) {
+            const double y = p.bottom() - e / (2 * kAcquired) * p.height();
+            return QRectF(g.xForTime(time) - 10, y - 3, 20, 6);
+        };
+        const QColor errorColour(230, 110, 0);
+        const double other = error == 3 ? 7 : 3;
+        QVERIFY(countNear(image, strip(error), errorColour, 30) > 10);
+        QCOMPARE(countNear(image, strip(other), errorColour, 30), 0);
+        // Nothing of the spike is drawn outside the close-up.
+        const QRectF above(g.xForTime(110) - 5, p.top() - kPanelGapForTest, 10, kPanelGapForTest - 1);
+        QCOMPARE(countNear(image, above, errorColour, 30), 0);
     }
 
     void emptyRunStillGivesAPicture() {
