@@ -285,8 +285,12 @@ private slots:
         PlotGeometry g;
         renderPlotImage(data, QStringLiteral("short"), &g);
         QCOMPARE(g.faultLanes, 1);
-        for (const QRectF& label : g.faultLabels) QVERIFY(label.right() <= g.xForTime(140));
-        if (g.faultLabels.size() == 2) QVERIFY(!g.faultLabels[0].intersects(g.faultLabels[1]));
+        QVERIFY(!g.faultLabels.empty());  // the longer band has room for its label
+        for (const QRectF& label : g.faultLabels) {
+            QVERIFY(label.left() >= g.xForTime(100) && label.right() <= g.xForTime(140));
+            for (const QRectF& other : g.faultLabels)
+                if (&other != &label) QVERIFY(!other.intersects(label));
+        }
     }
 
     // Errors of 3 and 7 px, with a spike of 600 px that sets the main panel's scale: the close-up
