@@ -1,5 +1,6 @@
 #include "runner/plot/plot.h"
 
+#include "runner/faults/fault.h"
 #include "runner/plot/plot_columns.h"
 #include "runner/plot/png_file.h"
 #include "world/limits.h"
@@ -9,6 +10,7 @@
 #include <QChart>
 #include <QCoreApplication>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
@@ -33,8 +35,12 @@ constexpr double kLegendLeft = 1395;
 constexpr double kMarkStripTop = 46;   // mark labels, two rows
 constexpr double kPanelsTop = 92;
 constexpr double kPanelGap = 22;
+constexpr double kFaultsHeight = 120;  // all fault lanes together
+constexpr double kFaultLaneMax = 20;   // a lane's height when few lanes share the strip
 constexpr double kSensorsHeight = 250;
 constexpr double kErrorHeight = 180;
+constexpr double kCloseUpHeight = 90;
+constexpr double kCloseUpRange = 2;    // the close-up's scale, in acquired thresholds
 constexpr double kPositionsHeight = 210;
 constexpr double kOutsHeight = 150;
 
@@ -49,6 +55,8 @@ const QColor kOutColours[4] = {QColor(90, 160, 220), QColor(20, 70, 150), QColor
 const char* const kOutNames[4] = {"out0 O home", "out1 O away", "out2 V home", "out3 V away"};
 const QColor kMarkColour(180, 0, 110);
 const QColor kFaultColour(255, 120, 0, 70);
+const QColor kFaultLaneColour(255, 150, 60);
+const QColor kFaultTextColour(130, 55, 0);
 
 QFont pixelFont(int px, bool bold = false) {
     QFont font;
@@ -124,8 +132,15 @@ public:
             top += height + kPanelGap;
             return r;
         };
+        for (const PlotBand& band : data_.faults()) laneTargets_.push_back(band.lane);
+        std::sort(laneTargets_.begin(), laneTargets_.end());
+        laneTargets_.erase(std::unique(laneTargets_.begin(), laneTargets_.end()), laneTargets_.end());
+        geometry_.faultLanes = static_cast<int>(laneTargets_.size());
+        geometry_.faults = nextPanel(kFaultsHeight);
+        geometry_.faults.setHeight(std::min(kFaultsHeight, kFaultLaneMax * std::max(geometry_.faultLanes, 1)));
         geometry_.sensors = nextPanel(kSensorsHeight);
         geometry_.error = nextPanel(kErrorHeight);
+        geometry_.errorCloseUp = nextPanel(kCloseUpHeight);
         geometry_.positions = nextPanel(kPositionsHeight);
         geometry_.outs = nextPanel(kOutsHeight);
     }
@@ -134,7 +149,9 @@ public:
         scene_.setSceneRect(0, 0, kPlotSize.width(), kPlotSize.height());
         addBackgroundBands();
         addSensorsPanel();
+        addFaultLanes();
         addErrorPanel();
+        addErrorCloseUp();
         addPositionsPanel();
         addOutsPanel();
         addMarks();
@@ -176,14 +193,60 @@ private:
             addRect(spanRect(s.from, s.to, bandsTop(), bandsBottom()), QColor::fromRgb(kShadedRgb), -20);
         for (const TimeSpan& s : flagSpans(columns_, [](const PlotBucket& b) { return b.nightCycles > 0; }, end))
             addRect(spanRect(s.from, s.to, bandsTop(), bandsBottom()), QColor::fromRgb(kNightRgb), -19);
+        // Any fault at all, once: overlapping faults do not deepen the tint. Which fault it is
+        // shows in the lanes above.
+        for (const TimeSpan& s : faultUnion())
+            addRect(spanRect(s.from, s.to, bandsTop(), bandsBottom()), kFaultColour, -18);
+    }
+
+    double bandEnd(const PlotBand& band) const { return std::isfinite(band.to) ? band.to : geometry_.endTime; }
+
+    // The stretches in which at least one fault acted, in time order.
+    std::vector<TimeSpan> faultUnion() const {
+        std::vector<TimeSpan> spans;
+        for (const PlotBand& band : data_.faults()) spans.push_back({band.from, bandEnd(band)});
+        std::sort(spans.begin(), spans.end(), [](const TimeSpan& a, const TimeSpan& b) { return a.from < b.from; });
+        std::vector<TimeSpan> merged;
+        for (const TimeSpan& s : spans) {
+            if (!merged.empty() && s.from <= merged.back().to) merged.back().to = std::max(merged.back().to, s.to);
+            else merged.push_back(s);
+        }
+        return merged;
+    }
+
+    // A lane per faulty target, its name at the left; each band in its lane with its label cut to
+    // the band's width, so that no two labels overlap.
+    void addFaultLanes() {
+        const QRectF& strip = geometry_.faults;
+        if (laneTargets_.empty()) {
+            auto* none = scene_.addSimpleText(QStringLiteral("no faults"), pixelFont(12));
+            none->setBrush(QColor(120, 120, 120));
+            none->setPos(strip.left() + 3, strip.top() + 2);
+            return;
+        }
+        const double laneHeight = geometry_.faultLane(0).height();
+        const QFont font = pixelFont(std::clamp(int(laneHeight) - 5, 8, 12), true);
+        const QFontMetricsF metrics(font);
+        for (int row = 0; row < geometry_.faultLanes; ++row) {
+            const QRectF lane = geometry_.faultLane(row);
+            scene_.addRect(lane, QPen(QColor(0, 0, 0, 40)), Qt::NoBrush);
+            auto* name = scene_.addSimpleText(
+                QString::fromStdString(targetText(static_cast<FaultTarget>(laneTargets_[row]))), font);
+            name->setBrush(kFaultTextColour);
+            name->setPos(kLeft - 8 - name->boundingRect().width(), lane.center().y() - name->boundingRect().height() / 2);
+        }
         for (const PlotBand& band : data_.faults()) {
-            const double to = std::isfinite(band.to) ? band.to : geometry_.endTime;
-            const QRectF r = spanRect(band.from, to, bandsTop(), bandsBottom());
-            addRect(r, kFaultColour, -18);
-            auto* label = scene_.addSimpleText(QString::fromStdString(band.label), pixelFont(12, true));
-            label->setBrush(QColor(160, 70, 0));
-            label->setPos(r.left() + 3, bandsTop() + 2);  // sensor values never reach the top
+            const int row = int(std::lower_bound(laneTargets_.begin(), laneTargets_.end(), band.lane) - laneTargets_.begin());
+            const QRectF lane = geometry_.faultLane(row);
+            const QRectF r = spanRect(band.from, bandEnd(band), lane.top() + 1, lane.bottom() - 1);
+            addRect(r, kFaultLaneColour, 10);
+            const QString text = metrics.elidedText(QString::fromStdString(band.label), Qt::ElideRight, r.width() - 6);
+            if (text.isEmpty()) continue;
+            auto* label = scene_.addSimpleText(text, font);
+            label->setBrush(kFaultTextColour);
+            label->setPos(r.left() + 3, lane.center().y() - label->boundingRect().height() / 2);
             label->setZValue(20);
+            geometry_.faultLabels.push_back(label->sceneBoundingRect());
         }
     }
 
@@ -255,13 +318,23 @@ private:
     }
 
     void addErrorPanel() {
-        QChart* chart = addChart(geometry_.error, false);
-        double maxError = data_.acquiredThreshold() * 2;
+        double maxError = data_.acquiredThreshold() * kCloseUpRange;
         for (const PlotBucket& b : columns_)
             if (std::isfinite(b.errorMax)) maxError = std::max(maxError, double(b.errorMax));
+        addErrorChart(geometry_.error, maxError, QStringLiteral("error (px)"), true);
+    }
+
+    // The same error on a scale of twice the threshold, larger errors cut off at the top: how
+    // well the controller holds the sun once it has it.
+    void addErrorCloseUp() {
+        addErrorChart(geometry_.errorCloseUp, data_.acquiredThreshold() * kCloseUpRange,
+                      QStringLiteral("close up"), false);
+    }
+
+    void addErrorChart(const QRectF& panel, double maxError, const QString& title, bool withKey) {
+        QChart* chart = addChart(panel, false);
         const double step = niceStep(maxError, 5);
-        QValueAxis* y = valueAxis(0, std::ceil(maxError / step) * step, step,
-                                  QStringLiteral("error (px)"), "%.0f");
+        QValueAxis* y = valueAxis(0, std::ceil(maxError / step) * step, step, title, step >= 1 ? "%.0f" : "%.1f");
         chart->addAxis(y, Qt::AlignLeft);
         auto points = envelope(columns_, [](const PlotBucket& b) {
             return std::pair<double, double>(b.errorMin, b.errorMax);
@@ -273,8 +346,9 @@ private:
         threshold->append(geometry_.startTime, data_.acquiredThreshold());
         threshold->append(geometry_.endTime, data_.acquiredThreshold());
         attach(chart, threshold, y);
-        addKeyEntry(geometry_.error, 0, kErrorColour, QStringLiteral("tracking error"));
-        addKeyEntry(geometry_.error, 1, QColor(60, 60, 60), threshold->name(), false, Qt::DashLine);
+        if (!withKey) return;
+        addKeyEntry(panel, 0, kErrorColour, QStringLiteral("tracking error"));
+        addKeyEntry(panel, 1, QColor(60, 60, 60), threshold->name(), false, Qt::DashLine);
     }
 
     void addPositionsPanel() {
@@ -294,8 +368,8 @@ private:
         attach(chart, lineSeries(QStringLiteral("pos-v"), kPosVColour, envelope(columns_, [](const PlotBucket& b) {
                    return std::pair<double, double>(b.posVMin, b.posVMax);
                })), yV);
-        addKeyEntry(geometry_.positions, 0, kPosOColour, QStringLiteral("pos-o (left axis)"));
-        addKeyEntry(geometry_.positions, 1, kPosVColour, QStringLiteral("pos-v (right axis)"));
+        addKeyEntry(geometry_.positions, 0, kPosOColour, QStringLiteral("pos-o (left scale)"));
+        addKeyEntry(geometry_.positions, 1, kPosVColour, QStringLiteral("pos-v (right scale)"));
     }
 
     // Each OUT command in its own lane, out0 at the top: a filled bar where it was on.
@@ -391,6 +465,7 @@ private:
     const PlotData& data_;
     QString title_;
     std::vector<PlotBucket> columns_;
+    std::vector<int> laneTargets_;  // the fault lanes' targets, top to bottom
     std::vector<QChart*> charts_;  // owned by the scene
     PlotGeometry geometry_;
     QGraphicsScene scene_;

@@ -1,28 +1,41 @@
 #pragma once
-// The picture of one run against time: four stacked panels (sensor values, tracking error, axis
-// positions, OUT commands) sharing one time axis, with night, shade and faults as background
-// bands and marks as labelled vertical lines across all of them. Drawn with Qt Charts into an
-// image, without any window, so it works offscreen. Needs a QApplication.
+// The picture of one run against time: a strip of fault lanes, one per faulty target, above
+// stacked panels (sensor values, tracking error, the error close up to twice the acquired
+// threshold, axis positions, OUT commands) sharing one time axis, with night, shade and faults as
+// background bands and marks as labelled vertical lines across all of them. Drawn with Qt Charts
+// into an image, without any window, so it works offscreen. Needs a QApplication.
 
 #include "runner/plot/plot_data.h"
+
+#include <algorithm>
 
 #include <QImage>
 #include <QRectF>
 #include <QSize>
 #include <QString>
 
+#include <vector>
+
 namespace tb::run {
 
-inline constexpr QSize kPlotSize{1600, 1000};
+inline constexpr QSize kPlotSize{1600, 1250};
 
 // Where things are in the rendered picture, in pixels.
 struct PlotGeometry {
-    QRectF sensors, error, positions, outs;  // the panels' plot areas, top to bottom
+    QRectF faults;                           // the fault lanes, above the panels
+    QRectF sensors, error, errorCloseUp, positions, outs;  // the panels' plot areas, top to bottom
     double startTime = 0, endTime = 1;       // the time axis' range, s
+    int faultLanes = 0;                      // one per target with a fault, in target order
+    std::vector<QRectF> faultLabels;         // the boxes of the fault bands' labels
 
     // x of a time, on every panel.
     double xForTime(double t) const {
         return sensors.left() + (t - startTime) / (endTime - startTime) * sensors.width();
+    }
+    // The n-th fault lane from the top.
+    QRectF faultLane(int n) const {
+        const double h = faults.height() / std::max(faultLanes, 1);
+        return {faults.left(), faults.top() + n * h, faults.width(), h};
     }
     // The lane of OUT n (0..3) in the OUT panel.
     QRectF outLane(int n) const {

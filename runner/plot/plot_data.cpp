@@ -81,10 +81,10 @@ void PlotData::addMark(double time, std::string label) {
     marks_.push_back({time, std::move(label)});
 }
 
-void PlotData::addFaultInterval(std::string name, double from, double to) {
+void PlotData::addFaultInterval(std::string name, double from, double to, int lane) {
     if (std::isnan(from) || std::isnan(to)) return;
     if (to < from) std::swap(from, to);
-    faults_.push_back({std::move(name), from, to});
+    faults_.push_back({std::move(name), from, to, lane});
 }
 
 }  // namespace tb::run

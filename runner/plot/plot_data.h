@@ -36,11 +36,13 @@ struct PlotMark {
 };
 
 // A labelled stretch of time drawn as a background band, such as an active fault. A band still
-// open at the end of the run has `to` = +infinity.
+// open at the end of the run has `to` = +infinity. Bands of one lane never overlap in time: each
+// fault target has its own lane.
 struct PlotBand {
     std::string label;
     double from;
     double to;
+    int lane = 0;
 };
 
 struct PlotData {
@@ -56,7 +58,7 @@ public:
              std::array<bool, 4> out, bool night, bool shaded);
     void addMark(double time, std::string label);
     void addFaultInterval(std::string name, double from,
-                          double to = std::numeric_limits<double>::infinity());
+                          double to = std::numeric_limits<double>::infinity(), int lane = 0);
 
     double acquiredThreshold() const { return acquiredThreshold_; }
 

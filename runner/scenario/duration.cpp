@@ -69,7 +69,9 @@ Duration parseDuration(std::string_view text) {
     const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), v);
     if (ec != std::errc() || end != number.data() + number.size()) throw bad("bad number");
     double scale = 0;
-    if (unit.empty() || unit == "s") scale = 1;
+    // A bare number could as well mean milliseconds or cycles: the unit is always written.
+    if (unit.empty()) throw bad("it has no unit; " + std::string(number) + "s for seconds");
+    if (unit == "s") scale = 1;
     else if (unit == "ms") scale = 0.001;
     else if (unit == "min") scale = 60;
     else throw bad(unknownUnit(unit));

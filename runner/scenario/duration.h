@@ -1,6 +1,6 @@
 #pragma once
-// How long a step waits or lasts: "90s", "500ms", "2min", "30 cycles", "1 cycle", or a bare number
-// of seconds. Always more than zero; kept in the unit it was given in (seconds or cycles).
+// How long a step waits or lasts: "90s", "500ms", "2min", "30 cycles", "1 cycle"; the unit is
+// always written. Always more than zero; kept in the unit it was given in (seconds or cycles).
 
 #include <string>
 #include <string_view>

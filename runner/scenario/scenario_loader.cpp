@@ -2,7 +2,9 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include <climits>
 #include <iterator>
+#include <string>
 #include <stdexcept>
 #include <vector>
 
@@ -17,6 +19,25 @@ namespace tb::run {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The first line, up to `lastLine`, whose indentation holds a tab; 0 if none. YAML indents with
+// spaces only, and its parser says so only as some other fault further on.
+int firstTabIndentedLine(std::string_view yaml, int lastLine) {
+    int line = 1;
+    bool inIndentation = true;
+    for (const char c : yaml) {
+        if (line > lastLine) break;
+        if (c == '\n') {
+            ++line;
+            inIndentation = true;
+        } else if (c == '\t' && inIndentation) {
+            return line;
+        } else if (c != ' ') {
+            inIndentation = false;
+        }
+    }
+    return 0;
+}
 
 // Checks one scenario document and builds the Scenario from it.
 class Loader {
@@ -148,6 +169,9 @@ Scenario loadScenarioText(std::string_view yaml, const fs::path& pretendFile,
         documents = YAML::LoadAll(std::string(yaml));
     } catch (const YAML::ParserException& e) {
         const SourcePos p = e.mark.is_null() ? SourcePos{} : SourcePos{e.mark.line + 1, e.mark.column + 1};
+        if (const int tabLine = firstTabIndentedLine(yaml, p.known() ? p.line : INT_MAX))
+            throw ScenarioError(file, p, "not valid YAML: a tab indents line " + std::to_string(tabLine) +
+                                             "; YAML forbids tabs in indentation, indent with spaces");
         throw ScenarioError(file, p, "not valid YAML: " + e.msg);
     } catch (const YAML::Exception& e) {
         throw ScenarioError(file, std::string("not valid YAML: ") + e.what());

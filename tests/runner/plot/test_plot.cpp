@@ -10,6 +10,8 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
+#include <string>
 #include <functional>
 
 using namespace tb::run;
@@ -45,6 +47,7 @@ QList<QRectF> panels(const PlotGeometry& g) { return {g.sensors, g.error, g.posi
 
 const QColor kWhite(255, 255, 255);
 constexpr double kAcquired = 10;  // px, the threshold each plot here is told
+constexpr double kPanelGapForTest = 20;  // px, within the blank between two panels
 
 }  // namespace
 
@@ -240,6 +243,88 @@ private slots:
         // The band tints the background: no plain white left in the column, white before it.
         QCOMPARE(columnShare(image, g.xForTime(230), g.positions, isPlain), 0.0);
         QVERIFY(columnShare(image, g.xForTime(50), g.positions, isPlain) > 0.5);
+    }
+
+    // Four sensors faulty at once, each from a different time to the end: each band in its own
+    // lane from its start, its label readable and clear of every other.
+    void simultaneousFaultsTakeALaneEach_data() {
+        QTest::addColumn<int>("sensor");
+        for (int sensor = 1; sensor <= 4; ++sensor)
+            QTest::newRow(qPrintable(QStringLiteral("sensor %1").arg(sensor))) << sensor;
+    }
+    void simultaneousFaultsTakeALaneEach() {
+        QFETCH(int, sensor);
+        PlotData data = makeSyntheticRun(run_);
+        const auto startOf = [](int s) { return 20.0 + 40 * s; };
+        for (int s = 4; s >= 1; --s)  // lanes follow the targets, not the order the bands came in
+            data.addFaultInterval("sensor " + std::to_string(s) + " stuck 0", startOf(s),
+                                  std::numeric_limits<double>::infinity(), s - 1);
+        PlotGeometry g;
+        const QImage image = renderPlotImage(data, QStringLiteral("four faults"), &g).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(g.faultLanes, 4);
+        const QRectF lane = g.faultLane(sensor - 1);
+        QVERIFY(g.faults.bottom() <= g.sensors.top());
+        const QColor laneColour(255, 150, 60);
+        const auto isBand = [&](QRgb p) { return near(p, laneColour, 12); };
+        QVERIFY(columnShare(image, g.xForTime(startOf(sensor) - 5), lane, isBand) == 0.0);
+        QVERIFY(columnShare(image, g.xForTime(230), lane, isBand) > 0.5);
+
+        QCOMPARE(g.faultLabels.size(), std::size_t(4));
+        const QRectF label = g.faultLabels[std::size_t(4 - sensor)];
+        QVERIFY2(lane.contains(label), qPrintable(QStringLiteral("%1,%2").arg(label.top()).arg(label.bottom())));
+        QVERIFY(label.left() >= g.xForTime(startOf(sensor)));
+        for (const QRectF& other : g.faultLabels)
+            if (other != label) QVERIFY(!other.intersects(label));
+    }
+
+    // Bands that follow closely in one lane: each label is cut short rather than run into the next.
+    void labelsOfShortBandsAreCutToTheirBand() {
+        PlotData data = makeSyntheticRun(run_);
+        data.addFaultInterval("sensor 1 offset 40", 100, 102, 0);
+        data.addFaultInterval("sensor 1 scale 0.5", 102, 140, 0);
+        PlotGeometry g;
+        renderPlotImage(data, QStringLiteral("short"), &g);
+        QCOMPARE(g.faultLanes, 1);
+        QVERIFY(!g.faultLabels.empty());  // the longer band has room for its label
+        for (const QRectF& label : g.faultLabels) {
+            QVERIFY(label.left() >= g.xForTime(100) && label.right() <= g.xForTime(140));
+            for (const QRectF& other : g.faultLabels)
+                if (&other != &label) QVERIFY(!other.intersects(label));
+        }
+    }
+
+    // Errors of 3 and 7 px, with a spike of 600 px that sets the main panel's scale: the close-up
+    // still tells them apart, and the spike is cut at its top.
+    void smallErrorsAreReadableCloseUp_data() {
+        QTest::addColumn<double>("time");
+        QTest::addColumn<double>("error");
+        QTest::newRow("3 px") << 30.0 << 3.0;
+        QTest::newRow("7 px") << 90.0 << 7.0;
+    }
+    void smallErrorsAreReadableCloseUp() {
+        QFETCH(double, time);
+        QFETCH(double, error);
+        PlotData data(kAcquired);
+        for (int i = 0; i < 1200; ++i) {
+            const double t = i * 0.1;
+            const double e = i == 1100 ? 600 : t < 60 ? 3 : 7;
+            data.add(t, {110, 110, 110, 110}, e, 100, 100, {}, false, false);
+        }
+        PlotGeometry g;
+        const QImage image = renderPlotImage(data, QStringLiteral("close up"), &g).convertToFormat(QImage::Format_RGB32);
+        const QRectF& p = g.errorCloseUp;
+        QVERIFY(p.top() >= g.error.bottom());
+        const auto strip = [&](double e) {
+            const double y = p.bottom() - e / (2 * kAcquired) * p.height();
+            return QRectF(g.xForTime(time) - 10, y - 3, 20, 6);
+        };
+        const QColor errorColour(230, 110, 0);
+        const double other = error == 3 ? 7 : 3;
+        QVERIFY(countNear(image, strip(error), errorColour, 30) > 10);
+        QCOMPARE(countNear(image, strip(other), errorColour, 30), 0);
+        // Nothing of the spike is drawn outside the close-up.
+        const QRectF above(g.xForTime(110) - 5, p.top() - kPanelGapForTest, 10, kPanelGapForTest - 1);
+        QCOMPARE(countNear(image, above, errorColour, 30), 0);
     }
 
     void emptyRunStillGivesAPicture() {

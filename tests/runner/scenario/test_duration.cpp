@@ -19,7 +19,6 @@ private slots:
         QTest::newRow("seconds") << "90s" << 90.0 << 0 << "90s";
         QTest::newRow("milliseconds") << "500ms" << 0.5 << 0 << "0.5s";
         QTest::newRow("minutes") << "2min" << 120.0 << 0 << "120s";
-        QTest::newRow("bare number") << "15" << 15.0 << 0 << "15s";
         QTest::newRow("fraction") << "1.5s" << 1.5 << 0 << "1.5s";
         QTest::newRow("blank before unit") << "5 s" << 5.0 << 0 << "5s";
         QTest::newRow("blanks around") << "  20s " << 20.0 << 0 << "20s";
@@ -48,6 +47,8 @@ private slots:
         QTest::newRow("zero") << "0s" << "more than zero";
         QTest::newRow("zero cycles") << "0 cycles" << "more than zero";
         QTest::newRow("negative") << "-5s" << "does not start with a number";
+        QTest::newRow("bare number") << "60" << "it has no unit; 60s for seconds";
+        QTest::newRow("bare fraction") << " 1.5 " << "it has no unit; 1.5s for seconds";
         QTest::newRow("unit only") << "s" << "does not start with a number";
         QTest::newRow("unknown unit") << "5 sec" << "unknown unit 'sec'; the units are ms, s, min and cycles";
         QTest::newRow("hours") << "1h" << "unknown unit 'h'";

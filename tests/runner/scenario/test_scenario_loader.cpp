@@ -201,6 +201,9 @@ steps:
         QTest::newRow("not YAML") << QByteArray("name: x\n  bad: indent\nsteps: []\n") << "2:6" << "not valid YAML";
         QTest::newRow("unclosed flow") << QByteArray("name: x\nsteps: [\n") << "3:1" << "not valid YAML";
         QTest::newRow("tab indentation") << QByteArray("name: x\nsteps:\n\t- delay: 5s\n") << "3:2" << "not valid YAML";
+        QTest::newRow("tab names its line") << QByteArray("name: x\nsteps:\n  - delay: 5s\n \t- mark: a\n") << "4:2" << "a tab indents line 4; YAML forbids tabs";
+        QTest::newRow("tab after the fault") << QByteArray("name: x\n  bad: indent\nsteps:\n\t- delay: 5s\n") << "2:6" << "not valid YAML: illegal map value";
+        QTest::newRow("bare number timeout") << QByteArray("name: x\nsteps:\n  - wait-until: {condition: night, timeout: 60}\n") << "3:45" << "bad duration '60': it has no unit; 60s for seconds";
         QTest::newRow("empty file") << QByteArray("") << "" << "no scenario";
         QTest::newRow("comment only") << QByteArray("# nothing\n") << "" << "no scenario";
         QTest::newRow("a list") << QByteArray("- name: x\n") << "1:1" << "a scenario is a map";
