@@ -128,7 +128,8 @@ private:
             failure_ = "the controller's log could not be written: " + why.toStdString();
             return;
         }
-        if (!controller_->start(QString::fromStdString(argv[0]), arguments, exchangeDir_, log_))
+        const QString workingDir = QString::fromStdString(scenario_.controller->workingDir.string());
+        if (!controller_->start(QString::fromStdString(argv[0]), arguments, workingDir, log_))
             failure_ = "the controller could not be started: " + controller_->error().toStdString();
         if (lockstep_) lockstep_->controllerStarted();
     }
