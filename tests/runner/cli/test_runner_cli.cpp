@@ -763,6 +763,25 @@ private slots:
         f.verifyNothingLeft();
     }
 
+    // The start settings show in the first cycle, "+" and "-" included, which act at the sun's
+    // tick: the run waits for it before the controller starts, and its time begins after.
+    void startSettingsShowFromTheFirstCycle_data() {
+        QTest::addColumn<QString>("clock");
+        QTest::newRow("real clock") << "real";
+        QTest::newRow("lockstep") << "lockstep";
+    }
+    void startSettingsShowFromTheFirstCycle() {
+        QFETCH(QString, clock);
+        RunnerFixture f;
+        const QString scenario = f.write("dark.yaml", "name: dark\ncontroller: ./answers-every.sh {dir}\n"
+                                                      "start: {speed: 10, sun: -8}\nsteps:\n  - expect: night\n");
+        const auto r = f.run({scenario, "--clock", clock});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+        const auto rows = f.trace("dark");
+        if (clock == "lockstep") QCOMPARE(rows[1][int(rows[0].indexOf("time"))].toDouble(), 0.0);
+        f.verifyNothingLeft();
+    }
+
     // A controller that stops answering fails the run after a few cycles, saying what lockstep
     // expects; one whose link is frozen is not waited for, since no inp.txt asks it anything.
     void lockstepWithoutAnswers_data() {
