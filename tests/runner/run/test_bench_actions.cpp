@@ -14,6 +14,7 @@
 #include "runner/faults/fault_injector.h"
 #include "runner/run/bench_actions.h"
 #include "ui/view/form_window.h"
+#include "world/world.h"
 
 using namespace tb;
 using namespace tb::run;
@@ -96,6 +97,41 @@ private slots:
         QVERIFY2(message.isEmpty() ? said.empty() : QString::fromStdString(said).contains(message), said.c_str());
         QCOMPARE(b.outsideEntries(), QStringList{});
         if (message.isEmpty()) QCOMPARE(QImageReader(QDir(b.out).filePath(saveTo)).format(), QByteArray("png"));
+    }
+
+    // A drop over the sun lands where the cloud hides it, around whatever stands in front of
+    // the sun; a refused drop names what lies where it was to land.
+    void cloudDrops_data() {
+        QTest::addColumn<bool>("headOnSun");  // the head placed where the sun is
+        QTest::addColumn<bool>("overSun");
+        QTest::addColumn<double>("x");         // the drop's x, or dx over the sun
+        QTest::addColumn<double>("y");
+        QTest::addColumn<QString>("message");  // empty: the drop hides the sun
+        QTest::newRow("over the sun") << false << true << 0.0 << 0.0 << "";
+        QTest::newRow("over the sun, the head in front") << true << true << 0.0 << 0.0 << "";
+        QTest::newRow("offset beyond the shade") << false << true << 300.0 << -20.0 << "";
+        QTest::newRow("onto the head") << true << false << 0.0 << 0.0 << "the sensor head (Testa(0)) lies there";
+        QTest::newRow("onto the cabinet") << false << false << 40.0 << 450.0 << "the cabinet (Testa(1)) lies there";
+    }
+    void cloudDrops() {
+        QFETCH(bool, headOnSun);
+        QFETCH(bool, overSun);
+        QFETCH(double, x);
+        QFETCH(double, y);
+        QFETCH(QString, message);
+        ActionsBench b;
+        const State& state = b.bench->form().state();
+        if (headOnSun) PlaceHead(state, b.bench->model(), state.SunX, state.SunY);
+        if (headOnSun && !overSun) {
+            x = state.SunX;
+            y = state.SunY;
+        }
+        const std::string said = b.actions.dropCloud({x, y, overSun});
+        QVERIFY2(message.isEmpty() ? said.empty() : QString::fromStdString(said).contains(message), said.c_str());
+        if (message.isEmpty()) QVERIFY(sunBehindCloud(state));
+        // Nothing in the way: the shade is centred as asked.
+        if (overSun && !headOnSun && x == 0)
+            QCOMPARE(QPointF(state.CloudX, state.CloudY), QPointF(std::lround(state.SunX + 4), state.SunY + 4));
     }
 };
 
