@@ -24,6 +24,17 @@ BenchApp::~BenchApp() = default;
 void BenchApp::onTimer(TimerId t) {
     const int repeats = t == TimerId::TimSun ? sunTicksPerTick_ : 1;
     for (int i = 0; i < repeats; ++i) form_.timerTick(t);
+    if (awaited_ == t) awaited_.reset();
+}
+
+bool BenchApp::waitForTick(TimerId timer) {
+    if (simulated_) return simulated_->runUntilTick(timer);
+    if (!model_.timer(timer).enabled) return false;
+    awaited_ = timer;
+    while (awaited_ && form_.state().Running) pump_.processEvents();
+    const bool ticked = !awaited_;
+    awaited_.reset();
+    return ticked;
 }
 
 bool BenchApp::nextCycle() { return simulated_ && simulated_->runUntilTick(TimerId::Tim); }

@@ -42,6 +42,10 @@ public:
     // next tick, running the sun's and the anemometer's ticks due on the way. False when the
     // bench runs on the wall clock.
     bool nextCycle();
+    // Waits for the next tick of `timer` as a user would, the other timers ticking on the way:
+    // on simulated time the clock moves on to it. False when it is not running, or when the
+    // window closes first.
+    bool waitForTick(TimerId timer);
     // Simulated milliseconds since start-up; 0 on the wall clock.
     std::int64_t simulatedMs() const { return simulated_ ? simulated_->now() : 0; }
 
@@ -57,6 +61,7 @@ private:
     std::optional<SimulatedTimers> simulated_; // or simulated time
     std::unique_ptr<FormWindow> window_;
     int sunTicksPerTick_ = 1;
+    std::optional<TimerId> awaited_;  // by waitForTick() on the wall clock, until it ticks
 };
 
 }  // namespace tb

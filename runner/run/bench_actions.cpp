@@ -5,8 +5,10 @@
 #include <QImageWriter>
 #include <QTest>
 #include <cmath>
+#include <cstdio>
 
 #include "runner/plot/image_compare.h"
+#include "runner/run/cloud_placement.h"
 #include "runner/run/regular_file.h"
 #include "ui/view/form_window.h"
 
@@ -41,14 +43,28 @@ std::string BenchActions::dropCloud(const CloudDrop& drop) {
                       static_cast<int>(std::lround(handle.top + handle.height / 2)));
     const QPoint offset = grab - QPoint(static_cast<int>(std::lround(handle.left)),
                                         static_cast<int>(std::lround(handle.top)));
-    const QPoint target = QPoint(static_cast<int>(std::lround(drop.x)), static_cast<int>(std::lround(drop.y)));
+    QPoint target = QPoint(static_cast<int>(std::lround(drop.x)), static_cast<int>(std::lround(drop.y)));
+    if (drop.overSun) {
+        const auto point = dropPointOverSun(bench_->form().state(), bench_->model(), bench_->window(), drop.x, drop.y);
+        if (!point) return "the cloud could not be dropped " + cloudDropText(drop) + ": no point that hides the sun takes the drop";
+        target = *point;
+    }
+    // Why the window would refuse this drag, told as a user would see it, before the drag
+    // changes anything.
+    const ElementModel& model = bench_->model();
+    const std::string atHandle = whatRefusesDrop(model, bench_->window(), grab);
+    const std::string refusal = atHandle != elementDescription(model, Id::LabNuv)
+                                    ? "its handle is covered by " + (atHandle.empty() ? "the window" : atHandle)
+                                    : whatRefusesDrop(model, bench_->window(), target) + " lies there";
     QTest::mousePress(window, Qt::LeftButton, {}, grab);
     QTest::mouseMove(window, target + offset);
     QTest::mouseRelease(window, Qt::LeftButton, {}, target);
     const State& s = bench_->form().state();
+    const std::string at = "(" + std::to_string(target.x()) + ", " + std::to_string(target.y()) + ")";
     if (s.CloudX == oldX && s.CloudY == oldY && (oldX != target.x() || oldY != target.y()))
-        return "the cloud could not be dropped at (" + std::to_string(target.x()) + ", " +
-               std::to_string(target.y()) + "): its handle is covered, or something else lies there";
+        return "the cloud could not be dropped at " + at + ": " + refusal;
+    // Where a drop relative to the sun went is known only now: the run's log says it.
+    if (drop.overSun) std::fprintf(stderr, "cloud %s: dropped at %s\n", cloudDropText(drop).c_str(), at.c_str());
     return {};
 }
 

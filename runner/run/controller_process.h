@@ -1,7 +1,7 @@
 #pragma once
-// The controller under test: any program, started in the exchange directory in a process group
-// of its own, with its output read through a pipe into the run's controller log, and stopped with
-// everything it started.
+// The controller under test: any program, started in the directory it was named from, in a
+// process group of its own, with its output read through a pipe into the run's controller log,
+// and stopped with everything it started.
 
 #include <QProcess>
 #include <QString>

@@ -91,6 +91,8 @@ private:
             return;
         }
         applyStart();
+        // The run's time begins with its first cycle, whatever the start settings waited for.
+        simulatedBeforeMs_ = -bench_->simulatedMs();
         if (failure_.empty()) startController();
         static constexpr std::string_view kExtraColumns[] = {"faults"};
         trace_.writeHeader(kExtraColumns);
@@ -113,6 +115,8 @@ private:
         const StartSettings& start = scenario_.start;
         if (start.speed) actions_.setSpeed(*start.speed);
         actions_.clickSun(start.sunClicks);
+        // "+" and "-" show at the sun's next tick: the user waits for it before going on.
+        if (start.sunClicks != 0) bench_->waitForTick(TimerId::TimSun);
         if (start.cloud) failure_ = actions_.dropCloud(*start.cloud);
         if (start.wind) actions_.setWind(*start.wind);
     }
@@ -128,7 +132,8 @@ private:
             failure_ = "the controller's log could not be written: " + why.toStdString();
             return;
         }
-        if (!controller_->start(QString::fromStdString(argv[0]), arguments, exchangeDir_, log_))
+        const QString workingDir = QString::fromStdString(scenario_.controller->workingDir.string());
+        if (!controller_->start(QString::fromStdString(argv[0]), arguments, workingDir, log_))
             failure_ = "the controller could not be started: " + controller_->error().toStdString();
         if (lockstep_) lockstep_->controllerStarted();
     }
@@ -264,7 +269,7 @@ private:
     Sample sample_;
     std::optional<LockstepPacing> lockstep_;  // on the simulated clock
     QElapsedTimer wallClock_;                 // or on the wall clock
-    std::int64_t simulatedBeforeMs_ = 0;      // of the benches before this one
+    std::int64_t simulatedBeforeMs_ = 0;      // of the benches before this one, less the start-up
     double lastTime_ = 0;                     // when the last cycle began
     long cycle_ = 0;
     bool interrupted_ = false;

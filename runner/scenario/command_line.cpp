@@ -148,6 +148,9 @@ ControllerCommand parseControllerCommand(std::string_view text, const fs::path& 
     c.words = splitCommandLine(text);
     if (c.words.empty()) throw std::invalid_argument("the controller command is empty");
     c.words[0] = resolveProgram(c.words[0], baseDir);
+    std::error_code ec;
+    c.workingDir = fs::absolute(baseDir, ec).lexically_normal();
+    if (ec) throw std::invalid_argument("the directory " + baseDir.string() + " cannot be located");
     return c;
 }
 

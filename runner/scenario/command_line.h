@@ -33,13 +33,17 @@ std::vector<std::string> substituteDir(const std::vector<std::string>& words,
 struct ControllerCommand {
     std::string text;                // as written, for messages and logs
     std::vector<std::string> words;  // words[0]: absolute path of the program
+    // Where it was named from, which it runs in, so that relative arguments mean what they
+    // meant there; the exchange directory is what "{dir}" stands for.
+    std::filesystem::path workingDir;
 
     // The argument vector to start it with, "{dir}" replaced by the exchange directory.
     std::vector<std::string> argv(const std::string& dir) const { return substituteDir(words, dir); }
 };
 
 // Splits text and resolves its program against baseDir (the scenario file's directory, or the
-// current directory for a command given on the command line). Throws std::invalid_argument.
+// current directory for a command given on the command line), which also becomes its working
+// directory. Throws std::invalid_argument.
 ControllerCommand parseControllerCommand(std::string_view text, const std::filesystem::path& baseDir);
 
 }  // namespace tb::run

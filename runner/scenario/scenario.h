@@ -26,11 +26,15 @@ std::optional<ClickTarget> clickTargetByName(std::string_view name);
 // "Chk(0), Chk(1), ..., SunMinus", for messages.
 std::string clickTargetList();
 
-// Where the cloud's handle is dropped, in window pixels.
+// Where the cloud's handle is dropped, in window pixels: at (x, y), or over the sun, at the
+// point nearest to the sun's centre moved by (x, y) at which the cloud hides the sun.
 struct CloudDrop {
     double x = 0, y = 0;
+    bool overSun = false;
     friend bool operator==(const CloudDrop&, const CloudDrop&) = default;
 };
+// As a scenario writes it: "{x: 200, y: 100}", "{over: sun, dx: 10}".
+std::string cloudDropText(const CloudDrop&);
 
 // A cloud drop lies on the window's client area (kWindowWidth x kWindowHeight) and a speed in
 // the speed control's range (kMinSpeed to kMaxSpeed): see ui/window_limits.h.

@@ -145,7 +145,7 @@ constexpr StepRow kSteps[] = {
     {StepKind::Expect, "expect", readExpect, [](const Step& st) { return " " + conditionText(st); }},
     {StepKind::Mark, "mark", readMark, [](const Step& st) { return " " + inQuotes(st.mark); }},
     {StepKind::Cloud, "cloud", readCloud,
-     [](const Step& st) { return " {x: " + numberText(st.cloud.x) + ", y: " + numberText(st.cloud.y) + "}"; }},
+     [](const Step& st) { return " " + cloudDropText(st.cloud); }},
     {StepKind::Delay, "delay", readDelay, [](const Step& st) { return " " + st.duration.text(); }},
     {StepKind::Wind, "wind", readWind, [](const Step& st) { return std::string(st.wind ? " on" : " off"); }},
     {StepKind::Click, "click", readClick,
@@ -214,7 +214,27 @@ int readSunClicks(const YamlValues& values, const YAML::Node& v, std::string_vie
 
 CloudDrop readCloudDrop(const YamlValues& values, const YAML::Node& v, std::string_view what,
                         const YAML::Node& key) {
-    if (!v.IsMap()) values.fail(v, key, inQuotes(what) + " must be a map {x: ..., y: ...}, not " + typeName(v));
+    if (!v.IsMap())
+        values.fail(v, key, inQuotes(what) + " must be a map {x: ..., y: ...} or {over: sun}, not " + typeName(v));
+    if (v["over"]) {
+        // Relative to the sun: an offset, in pixels, that may point anywhere.
+        CloudDrop drop{0, 0, true};
+        values.forEachKey(v, what, {"over", "dx", "dy"},
+                          [&](const std::string& k, const YAML::Node& kn, const YAML::Node& val) {
+            if (k == "over") {
+                if (values.scalar(val, k, kn) != "sun")
+                    values.fail(val, kn, "the cloud can be dropped only over the sun: over: sun");
+            } else {
+                const double limit = k == "dx" ? kWindowWidth : kWindowHeight;
+                const double n = values.number(val, k, kn);
+                if (n <= -limit || n >= limit)
+                    values.fail(val, kn, "the cloud's " + k + " must lie within the window's size, below " +
+                                             std::to_string(static_cast<int>(limit)) + " either way");
+                (k == "dx" ? drop.x : drop.y) = n;
+            }
+        });
+        return drop;
+    }
     std::optional<double> x, y;
     values.forEachKey(v, what, {"x", "y"}, [&](const std::string& k, const YAML::Node& kn, const YAML::Node& val) {
         const double limit = k == "x" ? kWindowWidth : kWindowHeight;
@@ -224,8 +244,16 @@ CloudDrop readCloudDrop(const YamlValues& values, const YAML::Node& v, std::stri
                                      std::to_string(static_cast<int>(limit)));
         (k == "x" ? x : y) = n;
     });
-    if (!x || !y) values.fail(v, key, inQuotes(what) + " needs both x and y");
+    if (!x || !y) values.fail(v, key, inQuotes(what) + " needs both x and y, or over: sun");
     return {*x, *y};
+}
+
+std::string cloudDropText(const CloudDrop& drop) {
+    if (!drop.overSun) return "{x: " + numberText(drop.x) + ", y: " + numberText(drop.y) + "}";
+    std::string s = "{over: sun";
+    if (drop.x != 0) s += ", dx: " + numberText(drop.x);
+    if (drop.y != 0) s += ", dy: " + numberText(drop.y);
+    return s + "}";
 }
 
 }  // namespace tb::run

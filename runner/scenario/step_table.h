@@ -40,6 +40,7 @@ std::string stepNameList();
 // A number of sun clicks: "+3", "-2" or 3; 0 only where allowZero.
 int readSunClicks(const YamlValues& values, const YAML::Node& v, std::string_view what, const YAML::Node& key,
                   bool allowZero);
+// {x: ..., y: ...}, or {over: sun} with an optional offset dx, dy.
 CloudDrop readCloudDrop(const YamlValues& values, const YAML::Node& v, std::string_view what,
                         const YAML::Node& key);
 

@@ -31,7 +31,8 @@ namespace {
 // it still runs.
 const char* const kShuttle =
     "#!/bin/sh\n"
-    "echo $$ > \"$1/../controller.pid\"\n"
+    "cd \"$1\" || exit 2\n"
+    "echo $$ > ../controller.pid\n"
     "put() { printf '%s\\r\\n' \"$1\" > out.tmp && mv out.tmp out.txt; }\n"
     "put S=2; sleep 0.5; put S=1\n"
     "until grep -qs 'PORT= [1357]' inp.txt; do sleep 0.05; done\n"  // back home: port bit 0
@@ -41,14 +42,16 @@ const char* const kShuttle =
 // new. One answers every cycle; the other answers the first only.
 const char* const kAnswersEvery =
     "#!/bin/sh\n"
-    "echo $$ > \"$1/../controller.pid\"\n"
+    "cd \"$1\" || exit 2\n"
+    "echo $$ > ../controller.pid\n"
     "while :; do\n"
     "  if [ -e inp.txt ]; then rm -f inp.txt; printf 'S=10\\r\\n' > out.tmp && mv out.tmp out.txt; fi\n"
     "  sleep 0.002\n"
     "done\n";
 const char* const kAnswersOnce =
     "#!/bin/sh\n"
-    "echo $$ > \"$1/../controller.pid\"\n"
+    "cd \"$1\" || exit 2\n"
+    "echo $$ > ../controller.pid\n"
     "until [ -e inp.txt ]; do sleep 0.01; done\n"
     "printf 'S=10\\r\\n' > out.tmp && mv out.tmp out.txt\n"
     "exec sleep 600\n";
@@ -329,7 +332,7 @@ private slots:
         QTest::newRow("controller exits at once") << QByteArray("/bin/sh -c 'echo giving up; exit 3'")
                                                   << QByteArray("  - delay: 5s\n") << "exit status 3";
         QTest::newRow("controller writes garbage")
-            << QByteArray("/bin/sh -c 'while :; do head -c 300 /dev/urandom > out.txt; sleep 0.02; done'")
+            << QByteArray("/bin/sh -c 'cd \"$0\" && while :; do head -c 300 /dev/urandom > out.txt; sleep 0.02; done' {dir}")
             << QByteArray("  - delay: 40 cycles\n  - expect: \"bad-commands == 0\"\n") << "does not hold (bad-commands=";
     }
     void failuresAreReported() {
@@ -413,6 +416,27 @@ private slots:
         QFile report(f.root.filePath("junit.xml"));
         QVERIFY(report.open(QIODevice::ReadOnly));
         QVERIFY(report.readAll().contains(junit));
+        f.verifyNothingLeft();
+    }
+
+    // A controller runs where it was named from, so that a relative argument means what it
+    // meant there: the file's directory for its controller:, the invocation's for --controller.
+    void controllerRunsWhereItWasNamed_data() {
+        QTest::addColumn<QByteArray>("inFile");     // the file's controller:
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("controller:") << QByteArray("/bin/sh ../shuttle.sh {dir}") << QStringList{};
+        QTest::newRow("--controller") << QByteArray("/bin/false")
+                                      << QStringList{"--controller", "/bin/sh shuttle.sh {dir}"};
+    }
+    void controllerRunsWhereItWasNamed() {
+        QFETCH(QByteArray, inFile);
+        QFETCH(QStringList, options);
+        RunnerFixture f;
+        QVERIFY(QDir(f.root.path()).mkdir("sub"));
+        const QString file = f.write("sub/moving.yaml", "name: moving\ncontroller: " + inFile + "\nstart:\n  speed: 10\n"
+                                     "steps:\n  - wait-until: {condition: \"pos-o > 0\", timeout: 20s}\n");
+        const auto r = f.run(options << file);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.output));
         f.verifyNothingLeft();
     }
 
@@ -543,9 +567,9 @@ private slots:
     void scenarioRunsAsChecked() {
         RunnerFixture f;
         // The first run holds the batch until the test has changed the second file.
-        const QString first = f.write("first.yaml", "name: first\ncontroller: /bin/sh -c 'echo $$ > ../controller.pid; "
+        const QString first = f.write("first.yaml", "name: first\ncontroller: /bin/sh -c 'cd \"$0\" && echo $$ > ../controller.pid; "
                                                     "until [ -e " + f.root.filePath("go").toUtf8() + " ]; do sleep 0.05; done; "
-                                                    "echo S=2 > out.txt; exec sleep 600'\n"
+                                                    "echo S=2 > out.txt; exec sleep 600' {dir}\n"
                                                     "steps:\n  - wait-until: {condition: \"pos-o > 0\", timeout: 60s}\n");
         const QString second = f.scenario("second", "  - delay: 3 cycles\n");
         std::unique_ptr<QProcess> p(f.start({first, second}));
@@ -633,9 +657,9 @@ private slots:
             args << "--junit" << (fullDisk ? disk.filePath("junit.xml") : QString("/dev/full"));
         } else {
             // The controller fills the disk under the run's folder, then moves an axis.
-            scenario = f.write("filling.yaml", "name: filling\ncontroller: /bin/sh -c \"cat /dev/zero > " +
+            scenario = f.write("filling.yaml", "name: filling\ncontroller: /bin/sh -c \"cd \\\"$0\\\" && cat /dev/zero > " +
                                                    disk.filePath("filler").toUtf8() +
-                                                   "; echo S=2 > out.txt; exec sleep 600\"\nstart:\n  speed: 10\n"
+                                                   "; echo S=2 > out.txt; exec sleep 600\" {dir}\nstart:\n  speed: 10\n"
                                                    "steps:\n  - wait-until: {condition: \"pos-o > 0\", timeout: 20s}\n");
             args << "--out" << disk.path();
         }
@@ -658,8 +682,8 @@ private slots:
         RunnerFixture f;
         const QString file = f.write(
             "loud.yaml",
-            "name: loud\ncontroller: /bin/sh -c 'echo first; yes flood | head -c 24000000; echo; echo last; "
-            "printf \"S=2\\r\\n\" > out.tmp && mv out.tmp out.txt; exec sleep 600'\nstart:\n  speed: 10\n"
+            "name: loud\ncontroller: /bin/sh -c 'cd \"$0\" && echo first; yes flood | head -c 24000000; echo; echo last; "
+            "printf \"S=2\\r\\n\" > out.tmp && mv out.tmp out.txt; exec sleep 600' {dir}\nstart:\n  speed: 10\n"
             "steps:\n  - wait-until: {condition: \"commands == 1\", timeout: 60s}\n");
         const auto r = f.run({file});
         QCOMPARE(r.exitCode, 0);
@@ -685,11 +709,11 @@ private slots:
         RunnerFixture f;
         // Double fork and setsid; the daemon notes its pid where the fixture looks for the
         // controller's, then sends one command so that the scenario knows it runs.
-        f.write("daemonize.sh", "#!/bin/sh\n(setsid /bin/sh -c 'echo $$ > ../controller.pid; "
+        f.write("daemonize.sh", "#!/bin/sh\ncd \"$1\" || exit 2\n(setsid /bin/sh -c 'echo $$ > ../controller.pid; "
                                 "printf \"S=2\\r\\n\" > out.tmp && mv out.tmp out.txt; " + daemon + "' &)\n"
                                 "exec sleep 600\n");
         QFile::setPermissions(f.root.filePath("daemonize.sh"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const QString file = f.write("daemon.yaml", "name: daemon\ncontroller: ./daemonize.sh\nstart:\n  speed: 10\n"
+        const QString file = f.write("daemon.yaml", "name: daemon\ncontroller: ./daemonize.sh {dir}\nstart:\n  speed: 10\n"
                                                     "steps:\n  - wait-until: {condition: \"commands == 1\", timeout: 60s}\n");
         const auto r = f.run({file});
         QCOMPARE(r.exitCode, 0);
@@ -702,8 +726,8 @@ private slots:
         RunnerFixture f;
         if (overridesPermissions() && !dropsPermissionOverride())
             QSKIP("running as root, with no way to give up root's access to every folder");
-        const QString file = f.write("locking.yaml", "name: locking\ncontroller: /bin/sh -c 'mkdir -p a/b && "
-                                                     "chmod 000 a/b a . && exec sleep 600'\nstart:\n  speed: 10\n"
+        const QString file = f.write("locking.yaml", "name: locking\ncontroller: /bin/sh -c 'cd \"$0\" && mkdir -p a/b && "
+                                                     "chmod 000 a/b a . && exec sleep 600' {dir}\nstart:\n  speed: 10\n"
                                                      "steps:\n  - delay: 20 cycles\n");
         // As the fixture starts the runner, but without root's access to every folder.
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -801,6 +825,25 @@ private slots:
             QCOMPARE(properties[QString(name) + ".median"], min);
             QCOMPARE(properties[QString(name) + ".max"], min);
         }
+        f.verifyNothingLeft();
+    }
+
+    // The start settings show in the first cycle, "+" and "-" included, which act at the sun's
+    // tick: the run waits for it before the controller starts, and its time begins after.
+    void startSettingsShowFromTheFirstCycle_data() {
+        QTest::addColumn<QString>("clock");
+        QTest::newRow("real clock") << "real";
+        QTest::newRow("lockstep") << "lockstep";
+    }
+    void startSettingsShowFromTheFirstCycle() {
+        QFETCH(QString, clock);
+        RunnerFixture f;
+        const QString scenario = f.write("dark.yaml", "name: dark\ncontroller: ./answers-every.sh {dir}\n"
+                                                      "start: {speed: 10, sun: -8}\nsteps:\n  - expect: night\n");
+        const auto r = f.run({scenario, "--clock", clock});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+        const auto rows = f.trace("dark");
+        if (clock == "lockstep") QCOMPARE(rows[1][int(rows[0].indexOf("time"))].toDouble(), 0.0);
         f.verifyNothingLeft();
     }
 

@@ -14,6 +14,7 @@
 #include "runner/faults/fault_injector.h"
 #include "runner/run/bench_actions.h"
 #include "ui/view/form_window.h"
+#include "world/world.h"
 
 using namespace tb;
 using namespace tb::run;
@@ -96,6 +97,45 @@ private slots:
         QVERIFY2(message.isEmpty() ? said.empty() : QString::fromStdString(said).contains(message), said.c_str());
         QCOMPARE(b.outsideEntries(), QStringList{});
         if (message.isEmpty()) QCOMPARE(QImageReader(QDir(b.out).filePath(saveTo)).format(), QByteArray("png"));
+    }
+
+    // A drop over the sun lands where the cloud hides it, around whatever stands in front of
+    // the sun; a refused drop names what lies where it was to land, or over the handle.
+    void cloudDrops_data() {
+        QTest::addColumn<QString>("head");     // where the head is placed first: "", "sun", "handle"
+        QTest::addColumn<bool>("overSun");
+        QTest::addColumn<double>("x");         // the drop's x, or dx over the sun; NaN: onto the sun
+        QTest::addColumn<double>("y");
+        QTest::addColumn<QString>("message");  // empty: the drop hides the sun
+        const double sun = qQNaN();
+        QTest::newRow("over the sun") << "" << true << 0.0 << 0.0 << "";
+        QTest::newRow("over the sun, the head in front") << "sun" << true << 0.0 << 0.0 << "";
+        QTest::newRow("offset beyond the shade") << "" << true << 300.0 << -20.0 << "";
+        QTest::newRow("onto the head") << "sun" << false << sun << sun << "the sensor head (Testa(0)) lies there";
+        QTest::newRow("onto the cabinet") << "" << false << 40.0 << 450.0 << "the cabinet (Testa(1)) lies there";
+        QTest::newRow("handle under the head") << "handle" << true << 0.0 << 0.0
+                                               << "its handle is covered by the sensor head (Testa(0))";
+    }
+    void cloudDrops() {
+        QFETCH(QString, head);
+        QFETCH(bool, overSun);
+        QFETCH(double, x);
+        QFETCH(double, y);
+        QFETCH(QString, message);
+        ActionsBench b;
+        const State& state = b.bench->form().state();
+        if (head == "sun") PlaceHead(state, b.bench->model(), state.SunX, state.SunY);
+        if (head == "handle") PlaceHead(state, b.bench->model(), state.CloudX + 4, static_cast<std::int16_t>(state.CloudY + 4));
+        if (qIsNaN(x)) {
+            x = state.SunX;
+            y = state.SunY;
+        }
+        const std::string said = b.actions.dropCloud({x, y, overSun});
+        QVERIFY2(message.isEmpty() ? said.empty() : QString::fromStdString(said).contains(message), said.c_str());
+        if (message.isEmpty()) QVERIFY(sunBehindCloud(state));
+        // Nothing in the way: the shade is centred as asked.
+        if (overSun && head.isEmpty() && x == 0)
+            QCOMPARE(QPointF(state.CloudX, state.CloudY), QPointF(std::lround(state.SunX + 4), state.SunY + 4));
     }
 };
 

@@ -172,6 +172,8 @@ private slots:
 
         const ControllerCommand relative = parseControllerCommand("./ctl.sh --fast", (root() + "/sub").toStdString());
         QCOMPARE(toQt(relative.words), (QStringList{root() + "/sub/ctl.sh", "--fast"}));
+        // It runs where it was named from, so that relative arguments mean what they meant there.
+        QCOMPARE(QString::fromStdString(relative.workingDir.string()), root() + "/sub");
 
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, parseControllerCommand("  ", root().toStdString()));
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, parseControllerCommand("sh -c 'x", root().toStdString()));

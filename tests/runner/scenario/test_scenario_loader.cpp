@@ -239,6 +239,9 @@ steps:
         QTest::newRow("start cloud off the window") << QByteArray("name: x\nstart:\n  cloud: {x: 937, y: 40}\nsteps: []\n") << "3:14" << "x must be on the window";
         QTest::newRow("start cloud without y") << QByteArray("name: x\nstart:\n  cloud: {x: 30}\nsteps: []\n") << "3:10" << "needs both x and y";
         QTest::newRow("start cloud z") << QByteArray("name: x\nstart:\n  cloud: {x: 1, y: 2, z: 3}\nsteps: []\n") << "3:23" << "unknown key 'z' in cloud";
+        QTest::newRow("cloud over the moon") << QByteArray("name: x\nstart:\n  cloud: {over: moon}\nsteps: []\n") << "3:17" << "only over the sun";
+        QTest::newRow("cloud over the sun at x") << QByteArray("name: x\nstart:\n  cloud: {over: sun, x: 3}\nsteps: []\n") << "3:22" << "unknown key 'x' in cloud";
+        QTest::newRow("cloud far off the sun") << QByteArray("name: x\nstart:\n  cloud: {over: sun, dy: 700}\nsteps: []\n") << "3:26" << "dy must lie within the window's size";
         QTest::newRow("start wind maybe") << QByteArray("name: x\nstart: {wind: maybe}\nsteps: []\n") << "2:15" << "'wind' must be on or off";
         // Steps.
         QTest::newRow("unknown step") << QByteArray("name: x\nsteps:\n  - jam: x\n") << "3:5" << "unknown step 'jam'; steps are: wait-until";
@@ -558,6 +561,8 @@ steps:
         QTest::newRow("expect") << QByteArray("expect: on-sun > 0.9") << "expect 'on-sun > 0.9'";
         QTest::newRow("mark") << QByteArray("mark: cloud arrives") << "mark 'cloud arrives'";
         QTest::newRow("cloud") << QByteArray("cloud: {x: 300, y: 150.5}") << "cloud {x: 300, y: 150.5}";
+        QTest::newRow("cloud over the sun") << QByteArray("cloud: {over: sun}") << "cloud {over: sun}";
+        QTest::newRow("cloud near the sun") << QByteArray("cloud: {over: sun, dx: 10, dy: -5}") << "cloud {over: sun, dx: 10, dy: -5}";
         QTest::newRow("delay") << QByteArray("delay: 500ms") << "delay 0.5s";
         QTest::newRow("wind") << QByteArray("wind: on") << "wind on";
         QTest::newRow("click") << QByteArray("click: Ck(3)") << "click Ck(3)";
