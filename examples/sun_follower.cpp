@@ -32,8 +32,9 @@
 //   An axis at home (its switch says so) is never driven further home. The far ends have no
 //   switch the controller can see: an axis that has been driven one way for longer than its
 //   whole travel takes (one step per cycle of the bench) without its own sensors or switch
-//   changing is at its far end, or jammed, and rests there until they change; so a stalled
-//   drive is not commanded for ever either.
+//   changing is at its far end, or jammed, and rests as long again before it tries once more;
+//   so a stalled drive is not commanded for ever, and one that moves again (a link that lost
+//   commands for a while, a drive freed) finds the sun again.
 //   5. The bench puts a new inp.txt in place in every cycle, even when nothing in it changed.
 //      None for a second means the bench has stopped, or its link froze: the motors are
 //      stopped until a new one comes.
@@ -201,7 +202,8 @@ public:
             driving_ = 0;
             return 0;
         }
-        if (readingsChanged || driving_ != wanted) quietSince_ = cycle;
+        // Rested as long as it was driven in vain: try again, the drive may move by now.
+        if (readingsChanged || driving_ != wanted || cycle - quietSince_ >= 2 * patience_) quietSince_ = cycle;
         driving_ = wanted;
         return cycle - quietSince_ < patience_ ? wanted : 0;  // else at the end, or jammed: rest
     }

@@ -40,8 +40,9 @@ What we do, in order of priority:
 An axis at home (its switch says so) is never driven further home. The far ends have no switch
 we can see: an axis driven one way for longer than its whole travel takes (one step per cycle of
 the bench, counted from inp.txt's replacements) without its own sensors or switch changing is at
-its far end, or jammed, and rests there until they change; so a stalled drive is not commanded
-for ever either.
+its far end, or jammed, and rests as long again before it tries once more; so a stalled drive
+is not commanded for ever, and one that moves again (a link that lost commands for a while, a
+drive freed) finds the sun again.
 The bench puts a new inp.txt in place in every cycle, even when nothing in it changed. None for a
 second means the bench has stopped, or its link froze: we stop the motors until a new one comes.
 Our patience and our waits count the bench's cycles (the inp.txt files we have seen), never
@@ -243,7 +244,8 @@ class AxisFollower:
         if wanted == 0:
             self.driving = 0
             return 0
-        if readings_changed or self.driving != wanted:
+        # Rested as long as it was driven in vain: try again, the drive may move by now.
+        if readings_changed or self.driving != wanted or cycle - self.quiet_since >= 2 * self.patience:
             self.quiet_since = cycle
         self.driving = wanted
         if cycle - self.quiet_since >= self.patience:

@@ -30,6 +30,7 @@ private slots:
     void parksForTheNightUntilDaylightReturns();
     void stowsInTheWindAndStaysAtHome();
     void restsAtTheFarEndWhenNothingChanges();
+    void triesARestingDriveAgainAfterAPause();
     void stopsTheMotorsWhenTheBenchStops();
     void refusesABadCommandLine_data();
     void refusesABadCommandLine();
@@ -230,6 +231,21 @@ void SunFollowerTest::restsAtTheFarEndWhenNothingChanges() {
     // The readings of the other axis move: that axis may go; this one still rests, since its own
     // sensors say nothing new.
     QCOMPARE(dir.answerTo({0, 110, 132, 110, 132}), QByteArray("S=2\r\n"));
+    stop(follower);
+}
+
+// A drive that seemed stalled (a deaf link, a jam) may move again: the rest lasts a while, then
+// the controller commands it once more.
+void SunFollowerTest::triesARestingDriveAgainAfterAPause() {
+    constexpr int kVerticalTravel = 1400;  // steps, one a cycle
+    ExchangeDir dir(clock_);
+    QProcess follower;
+    start(dir, follower);
+    QCOMPARE(dir.answerTo({0, 110, 110, 110, 132}), QByteArray("S=8\r\n"));
+    QVERIFY2(dir.answersUntil("S=0\r\n", 2 * kVerticalTravel) >= 0, "the head never came to rest");
+    const int rested = dir.answersUntil("S=8\r\n", 3 * kVerticalTravel);
+    QVERIFY2(rested >= 0, "the drive was given up for good");
+    if (clock_ == BenchClock::Lockstep) QVERIFY2(rested >= kVerticalTravel, QByteArray::number(rested));
     stop(follower);
 }
 
