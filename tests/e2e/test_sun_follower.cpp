@@ -31,6 +31,8 @@ private slots:
     void stowsInTheWindAndStaysAtHome();
     void restsAtTheFarEndWhenNothingChanges();
     void triesARestingDriveAgainAfterAPause();
+    void leavesOutASensorAtOddsWithTheOthers_data();
+    void leavesOutASensorAtOddsWithTheOthers();
     void stopsTheMotorsWhenTheBenchStops();
     void refusesABadCommandLine_data();
     void refusesABadCommandLine();
@@ -246,6 +248,28 @@ void SunFollowerTest::triesARestingDriveAgainAfterAPause() {
     const int rested = dir.answersUntil("S=8\r\n", 3 * kVerticalTravel);
     QVERIFY2(rested >= 0, "the drive was given up for good");
     if (clock_ == BenchClock::Lockstep) QVERIFY2(rested >= kVerticalTravel, QByteArray::number(rested));
+    stop(follower);
+}
+
+void SunFollowerTest::leavesOutASensorAtOddsWithTheOthers_data() {
+    QTest::addColumn<SensorInputs>("inputs");  // port, left, right, bottom, top
+    QTest::addColumn<QByteArray>("answer");
+    // Trusted, the faulty sensor would add or turn a direction.
+    QTest::newRow("bottom dead, sun level to the right") << SensorInputs{0, 110, 132, 0, 110} << QByteArray("S=2\r\n");
+    QTest::newRow("bottom dead, sun above") << SensorInputs{0, 110, 110, 0, 132} << QByteArray("S=8\r\n");
+    QTest::newRow("right 40 too high, sun to the left") << SensorInputs{0, 132, 150, 110, 110} << QByteArray("S=1\r\n");
+    QTest::newRow("top 30 too low, sun above to the right") << SensorInputs{0, 110, 132, 110, 102} << QByteArray("S=2\r\n");
+    QTest::newRow("left stuck by day at night") << SensorInputs{0, 110, 12, 14, 12} << QByteArray("S=5\r\n");
+    QTest::newRow("top stuck by day behind the cloud") << SensorInputs{0, 46, 46, 46, 110} << QByteArray("S=0\r\n");
+}
+
+void SunFollowerTest::leavesOutASensorAtOddsWithTheOthers() {
+    QFETCH(SensorInputs, inputs);
+    QFETCH(QByteArray, answer);
+    ExchangeDir dir(clock_);
+    QProcess follower;
+    start(dir, follower);
+    QCOMPARE(dir.answerTo(inputs), answer);
     stop(follower);
 }
 
