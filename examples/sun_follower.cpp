@@ -32,8 +32,16 @@
 //   An axis at home (its switch says so) is never driven further home. The far ends have no
 //   switch the controller can see: an axis that has been driven one way for longer than its
 //   whole travel takes (one step per cycle of the bench) without its own sensors or switch
-//   changing is at its far end, or jammed, and rests there until they change; so a stalled
-//   drive is not commanded for ever either.
+//   changing is at its far end, or jammed, and rests as long again before it tries once more;
+//   so a stalled drive is not commanded for ever, and one that moves again (a link that lost
+//   commands for a while, a drive freed) finds the sun again.
+// The sensors are checked against each other in every cycle: healthy ones read one level, or 20 %
+// more where the sun lies in their sector, and never both of a pair at once. A sensor without
+// which the others make sense while with it they do not (stuck while the light changes, biased,
+// noisy) is left out for a while; an axis that has lost one of its pair then goes by the other
+// alone: toward it while it reads raised, away from it while the other pair reads level (the sun
+// then lies in the sector of the one left out), and otherwise it holds, since a sensor that is
+// not raised cannot tell "the sun is on the other side" from "the sun is level with the head".
 //   5. The bench puts a new inp.txt in place in every cycle, even when nothing in it changed.
 //      None for a second means the bench has stopped, or its link froze: the motors are
 //      stopped until a new one comes.
@@ -50,6 +58,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdlib>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -88,6 +97,13 @@ constexpr long kHoldAfterCrossing = 200;
 // nothing of its own changing must be at its end, or jammed: its whole travel and a margin.
 constexpr long kHorizontalPatience = 2200 + 100;
 constexpr long kVerticalPatience = 1400 + 100;
+// Healthy sensors at the unraised level read the same; a raised one reads 20 % more, give or take
+// the rounding of both readings (within 1.6: 8 in fifths).
+constexpr int kSameLevel = 1;
+constexpr int kRaisedSlackFifths = 8;
+// Cycles of the bench for which a sensor found at odds with the others is left out: 30 s at the
+// bench's fastest pace. A sensor that stays faulty is found again every cycle.
+constexpr long kDistrustFor = 3000;
 // Wall time without a new inp.txt after which the bench has stopped. It cycles every 10 to
 // 80 ms on the wall clock, and in lockstep it waits for nothing but the controller.
 constexpr auto kStaleInputs = 1s;
@@ -167,25 +183,77 @@ std::optional<InputFile> readInputFile(const fs::path& file) {
     return found;
 }
 
-// Which side of an axis is clearly brighter: -1 the home side, 1 the far side, 0 neither.
-int brighterSide(int homeSide, int farSide) {
-    if (farSide - homeSide > kDeadBand) return 1;
-    if (homeSide - farSide > kDeadBand) return -1;
+// The four sensors, in the order of inp.txt: CDAS1 left, CDAS2 right, CDAS3 bottom, CDAS4 top.
+enum Sensor { kLeftSensor, kRightSensor, kBottomSensor, kTopSensor, kSensorCount };
+using Readings = std::array<int, kSensorCount>;
+using SensorSet = unsigned;  // bit i: sensor i
+constexpr SensorSet kAllSensors = (1u << kSensorCount) - 1;
+constexpr bool holds(SensorSet set, int sensor) { return (set >> sensor) & 1u; }
+
+// Whether the readings of `sensors` could all come from healthy ones: each reads the lowest
+// level among them or 20 % more, and no pair has both sides raised. At most two sectors hold the
+// sun, so of three or four sensors one at least reads the unraised level.
+bool plausible(const Readings& readings, SensorSet sensors) {
+    int base = 255;
+    for (int i = 0; i < kSensorCount; ++i)
+        if (holds(sensors, i)) base = std::min(base, readings[i]);
+    std::array<bool, kSensorCount> raised{};
+    for (int i = 0; i < kSensorCount; ++i) {
+        if (!holds(sensors, i) || readings[i] - base <= kSameLevel) continue;
+        if (std::abs(5 * readings[i] - 6 * base) > kRaisedSlackFifths) return false;
+        raised[i] = true;
+    }
+    return !(raised[kLeftSensor] && raised[kRightSensor]) && !(raised[kBottomSensor] && raised[kTopSensor]);
+}
+
+// Leaves out a sensor that does not agree with the others: one without which the other three make
+// sense while all four do not.
+class SensorCheck {
+public:
+    // The sensors to go by after these readings; `cycle` counts the bench's cycles seen so far.
+    SensorSet trusted(const Readings& readings, long cycle) {
+        if (!plausible(readings, kAllSensors)) {
+            int suspect = -1, suspects = 0;
+            for (int i = 0; i < kSensorCount; ++i)
+                if (plausible(readings, kAllSensors & ~(1u << i))) suspect = i, ++suspects;
+            if (suspects == 1) distrustedUntil_[suspect] = cycle + kDistrustFor;  // else: which one?
+        }
+        SensorSet trusted = 0;
+        for (int i = 0; i < kSensorCount; ++i)
+            if (cycle >= distrustedUntil_[i]) trusted |= 1u << i;
+        return trusted;
+    }
+
+private:
+    std::array<long, kSensorCount> distrustedUntil_{};
+};
+
+// Which side of an axis holds the sun: -1 the home side, 1 the far side, 0 unknown. With both of
+// its pair trusted, the clearly brighter one. With one, that one's side while it reads clearly
+// above `base` (the unraised level); while it does not and the other pair reads level (`crossLevel`),
+// the sun lies in the sector of the one left out. With neither, unknown.
+int sunSide(int homeSide, int farSide, bool homeTrusted, bool farTrusted, int base, bool crossLevel) {
+    if (homeTrusted && farTrusted) {
+        if (farSide - homeSide > kDeadBand) return 1;
+        if (homeSide - farSide > kDeadBand) return -1;
+        return 0;
+    }
+    if (farTrusted) return farSide - base > kDeadBand ? 1 : crossLevel ? -1 : 0;
+    if (homeTrusted) return homeSide - base > kDeadBand ? -1 : crossLevel ? 1 : 0;
     return 0;
 }
 
-// One axis of the tracker and the pair of sensors that look along it.
+// One axis of the tracker.
 class AxisFollower {
 public:
     AxisFollower(int towardHomeBit, int awayBit, int homeSwitchBit, long patience)
         : towardHomeBit_(towardHomeBit), awayBit_(awayBit), homeSwitchBit_(homeSwitchBit), patience_(patience) {}
 
-    // The OUT bit for this axis (or 0) from its pair of sensors. Only they and its home switch
-    // show this axis moving, so only they count as a change for its patience.
-    // `cycle` counts the bench's cycles seen so far.
-    int bit(int homeSide, int farSide, int port, long cycle) {
-        const int side = brighterSide(homeSide, farSide);
-        const std::array<int, 3> own{homeSide, farSide, port & homeSwitchBit_};
+    // The OUT bit for this axis (or 0) for the sun on `side` of it. Only its pair of sensors
+    // (those trusted, -1 for one left out) and its home switch show this axis moving, so only
+    // they count as a change for its patience. `cycle` counts the bench's cycles seen so far.
+    int bit(int side, std::array<int, 2> ownSensors, int port, long cycle) {
+        const std::array<int, 3> own{ownSensors[0], ownSensors[1], port & homeSwitchBit_};
         const bool readingsChanged = own != lastOwn_;
         lastOwn_ = own;
         if (side != 0 && lastSide_ != 0 && side != lastSide_) {
@@ -201,7 +269,8 @@ public:
             driving_ = 0;
             return 0;
         }
-        if (readingsChanged || driving_ != wanted) quietSince_ = cycle;
+        // Rested as long as it was driven in vain: try again, the drive may move by now.
+        if (readingsChanged || driving_ != wanted || cycle - quietSince_ >= 2 * patience_) quietSince_ = cycle;
         driving_ = wanted;
         return cycle - quietSince_ < patience_ ? wanted : 0;  // else at the end, or jammed: rest
     }
@@ -216,7 +285,7 @@ private:
     long patience_;
     int lastSide_ = 0;
     long holdUntil_ = 0;              // the cycle from which the axis may move again
-    std::array<int, 3> lastOwn_{-1, -1, -1};  // this axis's sensors and switch, last round
+    std::array<int, 3> lastOwn_{-2, -2, -2};  // this axis's sensors and switch, last round
     int driving_ = 0;                 // the bit last commanded, 0 for none
     long quietSince_ = 0;             // the cycle since which it was driven that way unchanged
 };
@@ -224,10 +293,25 @@ private:
 class SunFollower {
 public:
     int command(const Inputs& in, long cycle) {
-        const bool noDirection = in.left == in.right && in.left == in.bottom && in.left == in.top;
-        const int brightest = std::max({in.left, in.right, in.bottom, in.top});
+        const Readings readings{in.left, in.right, in.bottom, in.top};
+        const SensorSet trusted = sensorCheck_.trusted(readings, cycle);
+        int brightest = -1, base = 256, counted = 0;
+        for (int i = 0; i < kSensorCount; ++i) {
+            if (!holds(trusted, i)) continue;
+            brightest = std::max(brightest, readings[i]);
+            base = std::min(base, readings[i]);
+            ++counted;
+        }
+        // All four equal is the cloud. With a sensor left out, three equal at the level they read
+        // last with the sun clear are the sun in the sector of the one left out: the cloud lowers
+        // them.
+        const bool noDirection = brightest <= base &&
+                                 (trusted == kAllSensors || counted < 3 || std::abs(base - clearLevel_) > kSameLevel);
         // Equal readings (the cloud) say nothing about the light, so they keep the night as it was.
-        if (!noDirection) night_ = brightest <= kNightBrightest;
+        if (!noDirection) {
+            night_ = brightest <= kNightBrightest;
+            clearLevel_ = base;
+        }
 
         if ((in.port & kWind) || night_) {
             horizontal_.forget();
@@ -241,14 +325,25 @@ public:
             vertical_.forget();
             return 0;
         }
-        return horizontal_.bit(in.left, in.right, in.port, cycle) |
-               vertical_.bit(in.bottom, in.top, in.port, cycle);
+        const auto own = [&](int sensor) { return holds(trusted, sensor) ? readings[sensor] : -1; };
+        // Whether a pair is trusted whole and reads level: the sun lies off its axis.
+        const auto level = [&](int a, int b) {
+            return holds(trusted, a) && holds(trusted, b) && std::abs(readings[a] - readings[b]) <= kDeadBand;
+        };
+        const int horizontalSide = sunSide(in.left, in.right, holds(trusted, kLeftSensor), holds(trusted, kRightSensor),
+                                           base, level(kBottomSensor, kTopSensor));
+        const int verticalSide = sunSide(in.bottom, in.top, holds(trusted, kBottomSensor), holds(trusted, kTopSensor),
+                                         base, level(kLeftSensor, kRightSensor));
+        return horizontal_.bit(horizontalSide, {own(kLeftSensor), own(kRightSensor)}, in.port, cycle) |
+               vertical_.bit(verticalSide, {own(kBottomSensor), own(kTopSensor)}, in.port, cycle);
     }
 
 private:
+    SensorCheck sensorCheck_;
     AxisFollower horizontal_{kLeft, kRight, kHorizontalAtHome, kHorizontalPatience};
     AxisFollower vertical_{kDown, kUp, kVerticalAtHome, kVerticalPatience};
     bool night_ = false;
+    int clearLevel_ = -1;  // the unraised level last seen with a direction
 };
 
 // Replaces out.txt whole: the bench reads it at moments of its own choosing and must never

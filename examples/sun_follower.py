@@ -40,8 +40,16 @@ What we do, in order of priority:
 An axis at home (its switch says so) is never driven further home. The far ends have no switch
 we can see: an axis driven one way for longer than its whole travel takes (one step per cycle of
 the bench, counted from inp.txt's replacements) without its own sensors or switch changing is at
-its far end, or jammed, and rests there until they change; so a stalled drive is not commanded
-for ever either.
+its far end, or jammed, and rests as long again before it tries once more; so a stalled drive
+is not commanded for ever, and one that moves again (a link that lost commands for a while, a
+drive freed) finds the sun again.
+We check the sensors against each other in every cycle: healthy ones read one level, or 20 % more
+where the sun lies in their sector, and never both of a pair at once. A sensor without which the
+others make sense while with it they do not (stuck while the light changes, biased, noisy) is
+left out for a while; an axis that has lost one of its pair then goes by the other alone: toward
+it while it reads raised, away from it while the other pair reads level (the sun then lies in the
+sector of the one left out), and otherwise it holds, since a sensor that is not raised cannot tell
+"the sun is on the other side" from "the sun is level with the head".
 The bench puts a new inp.txt in place in every cycle, even when nothing in it changed. None for a
 second means the bench has stopped, or its link froze: we stop the motors until a new one comes.
 Our patience and our waits count the bench's cycles (the inp.txt files we have seen), never
@@ -82,6 +90,13 @@ HOLD_AFTER_CROSSING = 200
 # of its own changing must be at its end, or jammed: its whole travel and a margin.
 HORIZONTAL_PATIENCE = 2200 + 100
 VERTICAL_PATIENCE = 1400 + 100
+# Healthy sensors at the unraised level read the same; a raised one reads 20 % more, give or take
+# the rounding of both readings (within 1.6: 8 in fifths).
+SAME_LEVEL = 1
+RAISED_SLACK_FIFTHS = 8
+# Cycles of the bench for which a sensor found at odds with the others is left out: 30 s at the
+# bench's fastest pace. A sensor that stays faulty is found again every cycle.
+DISTRUST_FOR = 3000
 # Seconds of wall time without a new inp.txt after which the bench has stopped. It cycles every
 # 10 to 80 ms on the wall clock, and in lockstep it waits for nothing but us.
 STALE_INPUTS = 1.0
@@ -180,17 +195,64 @@ def write_command(directory, bits):
         return False
 
 
-def brighter_side(home_side, far_side):
-    """-1 if the sensor on the home side is clearly brighter, 1 the far side, 0 neither."""
-    if far_side - home_side > DEAD_BAND:
-        return 1
-    if home_side - far_side > DEAD_BAND:
-        return -1
+# The four sensors, in the order of inp.txt: CDAS1 left, CDAS2 right, CDAS3 bottom, CDAS4 top.
+LEFT_SENSOR, RIGHT_SENSOR, BOTTOM_SENSOR, TOP_SENSOR = range(4)
+ALL_SENSORS = frozenset(range(4))
+
+
+def plausible(readings, sensors):
+    """Whether the readings of `sensors` could all come from healthy ones: each reads the lowest
+    level among them or 20 % more, and no pair has both sides raised. At most two sectors hold
+    the sun, so of three or four sensors one at least reads the unraised level."""
+    base = min(readings[i] for i in sensors)
+    raised = set()
+    for i in sensors:
+        if readings[i] - base <= SAME_LEVEL:
+            continue
+        if abs(5 * readings[i] - 6 * base) > RAISED_SLACK_FIFTHS:
+            return False
+        raised.add(i)
+    return not ({LEFT_SENSOR, RIGHT_SENSOR} <= raised or {BOTTOM_SENSOR, TOP_SENSOR} <= raised)
+
+
+class SensorCheck:
+    """Leaves out a sensor that does not agree with the others: one without which the other
+    three make sense while all four do not."""
+
+    def __init__(self):
+        self.distrusted_until = [0] * 4
+
+    def trusted(self, readings, cycle):
+        """The sensors to go by after these readings; `cycle` counts the bench's cycles seen."""
+        if not plausible(readings, ALL_SENSORS):
+            suspects = [i for i in ALL_SENSORS if plausible(readings, ALL_SENSORS - {i})]
+            if len(suspects) == 1:   # else: which one?
+                self.distrusted_until[suspects[0]] = cycle + DISTRUST_FOR
+        return frozenset(i for i in ALL_SENSORS if cycle >= self.distrusted_until[i])
+
+
+def sun_side(home_side, far_side, home_trusted, far_trusted, base, cross_level):
+    """Which side of an axis holds the sun: -1 the home side, 1 the far side, 0 unknown.
+
+    With both of its pair trusted, the clearly brighter one. With one, that one's side while it
+    reads clearly above `base` (the unraised level); while it does not and the other pair reads
+    level (`cross_level`), the sun lies in the sector of the one left out. With neither, unknown.
+    """
+    if home_trusted and far_trusted:
+        if far_side - home_side > DEAD_BAND:
+            return 1
+        if home_side - far_side > DEAD_BAND:
+            return -1
+        return 0
+    if far_trusted:
+        return 1 if far_side - base > DEAD_BAND else -1 if cross_level else 0
+    if home_trusted:
+        return -1 if home_side - base > DEAD_BAND else 1 if cross_level else 0
     return 0
 
 
 class AxisFollower:
-    """One axis of the tracker and the pair of sensors that look along it."""
+    """One axis of the tracker."""
 
     def __init__(self, toward_home_bit, away_bit, home_switch_bit, patience):
         self.patience = patience
@@ -213,14 +275,14 @@ class AxisFollower:
         """The bit that drives this axis home, until its switch says it is there."""
         return 0 if self.at_home(port) else self.toward_home_bit
 
-    def bit(self, home_side, far_side, port, cycle):
-        """The motor bit for this axis (or 0) from its pair of sensors.
+    def bit(self, side, own_sensors, port, cycle):
+        """The motor bit for this axis (or 0) for the sun on `side` of it.
 
-        Only they and its home switch show this axis moving, so only they count as a change
-        for its patience. `cycle` counts the bench's cycles seen so far.
+        Only its pair of sensors (those trusted, None for one left out) and its home switch
+        show this axis moving, so only they count as a change for its patience. `cycle` counts
+        the bench's cycles seen so far.
         """
-        side = brighter_side(home_side, far_side)
-        own = (home_side, far_side, port & self.home_switch_bit)
+        own = (own_sensors, port & self.home_switch_bit)
         readings_changed = own != self.last_own
         self.last_own = own
         if side != 0 and self.last_side != 0 and side != self.last_side:
@@ -243,7 +305,8 @@ class AxisFollower:
         if wanted == 0:
             self.driving = 0
             return 0
-        if readings_changed or self.driving != wanted:
+        # Rested as long as it was driven in vain: try again, the drive may move by now.
+        if readings_changed or self.driving != wanted or cycle - self.quiet_since >= 2 * self.patience:
             self.quiet_since = cycle
         self.driving = wanted
         if cycle - self.quiet_since >= self.patience:
@@ -255,16 +318,26 @@ class SunFollower:
     """Turns each reading of inp.txt into the four motor bits."""
 
     def __init__(self):
+        self.sensor_check = SensorCheck()
         self.horizontal = AxisFollower(LEFT, RIGHT, HORIZONTAL_AT_HOME, HORIZONTAL_PATIENCE)
         self.vertical = AxisFollower(DOWN, UP, VERTICAL_AT_HOME, VERTICAL_PATIENCE)
         self.night = False
+        self.clear_level = -1    # the unraised level last seen with a direction
 
     def command(self, inputs, cycle):
-        sensors = (inputs.left, inputs.right, inputs.bottom, inputs.top)
-        no_direction = len(set(sensors)) == 1
+        readings = (inputs.left, inputs.right, inputs.bottom, inputs.top)
+        trusted = self.sensor_check.trusted(readings, cycle)
+        seen = [readings[i] for i in trusted]
+        brightest, base = (max(seen), min(seen)) if seen else (0, 0)
+        # All four equal is the cloud. With a sensor left out, three equal at the level they read
+        # last with the sun clear are the sun in the sector of the one left out: the cloud lowers
+        # them.
+        no_direction = brightest == base and (
+            trusted == ALL_SENSORS or len(seen) < 3 or abs(base - self.clear_level) > SAME_LEVEL)
         # Equal readings (the cloud) say nothing about the daylight, so the night stays as it was.
         if not no_direction:
-            self.night = max(sensors) <= NIGHT_BRIGHTEST
+            self.night = brightest <= NIGHT_BRIGHTEST
+            self.clear_level = base
 
         if inputs.port & WIND or self.night:
             self.horizontal.forget()
@@ -276,9 +349,20 @@ class SunFollower:
             self.horizontal.forget()
             self.vertical.forget()
             return 0
-        horizontal = self.horizontal.bit(inputs.left, inputs.right, inputs.port, cycle)
-        vertical = self.vertical.bit(inputs.bottom, inputs.top, inputs.port, cycle)
-        return horizontal | vertical
+
+        def level(a, b):
+            """Whether a pair is trusted whole and reads level: the sun lies off its axis."""
+            return a in trusted and b in trusted and abs(readings[a] - readings[b]) <= DEAD_BAND
+
+        def axis(follower, home_sensor, far_sensor, cross_level):
+            home_trusted, far_trusted = home_sensor in trusted, far_sensor in trusted
+            side = sun_side(readings[home_sensor], readings[far_sensor], home_trusted, far_trusted, base,
+                            cross_level)
+            own = (readings[home_sensor] if home_trusted else None, readings[far_sensor] if far_trusted else None)
+            return follower.bit(side, own, inputs.port, cycle)
+
+        return (axis(self.horizontal, LEFT_SENSOR, RIGHT_SENSOR, level(BOTTOM_SENSOR, TOP_SENSOR)) |
+                axis(self.vertical, BOTTOM_SENSOR, TOP_SENSOR, level(LEFT_SENSOR, RIGHT_SENSOR)))
 
 
 class InputWatch:

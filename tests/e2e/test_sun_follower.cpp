@@ -30,6 +30,9 @@ private slots:
     void parksForTheNightUntilDaylightReturns();
     void stowsInTheWindAndStaysAtHome();
     void restsAtTheFarEndWhenNothingChanges();
+    void triesARestingDriveAgainAfterAPause();
+    void leavesOutASensorAtOddsWithTheOthers_data();
+    void leavesOutASensorAtOddsWithTheOthers();
     void stopsTheMotorsWhenTheBenchStops();
     void refusesABadCommandLine_data();
     void refusesABadCommandLine();
@@ -230,6 +233,43 @@ void SunFollowerTest::restsAtTheFarEndWhenNothingChanges() {
     // The readings of the other axis move: that axis may go; this one still rests, since its own
     // sensors say nothing new.
     QCOMPARE(dir.answerTo({0, 110, 132, 110, 132}), QByteArray("S=2\r\n"));
+    stop(follower);
+}
+
+// A drive that seemed stalled (a deaf link, a jam) may move again: the rest lasts a while, then
+// the controller commands it once more.
+void SunFollowerTest::triesARestingDriveAgainAfterAPause() {
+    constexpr int kVerticalTravel = 1400;  // steps, one a cycle
+    ExchangeDir dir(clock_);
+    QProcess follower;
+    start(dir, follower);
+    QCOMPARE(dir.answerTo({0, 110, 110, 110, 132}), QByteArray("S=8\r\n"));
+    QVERIFY2(dir.answersUntil("S=0\r\n", 2 * kVerticalTravel) >= 0, "the head never came to rest");
+    const int rested = dir.answersUntil("S=8\r\n", 3 * kVerticalTravel);
+    QVERIFY2(rested >= 0, "the drive was given up for good");
+    if (clock_ == BenchClock::Lockstep) QVERIFY2(rested >= kVerticalTravel, QByteArray::number(rested));
+    stop(follower);
+}
+
+void SunFollowerTest::leavesOutASensorAtOddsWithTheOthers_data() {
+    QTest::addColumn<SensorInputs>("inputs");  // port, left, right, bottom, top
+    QTest::addColumn<QByteArray>("answer");
+    // Trusted, the faulty sensor would add or turn a direction.
+    QTest::newRow("bottom dead, sun level to the right") << SensorInputs{0, 110, 132, 0, 110} << QByteArray("S=2\r\n");
+    QTest::newRow("bottom dead, sun above") << SensorInputs{0, 110, 110, 0, 132} << QByteArray("S=8\r\n");
+    QTest::newRow("right 40 too high, sun to the left") << SensorInputs{0, 132, 150, 110, 110} << QByteArray("S=1\r\n");
+    QTest::newRow("top 30 too low, sun above to the right") << SensorInputs{0, 110, 132, 110, 102} << QByteArray("S=2\r\n");
+    QTest::newRow("left stuck by day at night") << SensorInputs{0, 110, 12, 14, 12} << QByteArray("S=5\r\n");
+    QTest::newRow("top stuck by day behind the cloud") << SensorInputs{0, 46, 46, 46, 110} << QByteArray("S=0\r\n");
+}
+
+void SunFollowerTest::leavesOutASensorAtOddsWithTheOthers() {
+    QFETCH(SensorInputs, inputs);
+    QFETCH(QByteArray, answer);
+    ExchangeDir dir(clock_);
+    QProcess follower;
+    start(dir, follower);
+    QCOMPARE(dir.answerTo(inputs), answer);
     stop(follower);
 }
 
