@@ -78,6 +78,7 @@ void JobQueue::start(Job job) {
     if (!options_.clock.isEmpty()) args << "--clock" << options_.clock;
     if (!options_.answerTimeout.isEmpty()) args << "--answer-timeout" << options_.answerTimeout;
     if (options_.keep) args << "--keep";
+    if (options_.runExpectedFailures) args << "--runxfail";
     if (options_.show) args << "--show";
     process->setProgram(QCoreApplication::applicationFilePath());
     process->setArguments(args);

@@ -39,6 +39,9 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
                                            "or none to wait for ever.", "T");
     const QCommandLineOption dir("dir", "Exchange files in DIR instead of a fresh temporary directory.", "DIR");
     const QCommandLineOption keep("keep", "Keep the temporary exchange directories.");
+    const QCommandLineOption runxfail("runxfail",
+                                      "Run scenarios marked expect-failure as ordinary ones: a failure fails, a pass "
+                                      "passes.");
     const QCommandLineOption show("show", "Show the bench's window during the run (needs a display).");
     const QCommandLineOption jobs(QStringList{"j", "jobs"}, "Run N scenarios at a time.", "N", "1");
     const QCommandLineOption repeat("repeat",
@@ -53,7 +56,7 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     QCommandLineOption hiddenRunOne = runOne;
     hiddenRunOne.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions(
-        {help, version, controller, clock, answerTimeout, dir, keep, show, jobs, repeat, shard, out, junit, hiddenRunOne});
+        {help, version, controller, clock, answerTimeout, dir, keep, runxfail, show, jobs, repeat, shard, out, junit, hiddenRunOne});
     parser.addPositionalArgument("SCENARIO.yaml", "Scenario files to run.", "[SCENARIO.yaml...]");
 
     if (!parser.parse(arguments)) {
@@ -77,6 +80,7 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     o.outDir = parser.value(out);
     o.junit = parser.value(junit);
     o.keep = parser.isSet(keep);
+    o.runExpectedFailures = parser.isSet(runxfail);
     o.show = parser.isSet(show);
     o.runOne = parser.value(hiddenRunOne);
 
@@ -137,6 +141,7 @@ LoadOptions loadOptionsFor(const RunnerOptions& o) {
         load.controller = parseControllerCommand(o.controller.toStdString(), QDir::currentPath().toStdString());
     if (!o.clock.isEmpty()) load.clock = clockByName(o.clock.toStdString());
     if (!o.answerTimeout.isEmpty()) load.answerTimeout = parseAnswerTimeout(o.answerTimeout.toStdString());
+    load.runExpectedFailures = o.runExpectedFailures;
     return load;
 }
 

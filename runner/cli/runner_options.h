@@ -20,6 +20,7 @@ struct RunnerOptions {
     QString outDir = QStringLiteral("tracker-bench-runs");
     QString junit;                // --junit FILE
     bool keep = false;
+    bool runExpectedFailures = false;  // --runxfail
     bool show = false;
     int jobs = 1;
     int repeat = 1;               // --repeat: runs of each scenario
@@ -34,7 +35,7 @@ enum class ParseOutcome { Run, ExitOk, UsageError };
 ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& options);
 
 // How the scenario files are to be loaded: with --controller, --clock and --answer-timeout in
-// place of their own. Throws std::invalid_argument when --controller names no command that can be
+// place of their own, and with --runxfail as if none were marked expect-failure. Throws std::invalid_argument when --controller names no command that can be
 // run.
 LoadOptions loadOptionsFor(const RunnerOptions& options);
 

@@ -93,6 +93,7 @@ public:
         if (options_.controller) scenario_.controller = options_.controller;
         if (options_.clock) scenario_.clock = *options_.clock;
         if (options_.answerTimeout) scenario_.answerTimeout = *options_.answerTimeout;
+        if (options_.runExpectedFailures) scenario_.expectFailure = false;
         return std::move(scenario_);
     }
 

@@ -22,6 +22,8 @@ struct LoadOptions {
     // A clock and an answer timeout given on the command line: they replace the file's.
     std::optional<RunClock> clock;
     std::optional<AnswerTimeout> answerTimeout;
+    // Run a scenario marked expect-failure as an ordinary one: judged on its own steps.
+    bool runExpectedFailures = false;
 };
 
 // Throws ScenarioError.

@@ -395,22 +395,30 @@ private slots:
         f.verifyNothingLeft();
     }
 
-    // expect-failure: a failure is expected (exit 0, skipped in JUnit), a pass is not (exit 1).
+    // expect-failure: a failure is expected (exit 0, skipped in JUnit), a pass is not (exit 1);
+    // with --runxfail the mark is set aside and the scenario judged as any other.
     void expectedFailures_data() {
         QTest::addColumn<QByteArray>("steps");
+        QTest::addColumn<bool>("runxfail");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("verdict");
         QTest::addColumn<QByteArray>("junit");
-        QTest::newRow("fails as expected") << QByteArray("  - expect: \"pos-o > 1000\"\n") << 0 << "XFAIL" << QByteArray("<skipped");
-        QTest::newRow("passes unexpectedly") << QByteArray("  - delay: 3 cycles\n") << 1 << "XPASS" << QByteArray("type=\"unexpected-pass\"");
+        const QByteArray failing("  - expect: \"pos-o > 1000\"\n"), passing("  - delay: 3 cycles\n");
+        QTest::newRow("fails as expected") << failing << false << 0 << "XFAIL" << QByteArray("<skipped");
+        QTest::newRow("passes unexpectedly") << passing << false << 1 << "XPASS" << QByteArray("type=\"unexpected-pass\"");
+        QTest::newRow("--runxfail, fails") << failing << true << 1 << "FAIL" << QByteArray("<failure");
+        QTest::newRow("--runxfail, passes") << passing << true << 0 << "PASS" << QByteArray("<testcase");
     }
     void expectedFailures() {
         QFETCH(QByteArray, steps);
+        QFETCH(bool, runxfail);
         QFETCH(int, exitCode);
         QFETCH(QString, verdict);
         QFETCH(QByteArray, junit);
         RunnerFixture f;
-        const auto r = f.run({f.scenario("marked", steps, "expect-failure: true\n"), "--junit", f.root.filePath("junit.xml")});
+        QStringList args{f.scenario("marked", steps, "expect-failure: true\n"), "--junit", f.root.filePath("junit.xml")};
+        if (runxfail) args << "--runxfail";
+        const auto r = f.run(args);
         QCOMPARE(r.exitCode, exitCode);
         QVERIFY2(r.output.contains(verdict), qPrintable(r.output));
         QFile report(f.root.filePath("junit.xml"));
