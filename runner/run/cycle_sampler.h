@@ -14,7 +14,8 @@ namespace tb::run {
 
 class CycleSampler {
 public:
-    explicit CycleSampler(double acquiredThreshold) : figures_(acquiredThreshold) {}
+    explicit CycleSampler(double acquiredThreshold)
+        : acquiredThreshold_(acquiredThreshold), figures_(acquiredThreshold) {}
 
     // Fills `sample` for the cycle just run; `time` is in seconds since the first cycle began.
     void sample(const State&, const ElementModel&, const ExchangeFilesLink&, const FaultInjector&, long cycle, double time,
@@ -27,6 +28,7 @@ public:
     void nextCycleUnanswered() { unanswered_ = true; }
 
 private:
+    double acquiredThreshold_;
     RunFigures figures_;
     bool unanswered_ = false;
     double prevPosO_ = 0, prevPosV_ = 0;

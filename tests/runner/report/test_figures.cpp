@@ -11,6 +11,8 @@
 
 using namespace tb::run;
 
+Q_DECLARE_METATYPE(CycleObservation)
+
 namespace {
 
 // A daylight cycle, sun clear, nothing moving: the tests change what they look at.
@@ -73,6 +75,35 @@ private slots:
             QVERIFY2(same(f.onSun(), row.onSun), where);
             QCOMPARE(f.acquired(), !std::isnan(row.acquiredAfter));
         }
+    }
+
+    // After acquisition, a cycle in which a controller cannot or should not be on the sun is
+    // not counted: the figures and the count of tracked cycles stay as the one cycle made them.
+    void untrackedCycles_data() {
+        QTest::addColumn<CycleObservation>("cycle");
+        auto with = [](auto change) {
+            auto o = dayCycle(2, 50);
+            change(o);
+            return o;
+        };
+        QTest::newRow("shaded") << with([](auto& o) { o.shaded = true; });
+        QTest::newRow("night") << with([](auto& o) { o.day = false; o.night = true; });
+        QTest::newRow("dusk") << with([](auto& o) { o.day = false; });
+        QTest::newRow("wind") << with([](auto& o) { o.wind = true; });
+        QTest::newRow("out of reach") << with([](auto& o) { o.outOfReach = true; });
+    }
+    void untrackedCycles() {
+        QFETCH(CycleObservation, cycle);
+        RunFigures f(10);
+        f.add(dayCycle(1, 4));
+        f.add(cycle);
+        QCOMPARE(f.trackedCycles(), 1L);
+        QCOMPARE(f.errorMedian(), 4.0);
+        QCOMPARE(f.errorMax(), 4.0);
+        QCOMPARE(f.onSun(), 1.0);
+        f.add(dayCycle(3, 50));
+        QCOMPARE(f.trackedCycles(), 2L);
+        QCOMPARE(f.onSun(), 0.5);
     }
 
     // Acquired while shaded: the time is known, the error figures are not until a clear cycle.
