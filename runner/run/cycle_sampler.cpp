@@ -69,6 +69,8 @@ void CycleSampler::sample(const State& s, const ElementModel& m, const ExchangeF
     o.unanswered = std::exchange(unanswered_, false);
     figures_.add(o);
     figures_.fill(out);
+    segments_.add(o);
+    out.segments = segments_.values();
     prevPosO_ = s.PosO;
     prevPosV_ = s.PosV;
 }

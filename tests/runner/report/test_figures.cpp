@@ -7,6 +7,7 @@
 #include <random>
 
 #include "runner/report/figures.h"
+#include "runner/report/segment_figures.h"
 #include "runner/scenario/scenario.h"
 
 using namespace tb::run;
@@ -104,6 +105,34 @@ private slots:
         f.add(dayCycle(3, 50));
         QCOMPARE(f.trackedCycles(), 2L);
         QCOMPARE(f.onSun(), 0.5);
+    }
+
+    // Each stretch counts from the cycle after its mark to the next mark: nothing before its mark
+    // is known, a later mark freezes it, and its mark set again begins it afresh. Its
+    // acquired-after is counted from its own first cycle.
+    void stretchesFromMarks() {
+        SegmentFigures f(10, {"a", "b"});
+        auto figure = [&](std::size_t mark, Var v) { return f.values()[mark * kFigureCount + std::size_t(figureIndex(v))]; };
+        f.add(dayCycle(1, 2));
+        QVERIFY(std::isnan(figure(0, Var::OnSun)));
+        QCOMPARE(figure(0, Var::TrackedCycles), 0.0);
+        f.markSet("a");
+        f.add(dayCycle(2, 30));
+        f.add(dayCycle(3, 4));
+        QCOMPARE(figure(0, Var::AcquiredAfter), 0.01);
+        QCOMPARE(figure(0, Var::TrackedCycles), 1.0);
+        f.markSet("b");
+        f.add(dayCycle(4, 50));
+        QCOMPARE(figure(0, Var::OnSun), 1.0);
+        QVERIFY(std::isnan(figure(1, Var::AcquiredAfter)));
+        f.markSet("unnamed");  // ends b without a stretch of its own
+        f.add(dayCycle(5, 1));
+        QVERIFY(std::isnan(figure(1, Var::AcquiredAfter)));
+        f.markSet("a");
+        QCOMPARE(figure(0, Var::TrackedCycles), 0.0);
+        f.add(dayCycle(6, 1));
+        QCOMPARE(figure(0, Var::AcquiredAfter), 0.0);
+        QCOMPARE(f.named(0).front(), (std::pair<std::string, double>{"acquired-after", 0.0}));
     }
 
     // Acquired while shaded: the time is known, the error figures are not until a clear cycle.
