@@ -36,6 +36,9 @@ constexpr std::array<ConsoleFigure, 4> kConsoleFigures{{
     {Var::ReversalsO, 0},
 }};
 
+// For a figure the line does not show of its own.
+constexpr int kDefaultDecimals = 2;
+
 // "12.3 s": to a tenth, as a reader compares run times.
 std::string secondsText(double seconds) {
     if (!std::isfinite(seconds) || std::fabs(seconds) >= 1e9) seconds = 0;
@@ -59,7 +62,20 @@ std::string summaryLine(const ScenarioResult& r, int nameWidth) {
             line += ' ';
             line += varName(f.figure);
             line += '=';
-            line += std::isnan(v) ? std::string("n/a") : numberText(v, f.decimals);
+            line += std::isnan(v) ? std::string(kUnknownFigureText) : numberText(v, f.decimals);
+        }
+    }
+    // The figures conditions read since a mark, with their decimals where the line has them.
+    for (const SegmentResult& segment : r.segments) {
+        for (const std::string& name : segment.inConditions) {
+            double v = std::nan("");
+            for (const auto& [figure, value] : segment.figures)
+                if (figure == name) v = value;
+            int decimals = kDefaultDecimals;
+            for (const auto& f : kConsoleFigures)
+                if (varName(f.figure) == name) decimals = f.decimals;
+            line += ' ' + segmentFigureName(name, segment.mark) + '=' +
+                    (std::isnan(v) ? std::string(kUnknownFigureText) : numberText(v, decimals));
         }
     }
     std::string why = failureText(r);

@@ -36,9 +36,9 @@ QString xmlSafe(const std::string& text) {
 
 QString seconds(double s) { return QString::fromStdString(numberText(std::isfinite(s) ? s : 0, 3)); }
 
-// A figure that is not known is "nan", which readers that parse numbers take as NaN.
+// A figure that is not known is written as on the console.
 QString figureValue(double v) {
-    return std::isnan(v) ? QStringLiteral("nan") : QString::fromStdString(numberText(v, kShortestRoundTrip));
+    return QString::fromStdString(std::isnan(v) ? std::string(kUnknownFigureText) : numberText(v, kShortestRoundTrip));
 }
 
 void writeTestCase(QXmlStreamWriter& xml, const ScenarioResult& r) {
@@ -50,7 +50,7 @@ void writeTestCase(QXmlStreamWriter& xml, const ScenarioResult& r) {
     // The faults the scenario injected, one text: "sensor 1 stuck 0; link frozen".
     std::string faults;
     for (const auto& f : r.faults) faults += (faults.empty() ? "" : "; ") + f;
-    if (!r.figures.empty() || !faults.empty()) {
+    if (!r.figures.empty() || !r.segments.empty() || !faults.empty()) {
         xml.writeStartElement("properties");
         const auto property = [&](const QString& name, const QString& value) {
             xml.writeStartElement("property");
@@ -64,6 +64,9 @@ void writeTestCase(QXmlStreamWriter& xml, const ScenarioResult& r) {
             xml.writeAttribute("value", figureValue(value));
             xml.writeEndElement();
         }
+        for (const SegmentResult& segment : r.segments)
+            for (const auto& [name, value] : segment.figures)
+                property(xmlSafe(segmentFigureName(name, segment.mark)), figureValue(value));
         if (!faults.empty()) property(QStringLiteral("faults"), xmlSafe(faults));
         // Which clock the run's times and figures count, and how long it ran on that clock.
         property(QStringLiteral("clock"), xmlSafe(r.clock));

@@ -39,6 +39,13 @@ struct ScenarioResult {
     double speedUp() const;
 };
 
+// How a figure that is not known is written on the console and in JUnit properties; result.json
+// writes null.
+inline constexpr std::string_view kUnknownFigureText = "n/a";
+
+// The name a figure over the stretch from a mark is reported by: "on-sun since acquired".
+std::string segmentFigureName(std::string_view figure, std::string_view mark);
+
 // Every verdict, in the enum's order.
 inline constexpr ScenarioResult::Verdict kAllVerdicts[] = {
     ScenarioResult::Verdict::Pass, ScenarioResult::Verdict::Fail, ScenarioResult::Verdict::ExpectedFailure,
