@@ -315,11 +315,11 @@ private:
             if (!v) fail(t, unknownName(t.text));
             o.isVar = true;
             o.var = *v;
-            if (std::find(c_.names_.begin(), c_.names_.end(), *v) == c_.names_.end())
-                c_.names_.push_back(*v);
             if (tokens_[pos_ + 1].kind == Tok::Since) {
                 next();
                 sinceMark(t, o);
+            } else if (std::find(c_.names_.begin(), c_.names_.end(), *v) == c_.names_.end()) {
+                c_.names_.push_back(*v);
             }
         } else if (t.kind == Tok::Since) {
             fail(t, "'since' follows a figure, e.g. on-sun since acquired");
@@ -386,14 +386,9 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-inline double valueOf(const Operand& o, const Sample& s, const std::vector<Condition::MarkedFigure>& marked) {
+inline double operandValue(const Operand& o, const Sample& s, const std::vector<Condition::MarkedFigure>& marked) {
     if (!o.isVar) return o.number;
-    if (o.marked < 0) return s[o.var];
-    const int segment = marked[static_cast<std::size_t>(o.marked)].segment;
-    if (segment < 0) return kNaN;
-    const auto at = static_cast<std::size_t>(segment) * kFigureCount +
-                    static_cast<std::size_t>(figureIndex(o.var));
-    return at < s.segments.size() ? s.segments[at] : kNaN;
+    return o.marked < 0 ? s[o.var] : Condition::valueOf(marked[static_cast<std::size_t>(o.marked)], s);
 }
 
 }  // namespace
@@ -413,13 +408,19 @@ void Condition::bindMarks(const std::vector<std::string>& marks, const std::stri
     }
 }
 
+double Condition::valueOf(const MarkedFigure& m, const Sample& s) {
+    if (m.segment < 0) return kNaN;
+    const auto at = static_cast<std::size_t>(m.segment) * kFigureCount + static_cast<std::size_t>(figureIndex(m.figure));
+    return at < s.segments.size() ? s.segments[at] : kNaN;
+}
+
 bool Condition::holds(const Sample& s) const { return tree_->eval(tree_->root, s, marked_); }
 
 bool Condition::Tree::eval(std::uint32_t index, const Sample& s, const std::vector<MarkedFigure>& marked) const {
     const Node& n = nodes[index];
     switch (n.kind) {
         case Kind::Compare: {
-            const double a = valueOf(n.lhs, s, marked), b = valueOf(n.rhs, s, marked);
+            const double a = operandValue(n.lhs, s, marked), b = operandValue(n.rhs, s, marked);
             switch (n.op) {
                 case Op::Less: return a < b;
                 case Op::LessEq: return a <= b;

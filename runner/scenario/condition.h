@@ -49,10 +49,13 @@ public:
         int segment = -1;
     };
     const std::vector<MarkedFigure>& markedFigures() const { return marked_; }
+    // Its value in this cycle: NaN before the mark is set, or when not bound.
+    static double valueOf(const MarkedFigure&, const Sample&);
 
     // The condition as written, for messages.
     const std::string& text() const { return text_; }
-    // The names it reads, each once, in the order they first appear.
+    // The names it reads of this cycle or of the whole run (not those since a mark), each once,
+    // in the order they first appear.
     const std::vector<Var>& names() const { return names_; }
 
 private:
