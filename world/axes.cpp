@@ -6,8 +6,6 @@
 namespace tb {
 namespace {
 
-constexpr double kBaseXStep = 0.3;
-constexpr double kArmHStep = 0.2;
 constexpr double kArmLowLimit = 350;
 
 void placeDotV(const State& s, ElementModel& m) {

@@ -36,6 +36,9 @@ constexpr std::array<ConsoleFigure, 4> kConsoleFigures{{
     {Var::ReversalsO, 0},
 }};
 
+// For a figure the line does not show of its own.
+constexpr int kDefaultDecimals = 2;
+
 // "12.3 s": to a tenth, as a reader compares run times.
 std::string tenths(double seconds) {
     if (!std::isfinite(seconds) || std::fabs(seconds) >= 1e9) seconds = 0;
@@ -47,12 +50,14 @@ std::string secondsText(double seconds) { return tenths(seconds) + " s"; }
 
 std::string secondsText(const Spread& s) { return tenths(s.min) + '/' + tenths(s.median) + '/' + tenths(s.max) + " s"; }
 
-std::string figureText(double v, int decimals) { return std::isnan(v) ? std::string("n/a") : numberText(v, decimals); }
+std::string figureText(double v, int decimals) {
+    return std::isnan(v) ? std::string(kUnknownFigureText) : numberText(v, decimals);
+}
 
 std::string figureText(const Spread& s, int decimals) {
-    if (std::isnan(s.median)) return "n/a";
+    if (std::isnan(s.median)) return std::string(kUnknownFigureText);
     std::string text = numberText(s.min, decimals) + '/' + numberText(s.median, decimals) + '/' + numberText(s.max, decimals);
-    if (s.unknown) text += " (n/a in " + std::to_string(s.unknown) + ')';
+    if (s.unknown) text += " (" + std::string(kUnknownFigureText) + " in " + std::to_string(s.unknown) + ')';
     return text;
 }
 
@@ -100,6 +105,18 @@ std::string summaryLine(const ScenarioResult& r, int nameWidth) {
     line += tag(r.verdict);
     line += "  " + timesText(r.wallSeconds, r.clock, r.simulatedSeconds);
     if (!r.figures.empty()) line += figuresText([&r](std::string_view name) { return r.figure(name); });
+    // The figures conditions read since a mark, with their decimals where the line has them.
+    for (const SegmentResult& segment : r.segments) {
+        for (const std::string& name : segment.inConditions) {
+            double v = std::nan("");
+            for (const auto& [figure, value] : segment.figures)
+                if (figure == name) v = value;
+            int decimals = kDefaultDecimals;
+            for (const auto& f : kConsoleFigures)
+                if (varName(f.figure) == name) decimals = f.decimals;
+            line += ' ' + segmentFigureName(name, segment.mark) + '=' + figureText(v, decimals);
+        }
+    }
     std::string why = failureText(r);
     switch (r.verdict) {
         case Verdict::Pass:

@@ -34,7 +34,8 @@ void RunFigures::add(const CycleObservation& o) {
         acquiredAfter_ = o.time;
     }
     // An error that could not be measured would break the quantiles' order; it is left out.
-    if (acquired_ && o.day && !o.night && !o.shaded && !std::isnan(o.error)) {
+    const bool tracked = o.day && !o.night && !o.shaded && !o.wind && !o.outOfReach;
+    if (acquired_ && tracked && !std::isnan(o.error)) {
         median_.add(o.error);
         p95_.add(o.error);
         errorMax_ = median_.count() == 1 ? o.error : std::max(errorMax_, o.error);
@@ -71,11 +72,18 @@ double RunFigures::onSun() const {
 }
 
 void RunFigures::fill(Sample& s) const {
+    const FigureValues v = values();
+    std::copy(v.begin(), v.end(), s.value.begin() + static_cast<int>(kFirstFigure));
+}
+
+FigureValues RunFigures::values() const {
+    Sample s;
     s[Var::AcquiredAfter] = acquiredAfter();
     s[Var::ErrorMedian] = errorMedian();
     s[Var::ErrorP95] = errorP95();
     s[Var::ErrorMax] = errorMax();
     s[Var::OnSun] = onSun();
+    s[Var::TrackedCycles] = static_cast<double>(trackedCycles());
     s[Var::StepsO] = static_cast<double>(stepsO());
     s[Var::StepsV] = static_cast<double>(stepsV());
     s[Var::ReversalsO] = static_cast<double>(reversalsO());
@@ -84,14 +92,18 @@ void RunFigures::fill(Sample& s) const {
     s[Var::Commands] = static_cast<double>(commands());
     s[Var::BadCommands] = static_cast<double>(badCommands());
     s[Var::Unanswered] = static_cast<double>(unanswered());
+    FigureValues v;
+    std::copy_n(s.value.begin() + static_cast<int>(kFirstFigure), kFigureCount, v.begin());
+    return v;
 }
 
-std::vector<std::pair<std::string, double>> RunFigures::named() const {
-    Sample s;
-    fill(s);
+std::vector<std::pair<std::string, double>> RunFigures::named() const { return namedFigures(values()); }
+
+std::vector<std::pair<std::string, double>> namedFigures(const FigureValues& values) {
     std::vector<std::pair<std::string, double>> figures;
-    for (int i = static_cast<int>(kFirstFigure); i <= static_cast<int>(kLastFigure); ++i)
-        figures.emplace_back(std::string(kVarNames[i]), s.value[i]);
+    for (int i = 0; i < kFigureCount; ++i)
+        figures.emplace_back(std::string(kVarNames[static_cast<std::size_t>(i + static_cast<int>(kFirstFigure))]),
+                             values[static_cast<std::size_t>(i)]);
     return figures;
 }
 

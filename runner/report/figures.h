@@ -2,6 +2,7 @@
 // The running figures of a run: how soon and how well the controller found and followed the
 // sun, how much its motors worked, and what came over the link. Fed once per cycle.
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,8 @@ struct CycleObservation {
     bool day = false;                       // Light == 255
     bool shaded = false;                    // the cloud covers the sun
     bool night = false;                     // the moon is shown
+    bool wind = false;                      // the wind input is on: a controller should stow
+    bool outOfReach = false;                // no place the head can reach is on the sun
     double posO = 0, posV = 0;              // after this cycle's steps
     double prevPosO = 0, prevPosV = 0;      // before them
     bool commandO[2] = {false, false};      // OUT toggles on: [0] toward home, [1] away (Chk(0), Chk(1))
@@ -29,8 +32,8 @@ struct CycleObservation {
     bool unanswered = false;                // in lockstep: began without the controller's answer
 };
 
-// The running figures are the variables from the first to the last of these.
-inline constexpr Var kFirstFigure = Var::AcquiredAfter, kLastFigure = Var::Unanswered;
+// The figures' values, in variable order from kFirstFigure.
+using FigureValues = std::array<double, kFigureCount>;
 
 class RunFigures {
 public:
@@ -40,16 +43,19 @@ public:
     void add(const CycleObservation& o);
     // Writes the figure variables, kFirstFigure to kLastFigure.
     void fill(Sample& s) const;
+    FigureValues values() const;
 
     bool acquired() const { return acquired_; }
 
     // NaN until the sun is acquired; the error figures also while no cycle since then was
-    // daylight with the sun clear of the cloud.
+    // tracked. A tracked cycle is one in which a controller can and should be on the sun:
+    // daylight, the sun clear of the cloud and within the head's reach, the wind off.
     double acquiredAfter() const;
     double errorMedian() const;
     double errorP95() const;
     double errorMax() const;
     double onSun() const;
+    long trackedCycles() const { return median_.count(); }
 
     long stepsO() const { return o_.steps; }
     long stepsV() const { return v_.steps; }
@@ -75,7 +81,7 @@ private:
     bool acquired_ = false;
     double acquiredAfter_ = 0;
 
-    // The error over daylight cycles with the sun clear, from acquisition on.
+    // The error over the tracked cycles from acquisition on.
     RunningQuantile median_{50};
     RunningQuantile p95_{95};
     double errorMax_ = 0;
@@ -87,5 +93,8 @@ private:
     long badCommands_ = 0;
     long unanswered_ = 0;
 };
+
+// Each figure with its variable's name, in variable order.
+std::vector<std::pair<std::string, double>> namedFigures(const FigureValues&);
 
 }  // namespace tb::run

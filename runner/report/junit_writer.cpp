@@ -37,9 +37,9 @@ QString xmlSafe(const std::string& text) {
 
 QString seconds(double s) { return QString::fromStdString(numberText(std::isfinite(s) ? s : 0, 3)); }
 
-// A figure that is not known is "nan", which readers that parse numbers take as NaN.
+// A figure that is not known is written as on the console.
 QString figureValue(double v) {
-    return std::isnan(v) ? QStringLiteral("nan") : QString::fromStdString(numberText(v, kShortestRoundTrip));
+    return QString::fromStdString(std::isnan(v) ? std::string(kUnknownFigureText) : numberText(v, kShortestRoundTrip));
 }
 
 void writeProperty(QXmlStreamWriter& xml, const QString& name, const QString& value) {
@@ -140,9 +140,12 @@ void writeTestCase(QXmlStreamWriter& xml, const ScenarioResult& r) {
     xml.writeAttribute("time", seconds(r.wallSeconds));
 
     const std::string faults = faultsText(r);
-    if (!r.figures.empty() || !faults.empty()) {
+    if (!r.figures.empty() || !r.segments.empty() || !faults.empty()) {
         xml.writeStartElement("properties");
         for (const auto& [name, value] : r.figures) writeProperty(xml, xmlSafe(name), figureValue(value));
+        for (const SegmentResult& segment : r.segments)
+            for (const auto& [name, value] : segment.figures)
+                writeProperty(xml, xmlSafe(segmentFigureName(name, segment.mark)), figureValue(value));
         if (!faults.empty()) writeProperty(xml, QStringLiteral("faults"), xmlSafe(faults));
         // Which clock the run's times and figures count, and how long it ran on that clock.
         writeProperty(xml, QStringLiteral("clock"), xmlSafe(r.clock));

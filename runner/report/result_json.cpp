@@ -27,15 +27,39 @@ std::optional<Verdict> verdictByName(std::string_view name) {
     return std::nullopt;
 }
 
-}  // namespace
-
-QJsonObject toJson(const ScenarioResult& r) {
+QJsonArray figuresJson(const std::vector<std::pair<std::string, double>>& list) {
     QJsonArray figures;
-    for (const auto& [name, value] : r.figures) {
+    for (const auto& [name, value] : list) {
         figures.append(QJsonObject{
             {"name", qs(name)},
             {"value", std::isfinite(value) ? QJsonValue(value) : QJsonValue(QJsonValue::Null)},
         });
+    }
+    return figures;
+}
+
+bool figuresFromJson(const QJsonArray& list, std::vector<std::pair<std::string, double>>& into, QString* error) {
+    for (const auto f : list) {
+        const auto figure = f.toObject();
+        const auto name = figure.value("name");
+        const auto value = figure.value("value");
+        if (!name.isString() || !(value.isDouble() || value.isNull()))
+            return fail(error, QStringLiteral("a figure is not a name with a number or null"));
+        into.emplace_back(name.toString().toStdString(),
+                          value.isNull() ? std::numeric_limits<double>::quiet_NaN() : value.toDouble());
+    }
+    return true;
+}
+
+}  // namespace
+
+QJsonObject toJson(const ScenarioResult& r) {
+    const QJsonArray figures = figuresJson(r.figures);
+    QJsonArray segments;
+    for (const SegmentResult& s : r.segments) {
+        QJsonArray read;
+        for (const auto& name : s.inConditions) read.append(qs(name));
+        segments.append(QJsonObject{{"mark", qs(s.mark)}, {"figures", figuresJson(s.figures)}, {"in-conditions", read}});
     }
     QJsonArray faults;
     for (const auto& f : r.faults) faults.append(qs(f));
@@ -49,6 +73,7 @@ QJsonObject toJson(const ScenarioResult& r) {
         {"simulated-seconds", r.simulatedSeconds},
         {"speed-up", std::isfinite(r.speedUp()) ? QJsonValue(r.speedUp()) : QJsonValue(QJsonValue::Null)},
         {"figures", figures},
+        {"segments", segments},
         {"failed-step", r.failedStep},
         {"failed-line", r.failedLine},
         {"message", qs(r.message)},
@@ -95,23 +120,26 @@ std::optional<ScenarioResult> fromJson(const QJsonObject& json, QString* error) 
         *into = v.toDouble();
     }
 
-    for (const char* key : {"figures", "faults"}) {
+    for (const char* key : {"figures", "faults", "segments"}) {
         const auto list = json.value(QLatin1String(key));
         if (!list.isUndefined() && !list.isArray()) {
             fail(error, QStringLiteral("\"%1\" is not a list").arg(QLatin1String(key)));
             return std::nullopt;
         }
     }
-    for (const auto f : json.value("figures").toArray()) {
-        const auto figure = f.toObject();
-        const auto name = figure.value("name");
-        const auto value = figure.value("value");
-        if (!name.isString() || !(value.isDouble() || value.isNull())) {
-            fail(error, QStringLiteral("a figure is not a name with a number or null"));
+    if (!figuresFromJson(json.value("figures").toArray(), r.figures, error)) return std::nullopt;
+    for (const auto s : json.value("segments").toArray()) {
+        const auto segment = s.toObject();
+        SegmentResult into;
+        if (!segment.value("mark").isString() || !segment.value("figures").isArray() ||
+            !segment.value("in-conditions").isArray()) {
+            fail(error, QStringLiteral("a segment is not a mark with its figures"));
             return std::nullopt;
         }
-        r.figures.emplace_back(name.toString().toStdString(),
-                               value.isNull() ? std::numeric_limits<double>::quiet_NaN() : value.toDouble());
+        into.mark = segment.value("mark").toString().toStdString();
+        if (!figuresFromJson(segment.value("figures").toArray(), into.figures, error)) return std::nullopt;
+        for (const auto name : segment.value("in-conditions").toArray()) into.inConditions.push_back(name.toString().toStdString());
+        r.segments.push_back(std::move(into));
     }
     for (const auto f : json.value("faults").toArray()) {
         if (!f.isString()) {

@@ -14,6 +14,10 @@ double ScenarioResult::figure(std::string_view figureName) const {
     return std::numeric_limits<double>::quiet_NaN();
 }
 
+std::string segmentFigureName(std::string_view figure, std::string_view mark) {
+    return std::string(figure) + " since " + std::string(mark);
+}
+
 std::string_view verdictName(ScenarioResult::Verdict v) {
     using Verdict = ScenarioResult::Verdict;
     switch (v) {

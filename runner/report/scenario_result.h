@@ -9,6 +9,13 @@
 
 namespace tb::run {
 
+// The figures over the stretch of a run that begins at a mark.
+struct SegmentResult {
+    std::string mark;
+    std::vector<std::pair<std::string, double>> figures;  // as a result's own
+    std::vector<std::string> inConditions;  // the figures that conditions read since the mark
+};
+
 struct ScenarioResult {
     enum class Verdict { Pass, Fail, ExpectedFailure, UnexpectedPass, Error };
 
@@ -18,6 +25,7 @@ struct ScenarioResult {
     std::string clock = "real";   // what the run's time counted: "real" or "lockstep"
     double simulatedSeconds = 0;  // the run's own time when its last cycle began
     std::vector<std::pair<std::string, double>> figures;  // figure name -> value (NaN: not known)
+    std::vector<SegmentResult> segments;  // one for each mark its steps set
     int failedStep = -1;   // 0-based index in the steps; -1: no step failed
     int failedLine = 0;    // the step's line in the file; 0: none
     std::string message;   // why it failed
@@ -30,6 +38,13 @@ struct ScenarioResult {
     // before any wall time passed).
     double speedUp() const;
 };
+
+// How a figure that is not known is written on the console and in JUnit properties; result.json
+// writes null.
+inline constexpr std::string_view kUnknownFigureText = "n/a";
+
+// The name a figure over the stretch from a mark is reported by: "on-sun since acquired".
+std::string segmentFigureName(std::string_view figure, std::string_view mark);
 
 // Every verdict, in the enum's order.
 inline constexpr ScenarioResult::Verdict kAllVerdicts[] = {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/bench_app.h"
 #include "runner/faults/fault_injector.h"
@@ -25,7 +26,10 @@ public:
     void setWind(bool on) override;
     void setSpeed(int milliseconds) override;
     std::string screenshot(const ScreenshotStep&) override;
-    void mark(const std::string& label) override { marks_ += marks_.empty() ? label : "; " + label; }
+    void mark(const std::string& label) override {
+        marks_ += marks_.empty() ? label : "; " + label;
+        markLabels_.push_back(label);
+    }
     void restart(RestartTarget t) override { restart_ = t; }
     void applyFault(const Fault& f) override { faults_.apply(f); }
     void clearFault(FaultTarget t) override { faults_.clear(t); }
@@ -36,12 +40,15 @@ public:
 
     // The marks set since the last call, joined.
     std::string takeMarks() { return std::exchange(marks_, {}); }
+    // The same, each on its own, in the order they were set.
+    std::vector<std::string> takeMarkLabels() { return std::exchange(markLabels_, {}); }
 
 private:
     const std::unique_ptr<BenchApp>& bench_;
     QString outputDir_;
     FaultInjector& faults_;
     std::string marks_;
+    std::vector<std::string> markLabels_;
     std::optional<RestartTarget> restart_;
 };
 

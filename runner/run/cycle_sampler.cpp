@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "runner/run/head_reach.h"
 #include "world/world.h"
 
 namespace tb::run {
@@ -53,6 +54,8 @@ void CycleSampler::sample(const State& s, const ElementModel& m, const ExchangeF
     o.day = s.Light == 255;
     o.shaded = shaded;
     o.night = night;
+    o.wind = m[Ck(2)].value != 0;
+    o.outOfReach = !sunWithinReach(s, acquiredThreshold_);
     o.posO = s.PosO;
     o.posV = s.PosV;
     o.prevPosO = prevPosO_;  // the prologue leaves both axes at home
@@ -66,6 +69,8 @@ void CycleSampler::sample(const State& s, const ElementModel& m, const ExchangeF
     o.unanswered = std::exchange(unanswered_, false);
     figures_.add(o);
     figures_.fill(out);
+    segments_.add(o);
+    out.segments = segments_.values();
     prevPosO_ = s.PosO;
     prevPosV_ = s.PosV;
 }

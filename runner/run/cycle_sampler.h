@@ -7,6 +7,7 @@
 #include "runner/faults/fault_injector.h"
 #include "runner/plot/plot_data.h"
 #include "runner/report/figures.h"
+#include "runner/report/segment_figures.h"
 #include "runner/scenario/variables.h"
 #include "ui/element_model.h"
 
@@ -14,20 +15,27 @@ namespace tb::run {
 
 class CycleSampler {
 public:
-    explicit CycleSampler(double acquiredThreshold) : figures_(acquiredThreshold) {}
+    // `marks`: those the scenario's steps set, each the start of a stretch with figures of its own.
+    explicit CycleSampler(double acquiredThreshold, std::vector<std::string> marks = {})
+        : acquiredThreshold_(acquiredThreshold), figures_(acquiredThreshold), segments_(acquiredThreshold, std::move(marks)) {}
 
     // Fills `sample` for the cycle just run; `time` is in seconds since the first cycle began.
     void sample(const State&, const ElementModel&, const ExchangeFilesLink&, const FaultInjector&, long cycle, double time,
                 Sample& sample);
 
     const RunFigures& figures() const { return figures_; }
+    const SegmentFigures& segments() const { return segments_; }
+    // A step set the mark after the cycle just sampled.
+    void markSet(std::string_view mark) { segments_.markSet(mark); }
     // A bench started afresh begins at home: its first steps start from there.
     void benchRestarted() { prevPosO_ = prevPosV_ = 0; }
     // In lockstep: the next cycle begins without the controller's answer.
     void nextCycleUnanswered() { unanswered_ = true; }
 
 private:
+    double acquiredThreshold_;
     RunFigures figures_;
+    SegmentFigures segments_;
     bool unanswered_ = false;
     double prevPosO_ = 0, prevPosV_ = 0;
     long stalledCyclesO_ = 0, stalledCyclesV_ = 0;

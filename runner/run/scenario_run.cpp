@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -59,7 +60,7 @@ public:
           faults_(link_),
           actions_(bench_, settings.outputDir, faults_),
           steps_(scenario.steps, actions_),
-          sampler_(scenario.acquired),
+          sampler_(scenario.acquired, scenario.segmentMarks),
           trace_(out_.filePath("trace.csv")),
           plot_(scenario.acquired) {
         if (scenario.clock == RunClock::Lockstep) lockstep_.emplace(exchangeDir, scenario.answerTimeout);
@@ -156,6 +157,7 @@ private:
         sampler_.sample(form.state(), bench_->model(), link_, faults_, cycle_, time, sample_);
         const StepRunner::Outcome outcome = steps_.afterCycle(sample_);
         const std::string marks = actions_.takeMarks();
+        for (const std::string& label : actions_.takeMarkLabels()) sampler_.markSet(label);
         const std::string_view rowFaults[] = {rowFaultsText_};
         trace_.writeRow(sample_, rowFaults, marks);
         if (!marks.empty()) plot_.addMark(time, marks);
@@ -227,6 +229,19 @@ private:
             failure_ = "the plot could not be written: " + plotError.toStdString();
     }
 
+    // The figures the scenario's conditions take since the mark, each once.
+    std::vector<std::string> readSince(const std::string& mark) const {
+        std::vector<std::string> names;
+        for (const Step& st : scenario_.steps) {
+            if (!st.condition) continue;
+            for (const auto& m : st.condition->markedFigures()) {
+                const std::string name(varName(m.figure));
+                if (m.mark == mark && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+            }
+        }
+        return names;
+    }
+
     // Another failure beside any already there.
     void addFailure(const std::string& why) { failure_ += (failure_.empty() ? "" : "; ") + why; }
 
@@ -243,6 +258,9 @@ private:
             r.failedLine = scenario_.steps[static_cast<std::size_t>(j.failedStep)].pos.line;
         }
         r.figures = sampler_.figures().named();
+        const SegmentFigures& segments = sampler_.segments();
+        for (std::size_t i = 0; i < segments.marks().size(); ++i)
+            r.segments.push_back({segments.marks()[i], segments.named(i), readSince(segments.marks()[i])});
         r.clock = std::string(clockName(scenario_.clock));
         r.simulatedSeconds = lastTime_;
         r.faults = faults_.applied();

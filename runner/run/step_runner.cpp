@@ -2,20 +2,24 @@
 
 #include <cmath>
 
+#include "runner/scenario/text.h"
+
 namespace tb::run {
 
 namespace {
 
 std::string valuesOf(const Condition& c, const Sample& s) {
     std::string text;
-    for (Var v : c.names()) {
+    const auto add = [&](const std::string& name, double x) {
         if (!text.empty()) text += ", ";
-        const double x = s[v];
         char number[32];
         if (std::isnan(x)) std::snprintf(number, sizeof number, "unknown");
         else std::snprintf(number, sizeof number, "%.6g", x);
-        text += std::string(varName(v)) + "=" + number;
-    }
+        text += name + "=" + number;
+    };
+    for (Var v : c.names()) add(std::string(varName(v)), s[v]);
+    for (const auto& m : c.markedFigures())
+        add(std::string(varName(m.figure)) + " since " + inQuotes(m.mark), Condition::valueOf(m, s));
     return text.empty() ? text : " (" + text + ")";
 }
 

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -22,6 +23,7 @@ struct Operand {
     bool isVar = false;
     Var var = Var::Cycle;
     double number = 0;
+    int marked = -1;  // a figure since a mark: its index among the condition's marked figures
 };
 
 // One node of the tree; And/Or own the range [first, first + count) of the tree's children.
@@ -33,7 +35,7 @@ struct Node {
     std::uint32_t first = 0, count = 0;  // children (And, Or) or the one child (Not: first)
 };
 
-enum class Tok { Number, Name, And, Or, Not, Cmp, Open, Close, End };
+enum class Tok { Number, Name, Quoted, And, Or, Not, Since, Cmp, Open, Close, End };
 
 struct Token {
     Tok kind = Tok::End;
@@ -97,7 +99,7 @@ struct Condition::Tree {
     std::vector<std::uint32_t> children;
     std::uint32_t root = 0;
 
-    bool eval(std::uint32_t node, const Sample& s) const;
+    bool eval(std::uint32_t node, const Sample& s, const std::vector<Condition::MarkedFigure>& marked) const;
 };
 
 // Recursive descent over the tokens of one condition; builds the Condition's tree.
@@ -171,6 +173,14 @@ private:
             std::size_t j = i + 1;
             if (c == '(' || c == ')') {
                 t.kind = c == '(' ? Tok::Open : Tok::Close;
+            } else if (c == '\'' || c == '"') {
+                const std::size_t close = text_.find(c, j);
+                if (close == std::string_view::npos) failAt(i, "missing the closing " + std::string(1, c));
+                t.kind = Tok::Quoted;
+                t.text = text_.substr(i, close + 1 - i);
+                tokens_.push_back(t);
+                i = close + 1;
+                continue;
             } else if (isOperatorChar(c)) {
                 while (j < n && isOperatorChar(text_[j])) ++j;
                 const auto op = comparison(text_.substr(i, j - i));
@@ -201,7 +211,7 @@ private:
                 while (j < n && isNameChar(text_[j])) ++j;
                 const std::string_view w = text_.substr(i, j - i);
                 t.kind = w == "and" ? Tok::And : w == "or" ? Tok::Or : w == "not" ? Tok::Not
-                                                                      : Tok::Name;
+                       : w == "since" ? Tok::Since : Tok::Name;
             } else {
                 failAt(i, unexpected(text_.substr(i)));
             }
@@ -278,7 +288,7 @@ private:
                 node.flag = lhs.var;
                 return add(node);
             }
-            const Token& alone = tokens_[pos_ - 1];
+            const Token& alone = t;
             if (opTok.kind == Tok::Number || opTok.kind == Tok::Name)
                 fail(opTok, "missing operator before " + inQuotes(opTok.text));
             if (lhs.isVar)
@@ -305,8 +315,14 @@ private:
             if (!v) fail(t, unknownName(t.text));
             o.isVar = true;
             o.var = *v;
-            if (std::find(c_.names_.begin(), c_.names_.end(), *v) == c_.names_.end())
+            if (tokens_[pos_ + 1].kind == Tok::Since) {
+                next();
+                sinceMark(t, o);
+            } else if (std::find(c_.names_.begin(), c_.names_.end(), *v) == c_.names_.end()) {
                 c_.names_.push_back(*v);
+            }
+        } else if (t.kind == Tok::Since) {
+            fail(t, "'since' follows a figure, e.g. on-sun since acquired");
         } else if (t.kind == Tok::End) {
             fail(t, missing);
         } else {
@@ -314,6 +330,22 @@ private:
         }
         next();
         return o;
+    }
+
+    // After "<figure> since": the mark, a name or quoted text.
+    void sinceMark(const Token& figure, Operand& o) {
+        if (!isFigure(o.var))
+            fail(figure, inQuotes(figure.text) + " is not a figure; only figures can be taken since a mark");
+        const Token& m = tokens_[pos_ + 1];
+        std::string_view mark = m.text;
+        if (m.kind == Tok::Quoted) mark = mark.substr(1, mark.size() - 2);
+        else if (m.kind != Tok::Name) fail(m, "missing the mark after 'since'");
+        if (mark.empty()) fail(m, "the mark after 'since' is empty");
+        next();
+        SourcePos p = where_;
+        if (p.known()) p.column += static_cast<int>(m.offset);
+        o.marked = static_cast<int>(c_.marked_.size());
+        c_.marked_.push_back({std::string(mark), o.var, p, -1});
     }
 
     static std::string unknownName(std::string_view name) {
@@ -352,19 +384,43 @@ Condition Condition::parse(std::string_view text, SourcePos where, const std::st
 
 namespace {
 
-inline double valueOf(const Operand& o, const Sample& s) {
-    return o.isVar ? s[o.var] : o.number;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+inline double operandValue(const Operand& o, const Sample& s, const std::vector<Condition::MarkedFigure>& marked) {
+    if (!o.isVar) return o.number;
+    return o.marked < 0 ? s[o.var] : Condition::valueOf(marked[static_cast<std::size_t>(o.marked)], s);
 }
 
 }  // namespace
 
-bool Condition::holds(const Sample& s) const { return tree_->eval(tree_->root, s); }
+void Condition::bindMarks(const std::vector<std::string>& marks, const std::string& file) {
+    for (MarkedFigure& m : marked_) {
+        const auto at = std::find(marks.begin(), marks.end(), m.mark);
+        if (at == marks.end()) {
+            std::string message = "condition " + inQuotes(text_) + ": no step sets the mark " + inQuotes(m.mark);
+            if (!marks.empty()) {
+                message += "; the marks are";
+                for (std::size_t i = 0; i < marks.size(); ++i) message += (i ? ", " : " ") + inQuotes(marks[i]);
+            }
+            throw ScenarioError(file, m.pos, message);
+        }
+        m.segment = static_cast<int>(at - marks.begin());
+    }
+}
 
-bool Condition::Tree::eval(std::uint32_t index, const Sample& s) const {
+double Condition::valueOf(const MarkedFigure& m, const Sample& s) {
+    if (m.segment < 0) return kNaN;
+    const auto at = static_cast<std::size_t>(m.segment) * kFigureCount + static_cast<std::size_t>(figureIndex(m.figure));
+    return at < s.segments.size() ? s.segments[at] : kNaN;
+}
+
+bool Condition::holds(const Sample& s) const { return tree_->eval(tree_->root, s, marked_); }
+
+bool Condition::Tree::eval(std::uint32_t index, const Sample& s, const std::vector<MarkedFigure>& marked) const {
     const Node& n = nodes[index];
     switch (n.kind) {
         case Kind::Compare: {
-            const double a = valueOf(n.lhs, s), b = valueOf(n.rhs, s);
+            const double a = operandValue(n.lhs, s, marked), b = operandValue(n.rhs, s, marked);
             switch (n.op) {
                 case Op::Less: return a < b;
                 case Op::LessEq: return a <= b;
@@ -376,14 +432,14 @@ bool Condition::Tree::eval(std::uint32_t index, const Sample& s) const {
             return false;
         }
         case Kind::Flag: return s[n.flag] != 0;
-        case Kind::Not: return !eval(n.first, s);
+        case Kind::Not: return !eval(n.first, s, marked);
         case Kind::And:
             for (std::uint32_t i = 0; i < n.count; ++i)
-                if (!eval(children[n.first + i], s)) return false;
+                if (!eval(children[n.first + i], s, marked)) return false;
             return true;
         case Kind::Or:
             for (std::uint32_t i = 0; i < n.count; ++i)
-                if (eval(children[n.first + i], s)) return true;
+                if (eval(children[n.first + i], s, marked)) return true;
             return false;
     }
     return false;

@@ -112,6 +112,9 @@ struct Scenario {
     double acquired = kDefaultAcquired;  // px: the error below which the sun counts as acquired
     bool expectFailure = false;
     std::vector<Step> steps;
+    // The marks its steps set, each once, in the order they are first set: the stretches of
+    // the run that figures are counted over as well as the whole.
+    std::vector<std::string> segmentMarks;
 
     // The directory relative paths of the file are resolved against.
     std::filesystem::path dir() const { return baseDirectoryOf(file); }

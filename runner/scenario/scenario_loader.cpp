@@ -2,6 +2,7 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
 #include <climits>
 #include <iterator>
 #include <string>
@@ -90,6 +91,7 @@ public:
         });
         if (!haveName) values_.fail(root, "the scenario has no 'name'");
         if (!haveSteps) values_.fail(root, "the scenario has no 'steps' (write 'steps: []' for none)");
+        bindMarks();
         if (options_.controller) scenario_.controller = options_.controller;
         if (options_.clock) scenario_.clock = *options_.clock;
         if (options_.answerTimeout) scenario_.answerTimeout = *options_.answerTimeout;
@@ -98,6 +100,17 @@ public:
     }
 
 private:
+    // Every figure taken since a mark names a mark that a step sets.
+    void bindMarks() {
+        for (const Step& st : scenario_.steps)
+            if (st.kind == StepKind::Mark &&
+                std::find(scenario_.segmentMarks.begin(), scenario_.segmentMarks.end(), st.mark) ==
+                    scenario_.segmentMarks.end())
+                scenario_.segmentMarks.push_back(st.mark);
+        for (Step& st : scenario_.steps)
+            if (st.condition) st.condition->bindMarks(scenario_.segmentMarks, values_.file());
+    }
+
     void controller(const YAML::Node& v, const YAML::Node& key) {
         const std::string s = values_.text(v, "controller", key);
         scenario_.controllerPos = values_.pos(v, key);

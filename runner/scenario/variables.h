@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace tb::run {
@@ -17,7 +18,7 @@ enum class Var : std::uint8_t {
     // The world.
     PosO, PosV, HeadX, HeadY, SunX, SunY, Light, Shaded, Night, Error,
     // Running figures of the whole run so far.
-    AcquiredAfter, ErrorMedian, ErrorP95, ErrorMax, OnSun,
+    AcquiredAfter, ErrorMedian, ErrorP95, ErrorMax, OnSun, TrackedCycles,
     StepsO, StepsV, ReversalsO, ReversalsV, EndStopCycles, Commands, BadCommands,
     // In lockstep, the cycles that went ahead without the controller's answer (none on the wall
     // clock).
@@ -34,11 +35,19 @@ inline constexpr std::array<std::string_view, kVarCount> kVarNames{
     "cycle", "time",
     "port", "cdas1", "cdas2", "cdas3", "cdas4", "out", "out0", "out1", "out2", "out3", "home-o", "home-v", "wind",
     "pos-o", "pos-v", "head-x", "head-y", "sun-x", "sun-y", "light", "shaded", "night", "error",
-    "acquired-after", "error-median", "error-p95", "error-max", "on-sun",
+    "acquired-after", "error-median", "error-p95", "error-max", "on-sun", "tracked-cycles",
     "steps-o", "steps-v", "reversals-o", "reversals-v", "end-stop-cycles", "commands", "bad-commands",
     "unanswered",
     "fault-active", "true-cdas1", "true-cdas2", "true-cdas3", "true-cdas4", "stalled-cycles-o", "stalled-cycles-v",
 };
+
+// The running figures are the variables from the first to the last of these.
+inline constexpr Var kFirstFigure = Var::AcquiredAfter, kLastFigure = Var::Unanswered;
+inline constexpr int kFigureCount = static_cast<int>(kLastFigure) - static_cast<int>(kFirstFigure) + 1;
+
+constexpr bool isFigure(Var v) { return v >= kFirstFigure && v <= kLastFigure; }
+// The figure's place among the figures, 0 for the first.
+constexpr int figureIndex(Var v) { return static_cast<int>(v) - static_cast<int>(kFirstFigure); }
 
 constexpr std::string_view varName(Var v) { return kVarNames[static_cast<int>(v)]; }
 
@@ -63,6 +72,9 @@ constexpr bool isFlag(Var v) {
 // every comparison with it is false except "!=".
 struct Sample {
     std::array<double, kVarCount> value{};
+    // The figures over the stretches of the run that begin at a mark: kFigureCount values for
+    // each of the scenario's marks, in the order of its segmentMarks; empty when it has none.
+    std::span<const double> segments;
     double operator[](Var v) const { return value[static_cast<int>(v)]; }
     double& operator[](Var v) { return value[static_cast<int>(v)]; }
 };

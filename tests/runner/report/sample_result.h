@@ -20,6 +20,8 @@ inline ScenarioResult sample() {
     r.message = "condition 'error < 10' not met within 90s";
     r.outputDir = "/tmp/out/morning acquisition";
     r.faults = {"stuck-o"};
+    r.segments = {{"acquired", {{"on-sun", 0.5}, {"error-p95", std::nan("")}}, {}},
+                  {"link back", {{"on-sun", 1}}, {"on-sun"}}};
     return r;
 }
 

@@ -20,7 +20,8 @@ private slots:
         QTest::addColumn<ScenarioResult::Verdict>("verdict");
         QTest::addColumn<int>("failedStep");
         QTest::addColumn<QString>("line");
-        const QString figures = "acquired-after=4.3 error-median=2.13 on-sun=0.973 reversals-o=12";
+        // Then the figures the conditions read since a mark.
+        const QString figures = "acquired-after=4.3 error-median=2.13 on-sun=0.973 reversals-o=12 on-sun since link back=1";
         QTest::newRow("pass") << Verdict::Pass << -1 << "morning acquisition  PASS  12.3 s real  " + figures;
         QTest::newRow("fail") << Verdict::Fail << 2
                               << "morning acquisition  FAIL  12.3 s real  " + figures +
@@ -51,13 +52,15 @@ private slots:
         r.failedStep = -1;
         r.message.clear();
         r.figures = {{"acquired-after", std::nan("")}};
+        r.segments = {{"acquired", {{"error-p95", std::nan("")}}, {"error-p95"}}};
         r.wallSeconds = 3;
         QCOMPARE(QString::fromStdString(summaryLine(r, 24)),
                  QString("morning acquisition       XPASS  3.0 s real  acquired-after=n/a error-median=n/a on-sun=n/a "
-                         "reversals-o=n/a  unexpected pass: marked as expected to fail, but passed"));
+                         "reversals-o=n/a error-p95 since acquired=n/a  unexpected pass: marked as expected to fail, but passed"));
         // No figures (the run never started): none are shown.
         r.verdict = Verdict::Error;
         r.figures.clear();
+        r.segments.clear();
         r.message = "bench did not start";
         QCOMPARE(QString::fromStdString(summaryLine(r)), QString("morning acquisition  ERROR  3.0 s real  bench did not start"));
         // A run in lockstep says how long it ran on its own clock.
@@ -87,7 +90,7 @@ private slots:
                          "run 2 FAIL"));
         QCOMPARE(QString::fromStdString(runLine(runs[0], 1, 3)),
                  QString("morning acquisition run 1/3  PASS  12.3 s lockstep (60.0 s simulated)  "
-                         "acquired-after=4.3 error-median=2 on-sun=0.97 reversals-o=n/a"));
+                         "acquired-after=4.3 error-median=2 on-sun=0.97 reversals-o=n/a on-sun since link back=1"));
 
         // The totals count scenarios, and the runs when there were more.
         const std::vector<RepeatSummary> scenarios{RepeatSummary(runs), RepeatSummary({runs[0]})};

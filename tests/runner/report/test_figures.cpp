@@ -7,9 +7,12 @@
 #include <random>
 
 #include "runner/report/figures.h"
+#include "runner/report/segment_figures.h"
 #include "runner/scenario/scenario.h"
 
 using namespace tb::run;
+
+Q_DECLARE_METATYPE(CycleObservation)
 
 namespace {
 
@@ -73,6 +76,63 @@ private slots:
             QVERIFY2(same(f.onSun(), row.onSun), where);
             QCOMPARE(f.acquired(), !std::isnan(row.acquiredAfter));
         }
+    }
+
+    // After acquisition, a cycle in which a controller cannot or should not be on the sun is
+    // not counted: the figures and the count of tracked cycles stay as the one cycle made them.
+    void untrackedCycles_data() {
+        QTest::addColumn<CycleObservation>("cycle");
+        auto with = [](auto change) {
+            auto o = dayCycle(2, 50);
+            change(o);
+            return o;
+        };
+        QTest::newRow("shaded") << with([](auto& o) { o.shaded = true; });
+        QTest::newRow("night") << with([](auto& o) { o.day = false; o.night = true; });
+        QTest::newRow("dusk") << with([](auto& o) { o.day = false; });
+        QTest::newRow("wind") << with([](auto& o) { o.wind = true; });
+        QTest::newRow("out of reach") << with([](auto& o) { o.outOfReach = true; });
+    }
+    void untrackedCycles() {
+        QFETCH(CycleObservation, cycle);
+        RunFigures f(10);
+        f.add(dayCycle(1, 4));
+        f.add(cycle);
+        QCOMPARE(f.trackedCycles(), 1L);
+        QCOMPARE(f.errorMedian(), 4.0);
+        QCOMPARE(f.errorMax(), 4.0);
+        QCOMPARE(f.onSun(), 1.0);
+        f.add(dayCycle(3, 50));
+        QCOMPARE(f.trackedCycles(), 2L);
+        QCOMPARE(f.onSun(), 0.5);
+    }
+
+    // Each stretch counts from the cycle after its mark to the next mark: nothing before its mark
+    // is known, a later mark freezes it, and its mark set again begins it afresh. Its
+    // acquired-after is counted from its own first cycle.
+    void stretchesFromMarks() {
+        SegmentFigures f(10, {"a", "b"});
+        auto figure = [&](std::size_t mark, Var v) { return f.values()[mark * kFigureCount + std::size_t(figureIndex(v))]; };
+        f.add(dayCycle(1, 2));
+        QVERIFY(std::isnan(figure(0, Var::OnSun)));
+        QCOMPARE(figure(0, Var::TrackedCycles), 0.0);
+        f.markSet("a");
+        f.add(dayCycle(2, 30));
+        f.add(dayCycle(3, 4));
+        QCOMPARE(figure(0, Var::AcquiredAfter), 0.01);
+        QCOMPARE(figure(0, Var::TrackedCycles), 1.0);
+        f.markSet("b");
+        f.add(dayCycle(4, 50));
+        QCOMPARE(figure(0, Var::OnSun), 1.0);
+        QVERIFY(std::isnan(figure(1, Var::AcquiredAfter)));
+        f.markSet("unnamed");  // ends b without a stretch of its own
+        f.add(dayCycle(5, 1));
+        QVERIFY(std::isnan(figure(1, Var::AcquiredAfter)));
+        f.markSet("a");
+        QCOMPARE(figure(0, Var::TrackedCycles), 0.0);
+        f.add(dayCycle(6, 1));
+        QCOMPARE(figure(0, Var::AcquiredAfter), 0.0);
+        QCOMPARE(f.named(0).front(), (std::pair<std::string, double>{"acquired-after", 0.0}));
     }
 
     // Acquired while shaded: the time is known, the error figures are not until a clear cycle.

@@ -146,13 +146,27 @@ private slots:
             first.emplace_back(props[i]->attributes.at("name"), props[i]->attributes.at("value"));
         }
         const std::vector<std::pair<QString, QString>> expected{
-            {"acquired-after", "4.5"}, {"error-median", "2.5"}, {"error-p95", "nan"}, {"reversals-o", "12"}};
+            {"acquired-after", "4.5"}, {"error-median", "2.5"}, {"error-p95", "n/a"}, {"reversals-o", "12"}};
         QCOMPARE(first, expected);
         QCOMPARE(props[4]->attributes.at("name"), QString("clock"));
         QCOMPARE(props[4]->attributes.at("value"), QString("real"));
         QCOMPARE(props[5]->attributes.at("name"), QString("simulated-seconds"));
         // The scenario that ran into an error has no figures and no properties element.
         QCOMPARE(parsed_.named("properties").size(), std::size_t(4));
+    }
+
+    // Every figure over the stretch from each mark follows the run's own, named with its mark.
+    void segmentProperties() {
+        auto r = result("wind", Verdict::Pass);
+        r.figures.clear();
+        r.segments = {{"calm", {{"on-sun", 0.75}, {"error-p95", std::nan("")}}, {}}};
+        const auto parsed = parse(junitXml({r}));
+        const auto props = parsed.named("property");
+        QVERIFY(props.size() >= 2);
+        QCOMPARE(props[0]->attributes.at("name"), QString("on-sun since calm"));
+        QCOMPARE(props[0]->attributes.at("value"), QString("0.75"));
+        QCOMPARE(props[1]->attributes.at("name"), QString("error-p95 since calm"));
+        QCOMPARE(props[1]->attributes.at("value"), QString("n/a"));
     }
 
     void failures() {
@@ -233,7 +247,7 @@ private slots:
         QCOMPARE(properties["reversals-o.min"], QString("10"));
         QCOMPARE(properties["reversals-o.median"], QString("12"));
         QCOMPARE(properties["reversals-o.max"], QString("15"));
-        QCOMPARE(properties["error-p95.median"], QString("nan"));
+        QCOMPARE(properties["error-p95.median"], QString("n/a"));
         QCOMPARE(properties["error-p95.unknown"], QString("3"));
         QVERIFY(!properties.count("acquired-after.unknown"));
         QVERIFY(!properties.count("reversals-o"));

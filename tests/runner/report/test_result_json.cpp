@@ -33,6 +33,17 @@ void compareResults(const ScenarioResult& a, const ScenarioResult& b) {
     QCOMPARE(a.message, b.message);
     QCOMPARE(a.outputDir, b.outputDir);
     QCOMPARE(a.faults, b.faults);
+    QCOMPARE(a.segments.size(), b.segments.size());
+    for (std::size_t i = 0; i < a.segments.size(); ++i) {
+        QCOMPARE(a.segments[i].mark, b.segments[i].mark);
+        QCOMPARE(a.segments[i].inConditions, b.segments[i].inConditions);
+        QCOMPARE(a.segments[i].figures.size(), b.segments[i].figures.size());
+        for (std::size_t j = 0; j < a.segments[i].figures.size(); ++j) {
+            const double x = a.segments[i].figures[j].second, y = b.segments[i].figures[j].second;
+            QCOMPARE(a.segments[i].figures[j].first, b.segments[i].figures[j].first);
+            QVERIFY((std::isnan(x) && std::isnan(y)) || x == y);
+        }
+    }
 }
 
 }  // namespace

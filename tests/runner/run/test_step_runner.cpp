@@ -133,6 +133,14 @@ private slots:
                  qPrintable(message));
     }
 
+    // A figure since a mark is named with its mark, apart from the same figure over the run.
+    void failureNamesFiguresSinceAMark() {
+        Walk w("  - mark: calm\n  - expect: \"on-sun > 0.5 and on-sun since calm > 0.5\"\n");
+        QCOMPARE(w.run(5, [](long) { return 1.0; }), StepRunner::Outcome::Failed);
+        const QString message = QString::fromStdString(w.runner.message());
+        QVERIFY2(message.contains("(on-sun=0, on-sun since 'calm'=unknown)"), qPrintable(message));
+    }
+
     void screenshotFailureFailsTheStep() {
         Walk w("  - screenshot: {save-to: ok.png}\n  - screenshot: {save-to: fail.png}\n");
         QCOMPARE(w.run(10, [](long) { return 0.0; }), StepRunner::Outcome::Failed);

@@ -154,6 +154,54 @@ private slots:
         QTest::newRow("parenthesised operand") << "(error) < 10" << 2 << "'error' is not a flag";
         QTest::newRow("nested too deeply") << QString(100, '(') + "night" + QString(100, ')') << 65 << "nested too deeply";
         QTest::newRow("not too deeply") << QString("not ").repeated(100) + "night" << 257 << "nested too deeply";
+        QTest::newRow("since after a value") << "error since a < 3" << 1 << "'error' is not a figure";
+        QTest::newRow("since without a mark") << "on-sun since > 0.9" << 14 << "missing the mark after 'since'";
+        QTest::newRow("since alone") << "since a" << 1 << "'since' follows a figure";
+        QTest::newRow("unclosed quote") << "on-sun since 'a b > 0.9" << 14 << "missing the closing '";
+        QTest::newRow("empty mark") << "on-sun since '' > 0.9" << 14 << "the mark after 'since' is empty";
+    }
+
+    // A figure since a mark reads that mark's stretch, wherever it stands among the marks; the
+    // whole run's figure stays what it is.
+    void sinceAMark_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("holds");
+        QTest::newRow("named mark") << "on-sun since calm > 0.9" << true;
+        QTest::newRow("quoted mark") << "on-sun since 'link back' < 0.5" << true;
+        QTest::newRow("double quotes") << "on-sun since \"link back\" < 0.5" << true;
+        QTest::newRow("whole run beside") << "on-sun since calm == 1 and on-sun != on-sun" << true;
+        QTest::newRow("on the right") << "error-median since calm < error-median since 'link back'" << true;
+        QTest::newRow("before the mark is set") << "steps-o since never >= 0 or steps-o since never < 0" << false;
+    }
+    void sinceAMark() {
+        QFETCH(QString, text);
+        QFETCH(bool, holds);
+        const std::vector<std::string> marks{"link back", "calm", "never"};
+        std::vector<double> segments(marks.size() * kFigureCount, std::nan(""));
+        auto at = [&](std::size_t mark, Var figure) -> double& {
+            return segments[mark * kFigureCount + static_cast<std::size_t>(figureIndex(figure))];
+        };
+        at(0, Var::OnSun) = 0.25;
+        at(0, Var::ErrorMedian) = 40;
+        at(1, Var::OnSun) = 1;
+        at(1, Var::ErrorMedian) = 2;
+        Sample s = sample();
+        s.segments = segments;
+        Condition c = parse(text);
+        c.bindMarks(marks, "c.yaml");
+        QCOMPARE(c.holds(s), holds);
+    }
+
+    // A mark that no step sets is an error at the mark, naming those that are set.
+    void unknownMark() {
+        Condition c = parse("error < 3 and on-sun since acquird > 0.9");
+        try {
+            c.bindMarks({"acquired", "calm"}, "c.yaml");
+            QFAIL("no error");
+        } catch (const ScenarioError& e) {
+            QCOMPARE(e.pos().column, 28);
+            QVERIFY2(QString::fromStdString(e.message()).contains("no step sets the mark 'acquird'; the marks are 'acquired', 'calm'"), e.what());
+        }
     }
     void errors() {
         QFETCH(QString, text);

@@ -246,6 +246,7 @@ steps:
         // Steps.
         QTest::newRow("unknown step") << QByteArray("name: x\nsteps:\n  - jam: x\n") << "3:5" << "unknown step 'jam'; steps are: wait-until";
         QTest::newRow("step without key") << QByteArray("name: x\nsteps:\n  - delay\n") << "3:5" << "a step is a map with one key";
+        QTest::newRow("mark no step sets") << QByteArray("name: x\nsteps:\n  - mark: calm\n  - expect: \"on-sun since wind > 0.5\"\n") << "4:27" << "no step sets the mark 'wind'; the marks are 'calm'";
         QTest::newRow("step with two keys") << QByteArray("name: x\nsteps:\n  - wait-until: {condition: \"error < 10\"}\n    timeout: 90s\n") << "4:5" << "exactly one key; this one also has 'timeout'";
         QTest::newRow("bad click target") << QByteArray("name: x\nsteps:\n  - click: Chk(4)\n") << "3:12" << "cannot click 'Chk(4)'; allowed: Chk(0), Chk(1), Chk(2), Chk(3), Ck(2), Ck(3), SunPlus, SunMinus";
         QTest::newRow("click Ck(0)") << QByteArray("name: x\nsteps:\n  - click: Ck(0)\n") << "3:12" << "cannot click 'Ck(0)'";
