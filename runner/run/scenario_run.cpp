@@ -22,6 +22,7 @@
 #include "runner/run/step_runner.h"
 #include "runner/run/stop_deadline.h"
 #include "runner/run/verdict.h"
+#include "runner/run/window_painting.h"
 #include "ui/view/form_window.h"
 
 namespace tb::run {
@@ -61,7 +62,8 @@ public:
           steps_(scenario.steps, actions_),
           sampler_(scenario.acquired),
           trace_(out_.filePath("trace.csv")),
-          plot_(scenario.acquired) {
+          plot_(scenario.acquired),
+          painting_(WindowPainting::forRun(settings.show)) {
         if (scenario.clock == RunClock::Lockstep) lockstep_.emplace(exchangeDir, scenario.answerTimeout);
     }
 
@@ -106,6 +108,7 @@ private:
         faults_.attach(bench_->form());
         bench_->setSunTicksPerTick(scenario_.sunSpeed);
         bench_->window().show();
+        painting_.attach(bench_->window());
         bench_->form().prologue();
     }
 
@@ -255,6 +258,7 @@ private:
     TraceWriter trace_;
     PlotData plot_;
     FaultBands faultBands_;
+    WindowPainting painting_;
     unsigned faultsSeen_ = 0;
     std::string rowFaultsText_;  // copied when the faults change, since the steps change them
     Sample sample_;
