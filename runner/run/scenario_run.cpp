@@ -63,7 +63,7 @@ public:
           sampler_(scenario.acquired),
           trace_(out_.filePath("trace.csv")),
           plot_(scenario.acquired),
-          painting_(WindowPainting::forRun(settings.show)) {
+          painting_(WindowPainting::forRun(settings.show, scenario.clock)) {
         if (scenario.clock == RunClock::Lockstep) lockstep_.emplace(exchangeDir, scenario.answerTimeout);
     }
 
@@ -158,6 +158,7 @@ private:
         trace_.writeRow(sample_, rowFaults, marks);
         if (!marks.empty()) plot_.addMark(time, marks);
         addToPlot(plot_, time, sample_);
+        painting_.afterCycle();
         if (outcome != StepRunner::Outcome::Running) return false;
         if (scenario_.controller && controller_->hasExited()) {
             failure_ = "the controller ended before the scenario did (" +

@@ -1,5 +1,6 @@
 #include "runner/run/window_painting.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
 #include <QWindow>
@@ -31,11 +32,24 @@ private:
 
 }  // namespace
 
+WindowPainting::Policy WindowPainting::forRun(bool shown, RunClock clock) {
+    if (!shown) return Policy::ForPicturesOnly;
+    return clock == RunClock::Lockstep ? Policy::AtAPace : Policy::AsTheBench;
+}
+
 void WindowPainting::attach(QWidget& window) {
     switch (policy_) {
         case Policy::ForPicturesOnly: new RepaintHold(window); break;
+        case Policy::AtAPace: throttle_ = new RepaintThrottle(window, kShownRepaintInterval); break;
         case Policy::AsTheBench: break;
     }
+}
+
+void WindowPainting::afterCycle() {
+    if (!throttle_ || (sinceTurn_.isValid() && sinceTurn_.elapsed() < kShownRepaintInterval.count())) return;
+    sinceTurn_.start();
+    QCoreApplication::processEvents();
+    throttle_->paintIfDue();  // one put off and not asked for again
 }
 
 }  // namespace tb::run

@@ -1,6 +1,9 @@
 // When the runner's window paints. Offscreen it paints only for its pictures, and they show what a
-// window that painted all along would show, the cloud dragged by the mouse included.
+// window that painted all along would show, the cloud dragged by the mouse included; shown in
+// lockstep it repaints at a pace a person can follow, however fast the cycles go.
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -57,6 +60,7 @@ Snapshot pictureAfterUse(WindowPainting::Policy policy) {
     const auto runCycles = [&] {
         for (int i = 0; i < 30; ++i) {
             bench->form().cycle();
+            painting.afterCycle();
             QCoreApplication::processEvents();
             bench->nextCycle();
         }
@@ -76,6 +80,7 @@ struct PaintedRun {
     QTemporaryDir root;
     QString out = root.filePath("out");
     ScenarioResult result;
+    double wallSeconds = 0;  // as this test measured it, around the whole run
     int paints = 0;
 
     PaintedRun(QString text, bool show) {
@@ -83,10 +88,18 @@ struct PaintedRun {
         text.replace("PROMPT", PROMPT_CONTROLLER_EXE);
         const Scenario scenario = loadScenarioText(text.toStdString(), root.filePath("painting.yaml").toStdString());
         const WindowPaints counted;
+        QElapsedTimer wall;
+        wall.start();
         result = runScenario(scenario, RunSettings{out, {}, false, show});
+        wallSeconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
         paints = counted.count;
     }
     QImage picture(const QString& name) const { return QImage(QDir(out).filePath(name)); }
+    long cycles() const {  // the trace's rows
+        QFile trace(QDir(out).filePath("trace.csv"));
+        trace.open(QIODevice::ReadOnly);
+        return trace.readAll().count('\n') - 1;
+    }
 };
 
 }  // namespace
@@ -98,6 +111,7 @@ private slots:
         QTest::addColumn<WindowPainting::Policy>("policy");
         QTest::addColumn<bool>("paintsBetween");  // whether the window paints before its picture
         QTest::newRow("offscreen") << WindowPainting::Policy::ForPicturesOnly << false;
+        QTest::newRow("shown in lockstep") << WindowPainting::Policy::AtAPace << true;
     }
     void picturesShowWhatThePaintedWindowShows() {
         QFETCH(WindowPainting::Policy, policy);
@@ -130,6 +144,25 @@ private slots:
         QCOMPARE(run.paints, 3);  // a.png, b.png, final.png
         QVERIFY(run.picture("a.png") != run.picture("b.png"));
         QCOMPARE(run.picture("b.png"), run.picture("final.png"));
+    }
+
+    // However fast the cycles: at most one repaint at once and one per interval after it, and the
+    // window system's own when the window is first shown; final.png is one more.
+    void shownInLockstepRepaintsAtAPace_data() {
+        QTest::addColumn<QString>("scenario");
+        QTest::newRow("no controller") << "steps:\n  - delay: 30s\n";
+        QTest::newRow("answering controller") << "controller: PROMPT {dir}\nsteps:\n  - delay: 30s\n";
+    }
+    void shownInLockstepRepaintsAtAPace() {
+        QFETCH(QString, scenario);
+        const PaintedRun run("name: pace\nclock: lockstep\nstart:\n  speed: 10\n" + scenario, true);
+        QVERIFY2(run.result.verdict == ScenarioResult::Verdict::Pass, run.result.message.c_str());
+        const int onScreen = run.paints - 1;
+        const double interval = std::chrono::duration<double>(kShownRepaintInterval).count();
+        QVERIFY(onScreen >= 1);
+        QVERIFY2(onScreen <= run.cycles(), qPrintable(QString::number(onScreen)));
+        QVERIFY2(onScreen <= run.wallSeconds / interval + 2,
+                 qPrintable(QStringLiteral("%1 repaints in %2 s").arg(onScreen).arg(run.wallSeconds)));
     }
 };
 
