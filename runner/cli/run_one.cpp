@@ -22,7 +22,7 @@ int runOneScenario(const RunnerOptions& o) {
         QFile in;
         in.open(stdin, QIODevice::ReadOnly);
         const Scenario s = loadScenarioText(in.readAll().toStdString(), o.runOne.toStdString(), loadOptionsFor(o));
-        result = runScenario(s, RunSettings{o.outDir, o.exchangeDir, o.keep});
+        result = runScenario(s, RunSettings{o.outDir, o.exchangeDir, o.keep, o.show});
     } catch (const std::exception& e) {
         result.file = o.runOne.toStdString();
         result.verdict = ScenarioResult::Verdict::Error;

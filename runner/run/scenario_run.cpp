@@ -23,6 +23,7 @@
 #include "runner/run/step_runner.h"
 #include "runner/run/stop_deadline.h"
 #include "runner/run/verdict.h"
+#include "runner/run/window_painting.h"
 #include "ui/view/form_window.h"
 
 namespace tb::run {
@@ -62,7 +63,8 @@ public:
           steps_(scenario.steps, actions_),
           sampler_(scenario.acquired, scenario.segmentMarks),
           trace_(out_.filePath("trace.csv")),
-          plot_(scenario.acquired) {
+          plot_(scenario.acquired),
+          painting_(WindowPainting::forRun(settings.show, scenario.clock)) {
         if (scenario.clock == RunClock::Lockstep) lockstep_.emplace(exchangeDir, scenario.answerTimeout);
     }
 
@@ -109,6 +111,7 @@ private:
         faults_.attach(bench_->form());
         bench_->setSunTicksPerTick(scenario_.sunSpeed);
         bench_->window().show();
+        painting_.attach(bench_->window());
         bench_->form().prologue();
     }
 
@@ -162,6 +165,7 @@ private:
         trace_.writeRow(sample_, rowFaults, marks);
         if (!marks.empty()) plot_.addMark(time, marks);
         addToPlot(plot_, time, sample_);
+        painting_.afterCycle();
         if (outcome != StepRunner::Outcome::Running) return false;
         if (scenario_.controller && controller_->hasExited()) {
             failure_ = "the controller ended before the scenario did (" +
@@ -282,6 +286,7 @@ private:
     TraceWriter trace_;
     PlotData plot_;
     FaultBands faultBands_;
+    WindowPainting painting_;
     unsigned faultsSeen_ = 0;
     std::string rowFaultsText_;  // copied when the faults change, since the steps change them
     Sample sample_;

@@ -15,6 +15,7 @@ struct RunSettings {
     QString outputDir;    // this scenario's own directory for its files; must exist
     QString exchangeDir;  // empty: a fresh directory under $TMPDIR, removed afterwards
     bool keep = false;    // keep the fresh exchange directory
+    bool show = false;    // the window is on a screen for someone to watch, not offscreen
 };
 
 // How long a run asked to stop may take to end before it is ended from outside its event loop:
