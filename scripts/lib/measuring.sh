@@ -32,3 +32,35 @@ steps:
   - delay: $duration
 YAML
 }
+
+# The CPU a process has used so far, all its threads, in nanoseconds (the scheduler's own count,
+# finer than the clock ticks of /proc/PID/stat), read without starting another process.
+cpu_ns() {
+  local total=0 ns task
+  for task in /proc/"$1"/task/*; do
+    read -r ns _ < "$task/schedstat" 2>/dev/null && total=$((total + ns))
+  done
+  echo "$total"
+}
+
+# How many times a process's threads have gone to sleep so far (each a wait that ended).
+sleeps() {
+  local total=0 task key value
+  for task in /proc/"$1"/task/*; do
+    while read -r key value; do
+      [[ $key == voluntary_ctxt_switches: ]] && total=$((total + value))
+    done < "$task/status" 2>/dev/null
+  done
+  echo "$total"
+}
+
+# The first child of a process whose name is NAME, or its first child without a NAME.
+child_of() {
+  local list pid comm
+  read -r -a list < "/proc/$1/task/$1/children" 2>/dev/null || true  # a list without a newline
+  for pid in "${list[@]}"; do
+    read -r comm < "/proc/$pid/comm" 2>/dev/null || continue
+    [[ -z ${2:-} || $comm == "$2"* ]] && { echo "$pid"; return; }
+  done
+  return 1
+}
