@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Measures a lockstep cycle from outside: one run of CYCLES cycles (default 20000) at speed 10
-# with each controller (the least one, in C, and both reference controllers), its exchange
-# directory under WHERE (default $TMPDIR, or /tmp). For each run, where perf can trace the rename
-# calls (it needs root or perf_event_paranoid -1): the runner's share of a cycle, from the answer
-# in place to the next inp.txt in place, the controller's share and the whole round trip, median
-# and p99, and how much of the run the window's painting took. Without perf: the mean round trip
-# only, from the run's wall time.
+# Measures a lockstep cycle from outside: one run of CYCLES cycles (default 20000) at SPEED
+# (default 10) with each controller (the least one, in C, and both reference controllers), its
+# exchange directory under WHERE (default $TMPDIR, or /tmp). For each run, where perf can trace
+# the rename calls (it needs root or perf_event_paranoid -1): the runner's share of a cycle, from
+# the answer in place to the next inp.txt in place, the controller's share and the whole round
+# trip, median and p99, and how much of the run the window's painting took. Without perf: the
+# mean round trip only, from the run's wall time.
 set -euo pipefail
 source "$(dirname "$0")/lib/measuring.sh"
 cycles=${1:-20000}
 where=${2:-${TMPDIR:-/tmp}}
+speed=${3:-10}
 "$root/scripts/build.sh" >/dev/null
 work=$(mktemp -d)
 probes=()
@@ -18,7 +19,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-write_scenario "$work/cycles.yaml" cycles 10 "$cycles cycles"
+write_scenario "$work/cycles.yaml" cycles "$speed" "$cycles cycles"
 
 renames=(-e syscalls:sys_exit_rename -e syscalls:sys_exit_renameat -e syscalls:sys_exit_renameat2)
 traced=false
@@ -35,7 +36,7 @@ fi
 events=("${renames[@]}")
 for p in "${probes[@]}"; do events+=(-e "$p"); done
 
-echo "on $(machine "$where")"
+echo "speed $speed, on $(machine "$where")"
 for name in c cpp python; do
   case $name in
     c) label="the least controller, in C (answer-every-input)" controller=$c_controller ;;
