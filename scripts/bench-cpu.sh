@@ -4,6 +4,7 @@
 # controller at speeds 10 and 60 (its own figure beside it), and the unmodified bench at its
 # start-up speed of 60 (tracker-bench-run --show --dir, offscreen).
 set -euo pipefail
+# shellcheck source=lib/measuring.sh
 source "$(dirname "$0")/lib/measuring.sh"
 seconds=${1:-10}
 cmake -S "$root" --preset release >/dev/null

@@ -7,6 +7,7 @@
 # trip, median and p99, and how much of the run the window's painting took. Without perf: the
 # mean round trip only, from the run's wall time.
 set -euo pipefail
+# shellcheck source=lib/measuring.sh
 source "$(dirname "$0")/lib/measuring.sh"
 cycles=${1:-20000}
 where=${2:-${TMPDIR:-/tmp}}

@@ -4,6 +4,7 @@
 # the exchange directory under each WHERE given (default: $TMPDIR or /tmp, and /dev/shm).
 # Reports each run's wall time and speed-up over real time, from its result.json.
 set -euo pipefail
+# shellcheck source=lib/measuring.sh
 source "$(dirname "$0")/lib/measuring.sh"
 wheres=("$@")
 [[ ${#wheres[@]} -gt 0 ]] || wheres=("${TMPDIR:-/tmp}" /dev/shm)

@@ -4,6 +4,7 @@
 # is and then with every core kept busy (a `yes` per core, stopped afterwards); reports the
 # distinct trace.csv hashes of each (one means every run gave the same trace) and the verdicts.
 set -euo pipefail
+# shellcheck source=lib/measuring.sh
 source "$(dirname "$0")/lib/measuring.sh"
 runs=${1:-10}
 scenario=${2:-$root/scenarios/cloud-passes.yaml}

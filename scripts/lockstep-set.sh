@@ -3,6 +3,7 @@
 # reference controller, one scenario at a time and JOBS at once (default: the cores), and
 # reports the total wall time of each and the runner's summary line.
 set -euo pipefail
+# shellcheck source=lib/measuring.sh
 source "$(dirname "$0")/lib/measuring.sh"
 jobs=${1:-$(nproc)}
 "$root/scripts/build.sh" >/dev/null

@@ -4,6 +4,7 @@
 # over the next SECONDS (default 5, well inside the 10 s answer timeout) the run's process should
 # use no CPU and sleep without waking. The same counts over the second of answering, for contrast.
 set -euo pipefail
+# shellcheck source=lib/measuring.sh
 source "$(dirname "$0")/lib/measuring.sh"
 seconds=${1:-5}
 "$root/scripts/build.sh" >/dev/null
@@ -12,7 +13,7 @@ write_scenario "$work/wait.yaml" wait 10 10min
 "$runner" --answer-timeout 10s --out "$work/out" --controller "$c_controller" "$work/wait.yaml" > "$work/runner.out" &
 batch=$!
 trap 'kill "$batch" 2>/dev/null; wait "$batch" 2>/dev/null; rm -rf "$work"' EXIT
-run= controller=
+run='' controller=''
 for _ in $(seq 100); do  # the run and its controller start within a few seconds
   run=$(child_of "$batch" tracker-bench) && controller=$(child_of "$run" answer-every) && break
   sleep 0.1

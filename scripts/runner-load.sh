@@ -7,6 +7,7 @@
 # measures one run alone; a third argument "--idle" runs no controller. Nothing is sampled while
 # the runs go, so the measurement costs them nothing.
 set -euo pipefail
+# shellcheck source=lib/measuring.sh
 source "$(dirname "$0")/lib/measuring.sh"
 count=${1:-30}
 seconds=${2:-30}

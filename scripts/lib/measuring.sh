@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034  # the variables are for the scripts that source this
 # Shared by the measuring scripts (sourced, not run): where the programs are, the controllers,
 # the machine a figure comes from, and the scenarios they run.
 
