@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
 
 #include "runner/cli/exit_status.h"
 #include "runner/report/result_json.h"
@@ -33,6 +35,9 @@ int runOneScenario(const RunnerOptions& o) {
         printError(error.toStdString());
         return 1;
     }
+    // The kernel's own high-water mark, the plot drawn at the end included, for runner.log.
+    if (rusage usage{}; ::getrusage(RUSAGE_SELF, &usage) == 0)
+        std::printf("peak resident memory: %ld KiB\n", usage.ru_maxrss), std::fflush(stdout);
     return 0;
 }
 

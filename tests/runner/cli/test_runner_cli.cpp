@@ -258,6 +258,11 @@ private slots:
         for (const char* name : {"trace.csv", "plot.png", "final.png", "result.json"})
             QVERIFY2(QFileInfo(QDir(f.out).filePath(QString("shuttle/") + name)).size() > 0, name);
         QVERIFY(QFileInfo::exists(QDir(f.out).filePath("shuttle/controller.log")));
+        // The run's peak memory ends its log, in KiB: a Qt program offscreen needs well over 10 MiB.
+        QFile log(QDir(f.out).filePath("shuttle/runner.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const auto peak = QRegularExpression("peak resident memory: (\\d+) KiB\\n$").match(QString::fromUtf8(log.readAll()));
+        QVERIFY2(peak.hasMatch() && peak.captured(1).toLong() > 10 * 1024, qPrintable(peak.captured(0)));
 
         const QList<QStringList> rows = f.trace("shuttle");
         QVERIFY(rows.size() > 20);
