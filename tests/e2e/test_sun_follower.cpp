@@ -40,6 +40,8 @@ private slots:
     void stopsTheMotorsWhenTerminated();
 
 private:
+    // The follower started afresh answers these readings with this command.
+    void expectAnswer(const SensorInputs& inputs, const QByteArray& answer) const;
     void start(const ExchangeDir&, QProcess&) const;
 
     QStringList follower_;  // the program under test and its first arguments
@@ -90,14 +92,18 @@ void SunFollowerTest::answersTheReadingsWithMotorBits_data() {
     QTest::newRow("wind, stowed") << SensorInputs{7, 110, 132, 110, 132} << QByteArray("S=0\r\n");
 }
 
-void SunFollowerTest::answersTheReadingsWithMotorBits() {
-    QFETCH(SensorInputs, inputs);
-    QFETCH(QByteArray, answer);
+void SunFollowerTest::expectAnswer(const SensorInputs& inputs, const QByteArray& answer) const {
     ExchangeDir dir(clock_);
     QProcess follower;
     start(dir, follower);
     QCOMPARE(dir.answerTo(inputs), answer);
     stop(follower);
+}
+
+void SunFollowerTest::answersTheReadingsWithMotorBits() {
+    QFETCH(SensorInputs, inputs);
+    QFETCH(QByteArray, answer);
+    expectAnswer(inputs, answer);
 }
 
 void SunFollowerTest::waitsOutFilesItCannotRead_data() {
@@ -266,11 +272,7 @@ void SunFollowerTest::leavesOutASensorAtOddsWithTheOthers_data() {
 void SunFollowerTest::leavesOutASensorAtOddsWithTheOthers() {
     QFETCH(SensorInputs, inputs);
     QFETCH(QByteArray, answer);
-    ExchangeDir dir(clock_);
-    QProcess follower;
-    start(dir, follower);
-    QCOMPARE(dir.answerTo(inputs), answer);
-    stop(follower);
+    expectAnswer(inputs, answer);
 }
 
 // Noticing that the bench has stopped altogether (no new inp.txt at all) takes wall time, in
