@@ -7,4 +7,5 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-"$root/build"}
 shift || true
 cmake -S "$root" --preset default -B "$dir" "$@" >/dev/null
-cmake --build "$dir" --parallel "$(nproc)"
+# TB_JOBS caps the compilers run at once, for machines shared by several builds.
+cmake --build "$dir" --parallel "${TB_JOBS:-$(nproc)}"
