@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "runner/run/log_tail.h"
-#include "runner/run/regular_file.h"
+#include "runner/report/regular_file.h"
 
 namespace tb::run {
 

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "runner/run/regular_file.h"
+#include "runner/report/regular_file.h"
 
 namespace tb::run {
 

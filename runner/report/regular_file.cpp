@@ -1,4 +1,4 @@
-#include "runner/run/regular_file.h"
+#include "runner/report/regular_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
