@@ -1,6 +1,8 @@
 #include "runner/cli/batch.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
@@ -13,12 +15,16 @@
 #include "runner/cli/output_paths.h"
 #include "runner/report/console_lines.h"
 #include "runner/report/junit_writer.h"
+#include "runner/report/results_json.h"
 #include "runner/scenario/scenario_error.h"
 #include "runner/scenario/scenario_loader.h"
 
 namespace tb::run {
 
 namespace {
+
+// The whole invocation in one file beside the run folders, for baselines and comparisons.
+const char* const kResultsFile = "results.json";
 
 // The files a run writes into its directory; an earlier run's are removed first, nothing else.
 const char* const kRunFiles[] = {"result.json", "trace.csv", "plot.png", "controller.log", "final.png", "runner.log"};
@@ -74,6 +80,15 @@ bool prepareOutputs(const RunnerOptions& o, OutLock& lock) {
         printError(why.toStdString());
         return false;
     }
+    const QString results = QDir(o.outDir).filePath(kResultsFile);
+    QString problem = earlierRunFileProblem(results);
+    for (const QString& scenario : o.scenarios)
+        if (problem.isEmpty() && sameFile(results, scenario)) problem = "one of the scenario files";
+    if (!problem.isEmpty()) {
+        printError(results.toStdString() + ": " + problem.toStdString() +
+                   ", where the runner writes its results; remove it or choose another --out");
+        return false;
+    }
     if (!o.junit.isEmpty()) {
         if (const QString problem = junitProblem(o.junit, o.scenarios); !problem.isEmpty()) {
             printError("--junit " + o.junit.toStdString() + ": " + problem.toStdString());
@@ -109,6 +124,12 @@ bool prepareRunFolder(const QString& dir, const QStringList& scenarios) {
 }  // namespace
 
 int runBatch(const RunnerOptions& o) {
+    BatchResult batch;
+    batch.started = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
+    batch.version = TB_VERSION;
+    QElapsedTimer wall;
+    wall.start();
+
     // Everything is checked before anything runs.
     std::vector<Job> jobs;
     OutLock lock;
@@ -139,11 +160,17 @@ int runBatch(const RunnerOptions& o) {
     }
 
     JobQueue queue(o, std::move(mine));
-    const std::vector<RepeatSummary> scenarios = queue.run();
+    batch.scenarios = queue.run();
+    batch.wallSeconds = static_cast<double>(wall.elapsed()) / 1000.0;
+    const std::vector<RepeatSummary>& scenarios = batch.scenarios;
     std::printf("%s\n", totalsLine(scenarios).c_str());
     bool reportLost = queue.logsLost();
+    QString error;
+    if (!saveBatchResult(QDir(o.outDir).filePath(kResultsFile), batch, &error)) {
+        printError("the results could not be written: " + error.toStdString());
+        reportLost = true;
+    }
     if (!o.junit.isEmpty()) {
-        QString error;
         if (!writeJUnit(o.junit, scenarios, &error)) {
             printError("the JUnit report could not be written: " + error.toStdString());
             reportLost = true;

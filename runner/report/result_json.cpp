@@ -67,6 +67,9 @@ QJsonObject toJson(const ScenarioResult& r) {
     return QJsonObject{
         {"name", qs(r.name)},
         {"file", qs(r.file)},
+        {"description", qs(r.description)},
+        {"controller", qs(r.controller)},
+        {"controller-name", qs(r.controllerName)},
         {"verdict", QString::fromLatin1(verdict.data(), qsizetype(verdict.size()))},
         {"clock", qs(r.clock)},
         {"wall-seconds", r.wallSeconds},
@@ -100,6 +103,8 @@ std::optional<ScenarioResult> fromJson(const QJsonObject& json, QString* error) 
         return true;
     };
     if (!text("name", r.name) || !text("file", r.file) || !text("message", r.message) || !text("clock", r.clock) ||
+        !text("description", r.description) || !text("controller", r.controller) ||
+        !text("controller-name", r.controllerName) ||
         !text("output-dir", r.outputDir) || !integer("failed-step", r.failedStep) ||
         !integer("failed-line", r.failedLine))
         return std::nullopt;

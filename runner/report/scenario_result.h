@@ -20,6 +20,9 @@ struct ScenarioResult {
     enum class Verdict { Pass, Fail, ExpectedFailure, UnexpectedPass, Error };
 
     std::string name, file;  // the scenario's name and its file's path as given
+    std::string description;  // the scenario's own words on what it checks
+    std::string controller;   // the controller's command line as written
+    std::string controllerName;  // the name it was given on the command line; empty when none
     Verdict verdict = Verdict::Error;
     double wallSeconds = 0;
     std::string clock = "real";   // what the run's time counted: "real" or "lockstep"

@@ -43,6 +43,8 @@ ScenarioResult blankResult(const Scenario& scenario, const RunSettings& settings
     ScenarioResult r;
     r.name = scenario.name;
     r.file = scenario.file.string();
+    r.description = scenario.description;
+    if (scenario.controller) r.controller = scenario.controller->text;
     r.outputDir = settings.outputDir.toStdString();
     r.verdict = ScenarioResult::Verdict::Error;
     return r;

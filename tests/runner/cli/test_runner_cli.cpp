@@ -465,6 +465,15 @@ private slots:
         QVERIFY(QFileInfo::exists(QDir(f.out).filePath("s4/trace.csv")));
         QVERIFY(!QFileInfo::exists(QDir(f.out).filePath("s1")));
         QVERIFY(!QFileInfo::exists(QDir(f.out).filePath("s3")));
+        // The whole invocation in one file: this shard's scenarios and their runs.
+        QFile results(QDir(f.out).filePath("results.json"));
+        QVERIFY(results.open(QIODevice::ReadOnly));
+        const QJsonObject batch = QJsonDocument::fromJson(results.readAll()).object();
+        QCOMPARE(batch.value("totals").toObject().value("pass").toInt(), 2);
+        QStringList names;
+        for (const auto s : batch.value("scenarios").toArray()) names << s.toObject().value("name").toString();
+        names.sort();
+        QCOMPARE(names, (QStringList{"s2", "s4"}));
         f.verifyNothingLeft();
     }
 
@@ -486,6 +495,8 @@ private slots:
                                                  << "cannot write into {root}/none: ";
         QTest::newRow("a pipe for the trace") << QStringList{} << "pipe out/fine/trace.csv"
                                               << "out/fine/trace.csv: a pipe, where a run writes its file";
+        QTest::newRow("a pipe for the results") << QStringList{} << "pipe out/results.json"
+                                                << "out/results.json: a pipe, where the runner writes its results";
         QTest::newRow("a link for the run's log") << QStringList{} << "link out/fine/runner.log"
                                                   << "out/fine/runner.log: a link, where a run writes its file";
         const QString rightForm = "; give the report's file as --junit=FILE, or as --junit FILE before the scenarios";

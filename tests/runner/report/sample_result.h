@@ -11,6 +11,9 @@ inline ScenarioResult sample() {
     ScenarioResult r;
     r.name = "morning acquisition";
     r.file = "scenarios/morning.yaml";
+    r.description = "finds the sun at <dawn> & \"holds\" it";
+    r.controller = "python3 examples/follower.py {dir}";
+    r.controllerName = "alice";
     r.verdict = ScenarioResult::Verdict::Fail;
     r.wallSeconds = 12.34;
     r.figures = {{"acquired-after", 4.26}, {"error-median", 2.126}, {"error-p95", std::nan("")},

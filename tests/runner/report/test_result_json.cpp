@@ -18,6 +18,9 @@ namespace {
 void compareResults(const ScenarioResult& a, const ScenarioResult& b) {
     QCOMPARE(a.name, b.name);
     QCOMPARE(a.file, b.file);
+    QCOMPARE(a.description, b.description);
+    QCOMPARE(a.controller, b.controller);
+    QCOMPARE(a.controllerName, b.controllerName);
     QCOMPARE(a.verdict, b.verdict);
     QCOMPARE(a.wallSeconds, b.wallSeconds);
     QCOMPARE(a.clock, b.clock);

@@ -1,0 +1,130 @@
+#include "runner/report/results_json.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include "runner/report/output_file.h"
+#include "runner/report/regular_file.h"
+#include "runner/report/result_json.h"
+
+namespace tb::run {
+
+namespace {
+
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+bool fail(QString* error, const QString& why) {
+    if (error) *error = why;
+    return false;
+}
+
+// Enough for thousands of runs; anything far larger is not a file of ours.
+constexpr qint64 kMaxResultsSize = 256 * 1024 * 1024;
+
+}  // namespace
+
+QJsonObject toJson(const BatchResult& batch) {
+    QJsonArray controllers;
+    for (const auto& [name, command] : batch.controllers())
+        controllers.append(QJsonObject{{"name", qs(name)}, {"command", qs(command)}});
+    QJsonObject totals;
+    const std::vector<int> counts = batch.totals();
+    for (std::size_t i = 0; i < counts.size(); ++i) totals.insert(qs(verdictName(kAllVerdicts[i])), counts[i]);
+    QJsonArray scenarios;
+    for (const RepeatSummary& s : batch.scenarios) {
+        QJsonArray runs;
+        for (const ScenarioResult& r : s.runs()) runs.append(toJson(r));
+        const ScenarioResult& first = s.representative();
+        scenarios.append(QJsonObject{
+            {"name", qs(first.name)},
+            {"file", qs(first.file)},
+            {"controller-name", qs(first.controllerName)},
+            {"verdict", qs(verdictName(s.verdict()))},
+            {"runs", runs},
+        });
+    }
+    return QJsonObject{
+        {"format", kResultsFormat},
+        {"format-version", kResultsFormatVersion},
+        {"version", qs(batch.version)},
+        {"started", qs(batch.started)},
+        {"wall-seconds", batch.wallSeconds},
+        {"clock", qs(batch.clock())},
+        {"controllers", controllers},
+        {"totals", totals},
+        {"scenarios", scenarios},
+    };
+}
+
+std::optional<BatchResult> batchFromJson(const QJsonObject& json, QString* error) {
+    if (json.value("format").toString() != QLatin1String(kResultsFormat)) {
+        fail(error, QStringLiteral("not the results of tracker-bench-run (no \"format\": \"%1\")").arg(kResultsFormat));
+        return std::nullopt;
+    }
+    if (json.value("format-version").toInt() != kResultsFormatVersion) {
+        fail(error, QStringLiteral("\"format-version\" %1 is not one this version reads (%2)")
+                        .arg(json.value("format-version").toVariant().toString())
+                        .arg(kResultsFormatVersion));
+        return std::nullopt;
+    }
+    BatchResult batch;
+    batch.version = json.value("version").toString().toStdString();
+    batch.started = json.value("started").toString().toStdString();
+    batch.wallSeconds = json.value("wall-seconds").toDouble();
+    if (!json.value("scenarios").isArray()) {
+        fail(error, QStringLiteral("\"scenarios\" is not a list"));
+        return std::nullopt;
+    }
+    for (const auto entry : json.value("scenarios").toArray()) {
+        const QJsonValue runs = entry.toObject().value("runs");
+        if (!runs.isArray() || runs.toArray().isEmpty()) {
+            fail(error, QStringLiteral("a scenario has no \"runs\""));
+            return std::nullopt;
+        }
+        std::vector<ScenarioResult> results;
+        for (const auto run : runs.toArray()) {
+            QString why;
+            auto r = fromJson(run.toObject(), &why);
+            if (!r) {
+                fail(error, QStringLiteral("a run of '%1': %2").arg(entry.toObject().value("name").toString(), why));
+                return std::nullopt;
+            }
+            results.push_back(std::move(*r));
+        }
+        batch.scenarios.emplace_back(std::move(results));
+    }
+    return batch;
+}
+
+bool saveBatchResult(const QString& path, const BatchResult& batch, QString* error) {
+    QString why;
+    return writeOutputFile(path, QJsonDocument(toJson(batch)).toJson(), &why) || fail(error, path + ": " + why);
+}
+
+std::optional<BatchResult> loadBatchResult(const QString& path, QString* error) {
+    const QString file = QFileInfo(path).isDir() ? QDir(path).filePath(QStringLiteral("results.json")) : path;
+    QFile in;
+    QString why;
+    if (!openRegularToRead(in, file, /*followLinks=*/true, &why)) {
+        fail(error, file + ": " + why);
+        return std::nullopt;
+    }
+    if (in.size() > kMaxResultsSize) {
+        fail(error, file + ": too large for the results of a run");
+        return std::nullopt;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(in.readAll(), &parseError);
+    if (!doc.isObject()) {
+        fail(error, file + ": not JSON: " + (parseError.error != QJsonParseError::NoError ? parseError.errorString()
+                                                                                          : QStringLiteral("not an object")));
+        return std::nullopt;
+    }
+    auto batch = batchFromJson(doc.object(), &why);
+    if (!batch) fail(error, file + ": " + why);
+    return batch;
+}
+
+}  // namespace tb::run

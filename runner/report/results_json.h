@@ -1,0 +1,25 @@
+#pragma once
+// results.json: a whole invocation in one file in --out, for baselines, comparisons and other
+// tools. Each run in it is written as the run's own result.json is.
+
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+#include "runner/report/batch_result.h"
+
+namespace tb::run {
+
+// What the file's "format" says, so that another JSON file is not taken for one.
+inline constexpr const char* kResultsFormat = "tracker-bench-results";
+inline constexpr int kResultsFormatVersion = 1;
+
+QJsonObject toJson(const BatchResult& batch);
+std::optional<BatchResult> batchFromJson(const QJsonObject& json, QString* error = nullptr);
+
+// Written whole or not at all.
+bool saveBatchResult(const QString& path, const BatchResult& batch, QString* error = nullptr);
+// `path` is results.json itself, or the --out folder that holds it.
+std::optional<BatchResult> loadBatchResult(const QString& path, QString* error = nullptr);
+
+}  // namespace tb::run
