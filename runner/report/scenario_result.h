@@ -16,6 +16,14 @@ struct SegmentResult {
     std::vector<std::string> inConditions;  // the figures that conditions read since the mark
 };
 
+// A figure of a run beside the same figure in a baseline's run of the same scenario.
+struct FigureChange {
+    std::string figure;
+    double before = 0, after = 0;  // NaN: not known
+    std::string allowed;           // the tolerance as the reports show it: "-0.02", "+20%"
+    bool regressed = false;        // worse than the tolerance allows
+};
+
 struct ScenarioResult {
     enum class Verdict { Pass, Fail, ExpectedFailure, UnexpectedPass, Error };
 
@@ -34,6 +42,10 @@ struct ScenarioResult {
     std::string message;   // why it failed
     std::string outputDir; // where its files are
     std::vector<std::string> faults;
+    // Against --baseline: whether the baseline has this scenario ("" when no baseline was given,
+    // "new" when it has not, "compared" when it has), and each figure's change from its run.
+    std::string baseline;
+    std::vector<FigureChange> baselineChanges;
 
     // The figure's value; NaN when it is missing.
     double figure(std::string_view figureName) const;
