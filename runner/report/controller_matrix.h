@@ -1,0 +1,57 @@
+#pragma once
+// The runs of a batch with several controllers side by side: a row for each scenario and a
+// column for each controller, each cell the verdict and one figure, and the controllers ranked:
+// most scenarios passed first, then by that figure the way it gets better (betterWay()).
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "runner/report/repeat_summary.h"
+
+namespace tb::run {
+
+class ControllerMatrix {
+public:
+    struct Cell {
+        bool ran = false;  // the scenario ran with the controller
+        ScenarioResult::Verdict verdict = ScenarioResult::Verdict::Error;
+        double figure = Spread::kNone;  // the median over its runs; NaN when not known
+    };
+    struct Rank {
+        int place = 1;  // from 1; controllers that tie share theirs
+        std::string controller;
+        int passed = 0, scenarios = 0;  // scenarios that count as passed, of those it ran
+        double figure = Spread::kNone;  // the mean over its scenarios that know it; NaN when none does
+    };
+
+    // Each scenario with each controller, as a batch gives them; `figure` is a figure's name.
+    ControllerMatrix(const std::vector<RepeatSummary>& scenarios, std::string figure);
+
+    const std::string& figure() const { return figure_; }
+    // Controllers by their names and scenarios by theirs, each in the order of its first run.
+    const std::vector<std::string>& controllers() const { return controllers_; }
+    const std::vector<std::string>& scenarios() const { return scenarios_; }
+    const Cell& cell(std::size_t scenario, std::size_t controller) const;
+    // Best first; ties keep the controllers' order.
+    const std::vector<Rank>& ranking() const { return ranking_; }
+
+    // The console's table and ranking, e.g.
+    //   verdicts and on-sun, by scenario and controller:
+    //     scenario  alice       bob
+    //     steady    PASS 0.973  FAIL 0.5
+    //   controllers by scenarios passed, then on-sun (higher is better):
+    //     1. alice  1/1 passed  on-sun 0.973
+    //     2. bob    0/1 passed  on-sun 0.5
+    std::vector<std::string> lines() const;
+
+private:
+    void rank();
+
+    std::string figure_;
+    std::vector<std::string> controllers_, scenarios_;
+    std::vector<Cell> cells_;  // row by row
+    std::vector<Rank> ranking_;
+};
+
+}  // namespace tb::run
