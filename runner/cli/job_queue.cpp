@@ -44,6 +44,13 @@ RepeatSummary summaryOf(std::vector<std::pair<int, ScenarioResult>>& runs) {
     return RepeatSummary(std::move(results));
 }
 
+// With several controllers a line names the run's after the scenario, with which every line
+// begins: "steady [alice]  PASS ...".
+std::string withController(std::string line, const ScenarioResult& r, const RunnerOptions& o) {
+    if (o.controllers.size() > 1) line.insert(r.name.size(), " [" + r.controllerName + ']');
+    return line;
+}
+
 }  // namespace
 
 JobQueue::JobQueue(const RunnerOptions& options, std::deque<Job> jobs) : options_(options), pending_(std::move(jobs)) {
@@ -74,7 +81,8 @@ void JobQueue::start(Job job) {
     auto process = std::make_unique<QProcess>();
     QStringList args{"--run-one", job.file, "--out", job.outputDir};
     if (!job.exchangeDir.isEmpty()) args << "--dir" << job.exchangeDir;
-    if (!options_.controller.isEmpty()) args << "--controller" << options_.controller;
+    if (!job.controller.command.empty())
+        args << "--controller" << QString::fromStdString(controllerArgument(job.controller));
     if (!options_.clock.isEmpty()) args << "--clock" << options_.clock;
     if (!options_.answerTimeout.isEmpty()) args << "--answer-timeout" << options_.answerTimeout;
     if (options_.keep) args << "--keep";
@@ -124,9 +132,12 @@ void JobQueue::finished(QProcess* p) {
         r.message = "the run left no result: " + why.toStdString() + processEnd(*p) + "; see " +
                     QDir(done.job.outputDir).filePath("runner.log").toStdString();
         for (const QString& line : done.log->lastLines(kLogLinesInMessage)) r.message += "\n    " + line.toStdString();
+        if (!done.job.controller.command.empty()) r.controller = done.job.controller.command;
     }
+    // The child knows the command; which of the invocation's controllers it was, only the batch.
+    r.controllerName = done.job.controller.name;
     const int runs = options_.repeat;
-    std::printf("%s\n", (runs > 1 ? runLine(r, done.job.run, runs) : summaryLine(r)).c_str());
+    std::printf("%s\n", withController(runs > 1 ? runLine(r, done.job.run, runs) : summaryLine(r), r, options_).c_str());
     std::fflush(stdout);
     if (!done.log->error().isEmpty()) {
         printError(done.log->error().toStdString());
@@ -144,7 +155,7 @@ void JobQueue::collect(const Job& job, ScenarioResult r) {
     if (static_cast<int>(runs.size()) < options_.repeat) return;
     summaries_.push_back(summaryOf(runs));
     if (options_.repeat > 1) {
-        std::printf("%s\n", repeatLine(summaries_.back()).c_str());
+        std::printf("%s\n", withController(repeatLine(summaries_.back()), summaries_.back().representative(), options_).c_str());
         std::fflush(stdout);
     }
 }

@@ -6,12 +6,27 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "runner/report/batch_result.h"
+#include "runner/scenario/variables.h"
+
 namespace tb::run {
 
 namespace {
 
 void printError(const QString& text) {
     std::fprintf(stderr, "tracker-bench-run: %s\nTry 'tracker-bench-run --help'.\n", qPrintable(text));
+}
+
+// Each --controller with its name, or a mistake named.
+bool parseControllers(const QStringList& values, std::vector<ControllerChoice>& controllers) {
+    try {
+        for (const QString& value : values) controllers.push_back(parseControllerChoice(value.toStdString()));
+        nameControllers(controllers);
+    } catch (const std::invalid_argument& e) {
+        printError(QStringLiteral("--controller: ") + e.what());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -30,7 +45,14 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
         "tracker-bench-run --show --dir DIR runs the bench in a window with its exchange files in DIR.");
     const QCommandLineOption help(QStringList{"h", "help"}, "Show this help and exit.");
     const QCommandLineOption version("version", "Show the version and exit.");
-    const QCommandLineOption controller("controller", "Run CMD as the controller of every scenario.", "CMD");
+    const QCommandLineOption controller("controller",
+                                        "Run CMD as the controller of every scenario; NAME=CMD names it. Given several "
+                                        "times, every scenario runs with each, each one's runs in a folder NAME of its own.",
+                                        "[NAME=]CMD");
+    const QCommandLineOption rankBy("rank-by",
+                                    QStringLiteral("Rank several controllers by passes, then by FIGURE (default %1).")
+                                        .arg(QString::fromStdString(BatchResult().rankBy)),
+                                    "FIGURE");
     const QCommandLineOption clock("clock",
                                    "Run every scenario on CLOCK: real (the wall clock) or lockstep (simulated time, "
                                    "each cycle once the controller has answered the last).", "CLOCK");
@@ -56,7 +78,7 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     QCommandLineOption hiddenRunOne = runOne;
     hiddenRunOne.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions(
-        {help, version, controller, clock, answerTimeout, dir, keep, runxfail, show, jobs, repeat, shard, out, junit, hiddenRunOne});
+        {help, version, controller, rankBy, clock, answerTimeout, dir, keep, runxfail, show, jobs, repeat, shard, out, junit, hiddenRunOne});
     parser.addPositionalArgument("SCENARIO.yaml", "Scenario files to run.", "[SCENARIO.yaml...]");
 
     if (!parser.parse(arguments)) {
@@ -73,7 +95,7 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     }
 
     o.scenarios = parser.positionalArguments();
-    o.controller = parser.value(controller);
+    o.rankBy = parser.value(rankBy);
     o.clock = parser.value(clock);
     o.answerTimeout = parser.value(answerTimeout);
     o.exchangeDir = parser.value(dir);
@@ -108,9 +130,13 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
         printError("no scenario given");
         return ParseOutcome::UsageError;
     }
-    if (o.controller.trimmed().isEmpty() && parser.isSet(controller)) {
-        printError("--controller needs a command");
-        return ParseOutcome::UsageError;
+    if (!parseControllers(parser.values(controller), o.controllers)) return ParseOutcome::UsageError;
+    if (parser.isSet(rankBy)) {
+        const auto figure = varByName(o.rankBy.toStdString());
+        if (!figure || !isFigure(*figure)) {
+            printError("--rank-by takes the name of a figure, e.g. on-sun or error-median");
+            return ParseOutcome::UsageError;
+        }
     }
     if (o.outDir.isEmpty()) {
         printError("--out needs a directory");
@@ -135,10 +161,10 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     return ParseOutcome::Run;
 }
 
-LoadOptions loadOptionsFor(const RunnerOptions& o) {
+LoadOptions loadOptionsFor(const RunnerOptions& o, std::size_t controller) {
     LoadOptions load;
-    if (!o.controller.isEmpty())
-        load.controller = parseControllerCommand(o.controller.toStdString(), QDir::currentPath().toStdString());
+    if (controller < o.controllers.size())
+        load.controller = parseControllerCommand(o.controllers[controller].command, QDir::currentPath().toStdString());
     if (!o.clock.isEmpty()) load.clock = clockByName(o.clock.toStdString());
     if (!o.answerTimeout.isEmpty()) load.answerTimeout = parseAnswerTimeout(o.answerTimeout.toStdString());
     load.runExpectedFailures = o.runExpectedFailures;
