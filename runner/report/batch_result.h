@@ -17,7 +17,7 @@ struct BatchResult {
     std::string version;     // the runner's version that made it
     // Each scenario with each controller: the scenario's runs, in the order they ended.
     std::vector<RepeatSummary> scenarios;
-    // The figure that ranks the controllers after the scenarios they passed (--rank-by).
+    // The figure that ranks the controllers after their passes, when there are several.
     std::string rankBy = "on-sun";
 
     // The controllers the runs used, each once, in the order of their first run: its name on the
