@@ -172,6 +172,4 @@ std::string totalsLine(const std::vector<RepeatSummary>& scenarios) {
     return totalsText(verdicts, runs > scenarios.size() ? ", " + counted(static_cast<long long>(runs), "run") : "");
 }
 
-std::string_view verdictTag(Verdict v) { return tag(v); }
-
 }  // namespace tb::run

@@ -3,7 +3,6 @@
 // it was run several times, and a closing line over all of them.
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "runner/report/repeat_summary.h"
@@ -30,8 +29,5 @@ std::string totalsLine(const std::vector<ScenarioResult>& results);
 // The same over scenarios, each counted once whatever its runs; when some ran more than once,
 // the runs are counted too: "2 scenarios, 6 runs: 1 passed, 1 failed".
 std::string totalsLine(const std::vector<RepeatSummary>& scenarios);
-
-// How a line writes a verdict: "PASS", "FAIL", "XFAIL", "XPASS", "ERROR".
-std::string_view verdictTag(ScenarioResult::Verdict v);
 
 }  // namespace tb::run

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <utility>
 
-#include "runner/report/console_lines.h"
 #include "runner/report/figure_direction.h"
 #include "runner/scenario/text.h"
 
@@ -114,7 +113,7 @@ std::vector<std::string> ControllerMatrix::lines() const {
         std::vector<std::string> row{scenarios_[s]};
         for (std::size_t c = 0; c < controllers_.size(); ++c) {
             const Cell& here = cell(s, c);
-            row.push_back(here.ran ? std::string(verdictTag(here.verdict)) + ' ' + figureText(here.figure) : "-");
+            row.push_back(here.ran ? std::string(verdictName(here.verdict)) + ' ' + figureText(here.figure) : "-");
         }
         table.push_back(std::move(row));
     }

@@ -39,7 +39,7 @@ public:
     // The console's table and ranking, e.g.
     //   verdicts and on-sun, by scenario and controller:
     //     scenario  alice       bob
-    //     steady    PASS 0.973  FAIL 0.5
+    //     steady    pass 0.973  fail 0.5
     //   controllers by scenarios passed, then on-sun (higher is better):
     //     1. alice  1/1 passed  on-sun 0.973
     //     2. bob    0/1 passed  on-sun 0.5

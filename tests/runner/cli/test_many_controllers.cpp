@@ -100,8 +100,8 @@ private slots:
 
         // The table in the command line's order, then the ranking.
         const QString table = "  scenario  moving    still\n"
-                              "  near      PASS n/a  FAIL n/a\n"
-                              "  far       PASS n/a  FAIL n/a\n"
+                              "  near      pass n/a  fail n/a\n"
+                              "  far       pass n/a  fail n/a\n"
                               "controllers by scenarios passed, then on-sun (higher is better):\n"
                               "  1. moving  2/2 passed  on-sun n/a\n"
                               "  2. still   0/2 passed  on-sun n/a\n";
@@ -137,7 +137,7 @@ private slots:
             QVERIFY2(f.has(QString(run) + "/trace.csv"), run);
         QVERIFY(!f.has("a/near") && !f.has("b/near"));
         QVERIFY2(r.output.contains("far [a]  PASS  passes=2/2"), qPrintable(r.output));
-        QVERIFY2(QRegularExpression("\n  far       FAIL \\d+  PASS \\d+\n").match(r.output).hasMatch(), qPrintable(r.output));
+        QVERIFY2(QRegularExpression("\n  far       fail \\d+  pass \\d+\n").match(r.output).hasMatch(), qPrintable(r.output));
         QVERIFY2(r.output.contains("then commands (which ranks none):\n  1. a  1/1 passed"), qPrintable(r.output));
     }
 

@@ -104,8 +104,8 @@ private slots:
         const std::vector<std::string> expected{
             "verdicts and on-sun, by scenario and controller:",
             "  scenario  bob       alice",
-            "  b         PASS 0.5  ERROR n/a",
-            "  a         -         FAIL 0.25",
+            "  b         pass 0.5  error n/a",
+            "  a         -         fail 0.25",
             "controllers by scenarios passed, then on-sun (higher is better):",
             "  1. bob    1/1 passed  on-sun 0.5",
             "  2. alice  0/2 passed  on-sun 0.25",
