@@ -45,9 +45,14 @@ QString junitProblem(const QString& path, const QStringList& scenarios) {
     return reportPathProblem(path);
 }
 
-// Every --controller can be run. False once a mistake was named.
+// Every --controller can be run, and none of several is named as a file of --out's own. False
+// once a mistake was named.
 bool checkControllers(const RunnerOptions& o) {
     for (std::size_t i = 0; i < o.controllers.size(); ++i) {
+        if (o.controllers.size() > 1 && o.controllers[i].name == kResultsFile) {
+            printError(std::string("--controller ") + kResultsFile + ": the runner writes its results there; choose another name");
+            return false;
+        }
         try {
             loadOptionsFor(o, i);
         } catch (const std::exception& e) {

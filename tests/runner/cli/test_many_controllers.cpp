@@ -159,6 +159,9 @@ private slots:
         QTest::newRow("a hidden folder") << QStringList{"--controller", ".x=./moving.sh {dir}"} << "'.x' cannot be a name";
         QTest::newRow("one name twice") << QStringList{"--controller", "x=./moving.sh {dir}", "--controller", "x=./still.sh {dir}"}
                                         << "two controllers are named 'x'";
+        QTest::newRow("the results' file") << QStringList{"--controller", "results.json=./moving.sh {dir}", "--controller",
+                                                          "./still.sh {dir}"}
+                                           << "--controller results.json: the runner writes its results there";
         QTest::newRow("no command") << QStringList{"--controller", "x="} << "'x' needs a command";
         QTest::newRow("the second cannot run")
             << QStringList{"--controller", "./moving.sh {dir}", "--controller", "late=./nowhere {dir}"}
