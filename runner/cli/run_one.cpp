@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include "runner/cli/exit_status.h"
+#include "runner/live/live_panel.h"
 #include "runner/live/progress_sender.h"
 #include "runner/report/result_json.h"
 #include "runner/run/scenario_run.h"
@@ -27,7 +28,9 @@ int runOneScenario(const RunnerOptions& o) {
         in.open(stdin, QIODevice::ReadOnly);
         const Scenario s = loadScenarioText(in.readAll().toStdString(), o.runOne.toStdString(), loadOptionsFor(o));
         RunSettings settings{o.outDir, o.exchangeDir, o.keep, o.show};
-        // Whoever watches the run: the batch's terminal.
+        // Whoever watches the run: someone at its window, the batch's terminal.
+        std::unique_ptr<LivePanel> panel;
+        if (o.show) settings.watchers.push_back((panel = std::make_unique<LivePanel>(s)).get());
         std::unique_ptr<ProgressSender> progress;
         if (o.progressFd >= 0) settings.watchers.push_back((progress = std::make_unique<ProgressSender>(o.progressFd, s)).get());
         result = runScenario(s, settings);
