@@ -5,10 +5,12 @@
 #include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "runner/live/error_plot.h"
 #include "runner/live/progress_report.h"
+#include "runner/run/window_painting.h"
 #include "runner/scenario/text.h"
 
 namespace tb::run {
@@ -54,7 +56,10 @@ LivePanel::LivePanel(const Scenario& scenario) : scenario_(scenario) {
     layout->addWidget(name_);
     layout->addLayout(values);
     layout->addWidget(plot_);
-    refresh();
+    step_->setText(QStringLiteral("starting"));
+    refreshDue_.setSingleShot(true);
+    refreshDue_.setTimerType(Qt::PreciseTimer);  // a coarse timer may run out a little early
+    connect(&refreshDue_, &QTimer::timeout, this, &LivePanel::refresh);
 }
 
 void LivePanel::benchShown(QWidget& window) {
@@ -75,13 +80,13 @@ void LivePanel::cycleDone(const RunProgress& progress) {
     if (progress.faults != latestFaults_) latestFaults_ = progress.faults;
     latest_.faults = latestFaults_;
     history_.add(progress.time, progress.error);
-    if (refreshPosted_) return;
-    refreshPosted_ = true;
-    QMetaObject::invokeMethod(this, &LivePanel::refresh, Qt::QueuedConnection);
+    if (refreshDue_.isActive()) return;
+    const qint64 sinceLast = sinceRefresh_.isValid() ? sinceRefresh_.elapsed() : kShownRepaintInterval.count();
+    refreshDue_.start(std::max<qint64>(0, kShownRepaintInterval.count() - sinceLast));
 }
 
 void LivePanel::refresh() {
-    refreshPosted_ = false;
+    sinceRefresh_.start();
     const ProgressReport r = reportOf(scenario_, latest_);
     std::string step = std::to_string(r.step) + " of " + std::to_string(r.steps);
     if (latest_.step < scenario_.steps.size())

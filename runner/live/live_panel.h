@@ -4,10 +4,11 @@
 // and a small plot of the error so far. It never covers or paints into the bench's window, so the
 // bench's pixels and pictures stay the bench's own.
 //
-// A cycle only notes what it shows; the panel takes it up when Qt's event loop next gets a turn,
-// as the bench's window does: after every cycle on the wall clock, at the window's pace in
-// lockstep.
+// A cycle only notes what it shows; the panel takes it up from Qt's event loop, at most
+// kShownRepaintsPerSecond times a second of wall time, as a shown window repaints in lockstep.
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 #include <string>
 
@@ -45,7 +46,8 @@ private:
     ErrorHistory history_;
     RunProgress latest_;
     std::string latestFaults_;  // what latest_.faults stands for
-    bool refreshPosted_ = false;
+    QTimer refreshDue_;  // runs out when the panel next shows the latest cycle
+    QElapsedTimer sinceRefresh_;
 
     QLabel* name_;
     QLabel* step_;

@@ -3,6 +3,7 @@
 // window, never over it, and leaving the bench's pictures as they are.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -11,6 +12,7 @@
 #include "runner/live/error_plot.h"
 #include "runner/live/live_panel.h"
 #include "runner/run/scenario_run.h"
+#include "runner/run/window_painting.h"
 #include "runner/scenario/scenario_loader.h"
 #include "runner/scenario/text.h"
 
@@ -38,6 +40,16 @@ struct BenchPlaces final : RunWatcher {
     std::vector<QRect> places;
     void benchShown(QWidget& window) override { places.push_back(window.frameGeometry()); }
     void cycleDone(const RunProgress&) override {}
+};
+
+// Paint events that reach a panel's plot: one for each time it is shown afresh.
+struct PlotPaints final : QObject {
+    int count = 0;
+    PlotPaints() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && dynamic_cast<ErrorPlot*>(watched)) ++count;
+        return false;
+    }
 };
 
 // A shown run of `scenario`, watched by `watchers`; its final.png.
@@ -76,16 +88,19 @@ private slots:
         QFETCH(double, time);
         QFETCH(double, error);
         QFETCH(QString, faults);
+        QFETCH(QString, stepText);
+        QFETCH(QString, timeText);
+        QFETCH(QString, errorText);
+        QFETCH(QString, faultsText);
         const Scenario s = loaded(kFaulty);
         LivePanel panel(s);
-        const std::string faultsText = faults.toStdString();
-        panel.cycleDone({static_cast<std::size_t>(step), time, error, faultsText});
-        QCoreApplication::processEvents();
+        const std::string active = faults.toStdString();
+        panel.cycleDone({static_cast<std::size_t>(step), time, error, active});
+        QTRY_COMPARE(panel.stepText(), stepText);
         QCOMPARE(panel.scenarioText(), QStringLiteral("faulty sensor"));
-        QTEST(panel.stepText(), "stepText");
-        QTEST(panel.timeText(), "timeText");
-        QTEST(panel.errorText(), "errorText");
-        QTEST(panel.faultsText(), "faultsText");
+        QCOMPARE(panel.timeText(), timeText);
+        QCOMPARE(panel.errorText(), errorText);
+        QCOMPARE(panel.faultsText(), faultsText);
     }
 
     // Only what the cycles brought shows on the plot: nothing before the first, the error after.
@@ -95,8 +110,7 @@ private slots:
         panel.show();
         QCOMPARE(errorPixels(panel.plot()), 0);
         for (int i = 0; i < 200; ++i) panel.cycleDone({1, i * 0.01, 300.0 - i, {}});
-        QCoreApplication::processEvents();
-        QVERIFY(errorPixels(panel.plot()) > 0);
+        QTRY_VERIFY(errorPixels(panel.plot()) > 0);
     }
 
     // In a run, the panel stands beside the bench's window and ends showing the run's last cycle.
@@ -112,11 +126,31 @@ private slots:
         QVERIFY2(!panel.frameGeometry().intersects(bench.places[0]),
                  qPrintable(QStringLiteral("panel %1,%2 bench right edge %3")
                                 .arg(panel.x()).arg(panel.y()).arg(bench.places[0].right())));
-        QCoreApplication::processEvents();
+        // The last cycle shows once the panel's next refresh is due.
+        QTRY_COMPARE(panel.timeText(), QString::fromStdString(numberText(result.simulatedSeconds, 1) + " s"));
         QCOMPARE(panel.stepText(), QStringLiteral("2 of 2, all done"));
-        QCOMPARE(panel.timeText(), QString::fromStdString(numberText(result.simulatedSeconds, 1) + " s"));
         QCOMPARE(panel.faultsText(), QStringLiteral("sensor 3 stuck 0"));
         QVERIFY(errorPixels(panel.plot()) > 0);
+    }
+
+    // A controller that answers at once has the run wait in Qt's event loop every cycle; the
+    // panel still repaints no more often than a shown window does in lockstep.
+    void repaintsAtAPace() {
+        QString text = "name: pace\nclock: lockstep\ncontroller: PROMPT {dir}\nstart: {speed: 10}\nsteps:\n"
+                       "  - delay: 30s\n";
+        const Scenario s = loadScenarioText(text.replace("PROMPT", PROMPT_CONTROLLER_EXE).toStdString(), "pace.yaml");
+        LivePanel panel(s);
+        const PlotPaints paints;
+        QElapsedTimer wall;
+        wall.start();
+        ScenarioResult result;
+        finalPicture(s, {&panel}, &result);
+        const double wallSeconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+        QVERIFY2(result.verdict == ScenarioResult::Verdict::Pass, result.message.c_str());
+        const double interval = std::chrono::duration<double>(kShownRepaintInterval).count();
+        QVERIFY(paints.count >= 1);
+        QVERIFY2(paints.count <= wallSeconds / interval + 2,
+                 qPrintable(QStringLiteral("%1 repaints in %2 s").arg(paints.count).arg(wallSeconds)));
     }
 
     // The bench's window and its pictures are the bench's own, panel or not.
