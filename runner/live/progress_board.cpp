@@ -14,17 +14,18 @@ namespace {
 constexpr std::chrono::milliseconds kRedrawInterval =
     std::chrono::milliseconds(std::chrono::seconds(1)) / kProgressUpdatesPerSecond;
 
-// Where the terminal does not say.
-constexpr int kDefaultWidth = 80;
-
 // A line one character short of the width never makes the terminal wrap it, so each line drawn is
 // one line to move back over.
 int usableWidth(int width) { return std::max(width, 2) - 1; }
 
-int standardOutputWidth() {
-    winsize size{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-    return kDefaultWidth;
+// What the terminal does not say stays as TerminalSize has it.
+TerminalSize standardOutputSize() {
+    TerminalSize size;
+    if (winsize w{}; ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &w) == 0) {
+        if (w.ws_col > 0) size.columns = w.ws_col;
+        if (w.ws_row > 0) size.rows = w.ws_row;
+    }
+    return size;
 }
 
 }  // namespace
@@ -37,8 +38,8 @@ std::string boardFrame(int drawnBefore, const std::vector<std::string>& lines) {
     return frame;
 }
 
-ProgressBoard::ProgressBoard(Writer write, std::function<int()> width)
-    : write_(std::move(write)), width_(std::move(width)) {
+ProgressBoard::ProgressBoard(Writer write, std::function<TerminalSize()> size)
+    : write_(std::move(write)), size_(std::move(size)) {
     putOff_.setSingleShot(true);
     QObject::connect(&putOff_, &QTimer::timeout, [this] { draw(); });
 }
@@ -51,7 +52,7 @@ std::unique_ptr<ProgressBoard> ProgressBoard::onStandardOutput() {
             std::fwrite(text.data(), 1, text.size(), stdout);
             std::fflush(stdout);
         },
-        standardOutputWidth);
+        standardOutputSize);
 }
 
 void ProgressBoard::add(Key key, std::string name) {
@@ -97,10 +98,19 @@ std::chrono::milliseconds ProgressBoard::untilDue() const {
 void ProgressBoard::draw() {
     putOff_.stop();
     sinceDrawn_.start();
-    const int width = usableWidth(width_());
+    const TerminalSize size = size_();
+    const int width = usableWidth(size.columns);
+    // The cursor cannot move back above the screen's top: the board keeps a line of the screen
+    // free, and when there are more runs than lines, the last line counts the others.
+    const std::size_t room = static_cast<std::size_t>(std::max(size.rows - 1, 1));
+    const std::size_t shown = entries_.size() <= room ? entries_.size() : room - 1;
     std::vector<std::string> lines;
-    for (const Entry& e : entries_)
+    for (std::size_t i = 0; i < shown; ++i) {
+        const Entry& e = entries_[i];
         lines.push_back(e.report ? progressLine(e.name, *e.report, width) : progressLine(e.name, width));
+    }
+    if (shown < entries_.size())
+        lines.push_back(cutToWidth("and " + std::to_string(entries_.size() - shown) + " more running", width));
     write_(boardFrame(drawn_, lines));
     drawn_ = static_cast<int>(lines.size());
 }

@@ -24,11 +24,16 @@ namespace tb::run {
 // start of the line below them, with `lines`, the cursor left below them.
 std::string boardFrame(int drawnBefore, const std::vector<std::string>& lines);
 
+// A terminal's size, in characters.
+struct TerminalSize {
+    int columns = 80, rows = 24;
+};
+
 class ProgressBoard {
 public:
     using Writer = std::function<void(std::string_view)>;
-    // Writes to the terminal through `write`; `width` tells its width in characters.
-    ProgressBoard(Writer write, std::function<int()> width);
+    // Writes to the terminal through `write`; `size` tells how large it is now.
+    ProgressBoard(Writer write, std::function<TerminalSize()> size);
     // Standard output when it is a terminal that understands cursor movement; none otherwise.
     static std::unique_ptr<ProgressBoard> onStandardOutput();
 
@@ -52,7 +57,7 @@ private:
     std::chrono::milliseconds untilDue() const;
 
     Writer write_;
-    std::function<int()> width_;
+    std::function<TerminalSize()> size_;
     std::vector<Entry> entries_;  // in the order the runs started
     int drawn_ = 0;               // lines on the terminal now
     QElapsedTimer sinceDrawn_;

@@ -20,13 +20,12 @@ std::size_t firstCharacters(std::string_view text, int width) {
     return std::min(end, text.size());
 }
 
-// `text` cut to at most `width` characters.
-std::string cut(std::string text, int width) {
+}  // namespace
+
+std::string cutToWidth(std::string text, int width) {
     text.resize(firstCharacters(text, std::max(width, 0)));
     return text;
 }
-
-}  // namespace
 
 ProgressReport reportOf(const Scenario& scenario, const RunProgress& progress) {
     const std::size_t steps = scenario.steps.size();
@@ -61,7 +60,9 @@ std::optional<ProgressReport> decodeProgress(std::string_view line) {
     return r;
 }
 
-std::string progressLine(std::string_view name, int width) { return cut(std::string(name) + "  starting", width); }
+std::string progressLine(std::string_view name, int width) {
+    return cutToWidth(std::string(name) + "  starting", width);
+}
 
 std::string progressLine(std::string_view name, const ProgressReport& r, int width) {
     std::string text(name);
@@ -69,7 +70,7 @@ std::string progressLine(std::string_view name, const ProgressReport& r, int wid
     if (r.line > 0) text += " (line " + std::to_string(r.line) + ")";
     text += "  " + numberText(r.time, 1) + " s";
     if (!std::isnan(r.error)) text += "  error " + numberText(r.error, 1) + " px";
-    return cut(std::move(text), width);
+    return cutToWidth(std::move(text), width);
 }
 
 }  // namespace tb::run

@@ -35,5 +35,7 @@ std::optional<ProgressReport> decodeProgress(std::string_view line);
 std::string progressLine(std::string_view name, const ProgressReport& report, int width);
 // The same before the run has sent a report: "morning acquisition  starting".
 std::string progressLine(std::string_view name, int width);
+// `text` cut to at most `width` characters, never inside one.
+std::string cutToWidth(std::string text, int width);
 
 }  // namespace tb::run

@@ -13,16 +13,16 @@ using namespace tb::run;
 
 namespace {
 
-// A board on a terminal `width` wide that keeps all that was sent to it.
+// A board on a terminal of `size` that keeps all that was sent to it.
 struct BoardOnTerminal {
     QString sent;
     int frames = 0;
-    int width = 80;
+    TerminalSize size;
     ProgressBoard board{[this](std::string_view text) {
                             sent += QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
                             ++frames;
                         },
-                        [this] { return width; }};
+                        [this] { return size; }};
     QStringList screen() const { return screenAfter(sent); }
     void print(const QString& line) { sent += line + '\n'; }
 };
@@ -76,9 +76,21 @@ private slots:
     // board moves back over.
     void linesNeverWrap() {
         BoardOnTerminal t;
-        t.width = 12;
+        t.size.columns = 12;
         t.board.add(kFirst, "a long scenario name");
         QCOMPARE(t.screen(), QStringList{"a long scen"});
+    }
+
+    // The cursor cannot go back above the screen's top: more runs than the screen has lines
+    // leave one line free and count those that do not fit.
+    void moreRunsThanLines() {
+        BoardOnTerminal t;
+        t.size.rows = 4;
+        t.board.add({0, 1}, "a");
+        t.board.update({0, 1}, {1, 1, 4, 0, 0});
+        for (std::size_t i = 1; i < 6; ++i) t.board.add({i, 1}, "b");
+        QTRY_COMPARE(t.screen(), (QStringList{"a  step 1 of 1 (line 4)  0 s  error 0 px", "b  starting",
+                                              "and 4 more running"}));
     }
 
     // Reports faster than the redraws: the first is drawn at once, the others together later,
