@@ -30,9 +30,15 @@ int runOneScenario(const RunnerOptions& o) {
         RunSettings settings{o.outDir, o.exchangeDir, o.keep, o.show};
         // Whoever watches the run: someone at its window, the batch's terminal.
         std::unique_ptr<LivePanel> panel;
-        if (o.show) settings.watchers.push_back((panel = std::make_unique<LivePanel>(s)).get());
+        if (o.show) {
+            panel = std::make_unique<LivePanel>(s);
+            settings.watchers.push_back(panel.get());
+        }
         std::unique_ptr<ProgressSender> progress;
-        if (o.progressFd >= 0) settings.watchers.push_back((progress = std::make_unique<ProgressSender>(o.progressFd, s)).get());
+        if (o.progressFd >= 0) {
+            progress = std::make_unique<ProgressSender>(o.progressFd, s);
+            settings.watchers.push_back(progress.get());
+        }
         result = runScenario(s, settings);
     } catch (const std::exception& e) {
         result.file = o.runOne.toStdString();
