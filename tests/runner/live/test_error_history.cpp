@@ -54,8 +54,8 @@ private slots:
         QCOMPARE(h.column(3 * ErrorHistory::kColumns / 4)->greatest, 3.0);
     }
 
-    // However long the run, every cycle lands in a column.
-    void everyCycleLandsInAColumn() {
+    // However long the run, the span keeps up with it and never runs far ahead.
+    void spanKeepsUpWithALongRun() {
         ErrorHistory h;
         for (int t = 0; t < 100000; t += 7) h.add(t, t % 13);
         QVERIFY(h.span() > 100000);
