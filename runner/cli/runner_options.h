@@ -32,6 +32,7 @@ struct RunnerOptions {
     int shardIndex = 1, shardCount = 1;  // --shard K/N
     QString rankBy;               // --rank-by: the figure that ranks several controllers
     QString runOne;               // internal: the file of the one scenario this process runs, its text on stdin
+    int progressFd = -1;          // internal: where that run sends its progress for the batch's terminal
 };
 
 enum class ParseOutcome { Run, ExitOk, UsageError };
