@@ -44,11 +44,15 @@ RepeatSummary summaryOf(std::vector<std::pair<int, ScenarioResult>>& runs) {
     return RepeatSummary(std::move(results));
 }
 
-// With several controllers a line names the run's after the scenario, with which every line
-// begins: "steady [alice]  PASS ...".
+// A run as its lines call it: with several controllers the run's follows the scenario's,
+// "steady [alice]".
+std::string runName(const std::string& scenario, const std::string& controller, const RunnerOptions& o) {
+    return o.controllers.size() > 1 ? scenario + " [" + controller + ']' : scenario;
+}
+
+// A console line, which begins with the scenario's name, with the run's name in its place.
 std::string withController(std::string line, const ScenarioResult& r, const RunnerOptions& o) {
-    if (o.controllers.size() > 1) line.insert(r.name.size(), " [" + r.controllerName + ']');
-    return line;
+    return line.replace(0, r.name.size(), runName(r.name, r.controllerName, o));
 }
 
 }  // namespace
@@ -116,7 +120,7 @@ void JobQueue::start(Job job) {
     const QByteArray text = QByteArray::fromStdString(job.text);
     if (progress) {
         // Named as the run's result line will name it.
-        std::string name = job.name;
+        std::string name = runName(job.name, job.controller.name, options_);
         if (options_.repeat > 1) name += " run " + std::to_string(job.run) + "/" + std::to_string(options_.repeat);
         board_->add(key, std::move(name));
         QObject::connect(p, &QProcess::started, p, [pipe = progress.get()] { pipe->childStarted(); });
