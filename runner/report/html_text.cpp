@@ -15,7 +15,8 @@ constexpr std::string_view kGeneratorMeta = R"(<meta name="generator" content="t
 
 // The page's own style: one column that fits a phone, tables that scroll sideways when they do not
 // fit, verdicts that read in black and white too (a word in a frame, the colour only helps), and
-// a printout without links' colours, sorting marks or pictures cut in two.
+// a printout without links' colours, sorting marks or pictures cut in two. The results keep their
+// scenario's name in view while they scroll sideways.
 constexpr std::string_view kStyle = R"(
 :root{--line:#d0d7de;--head:#f6f8fa}
 body{font:15px/1.45 system-ui,-apple-system,"Segoe UI",Roboto,"Liberation Sans",sans-serif;color:#1f2328;background:#fff;
@@ -37,6 +38,9 @@ th{background:var(--head);white-space:nowrap}
 td.n{text-align:right;white-space:nowrap}
 td.why{min-width:16rem;overflow-wrap:anywhere}
 table.sortable th{cursor:pointer;user-select:none}
+#results{font-size:.92em}
+#results td:first-child,#results th:first-child{position:sticky;left:0;min-width:11rem;background:#fff;z-index:1}
+#results th:first-child{background:var(--head)}
 th[aria-sort=ascending]::after{content:" \25B2"}
 th[aria-sort=descending]::after{content:" \25BC"}
 .verdict{display:inline-block;padding:0 .4rem;border:1px solid;border-radius:4px;font-weight:700;white-space:nowrap}
