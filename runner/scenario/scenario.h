@@ -110,6 +110,7 @@ struct Scenario {
     RunClock clock = RunClock::Real;
     AnswerTimeout answerTimeout = kDefaultAnswerTimeout;  // lockstep only
     double acquired = kDefaultAcquired;  // px: the error below which the sun counts as acquired
+    CountedCycles countedCycles = CountedCycles::Tracked;  // which cycles the error figures count
     bool expectFailure = false;
     std::vector<Step> steps;
     // The marks its steps set, each once, in the order they are first set: the stretches of
