@@ -54,7 +54,8 @@ std::string code(const std::string& text) { return "<code>" + htmlEscaped(text) 
 // The verdict with its place in kAllVerdicts to sort by.
 std::string verdictCell(const RepeatSummary& s) {
     std::string cell = "<td data-v=\"" + std::to_string(static_cast<int>(s.verdict())) + "\">" + verdictBadge(s.verdict());
-    if (s.count() > 1) cell += " " + std::to_string(s.passes()) + "/" + std::to_string(s.count()) + " runs passed";
+    if (s.count() > 1)
+        cell += "<br><span class=\"runs\">" + std::to_string(s.passes()) + "/" + std::to_string(s.count()) + " runs passed</span>";
     return cell + "</td>";
 }
 

@@ -50,6 +50,7 @@ th[aria-sort=descending]::after{content:" \25BC"}
 .v-unexpected-pass{background:#fff1e5;color:#953800}
 .v-error{background:#fbefff;color:#6e2b8f}
 tr.regressed td{background:#ffebe9}
+.runs{white-space:nowrap;font-size:.9em}
 .description{white-space:pre-wrap;max-width:50rem}
 .pictures{display:flex;flex-wrap:wrap;gap:1rem;align-items:flex-start}
 figure{margin:0;max-width:100%}
