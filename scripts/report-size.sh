@@ -10,7 +10,7 @@
 set -euo pipefail
 # shellcheck source=lib/measuring.sh
 source "$(dirname "$0")/lib/measuring.sh"
-counts=("${@:-10}")
+counts=("$@")
 [[ $# -eq 0 ]] && counts=(10 200)
 runs=${RUNS:-5}
 "$root/scripts/build.sh" >/dev/null
@@ -18,7 +18,10 @@ python=
 for candidate in python3 /usr/bin/python3; do
   "$candidate" -c "import websocket" 2>/dev/null && { python=$candidate; break; }
 done
-[[ -n $python ]] && command -v chromium >/dev/null || { echo "needs chromium and python3-websocket: scripts/install-deps.sh" >&2; exit 2; }
+if [[ -z $python ]] || ! command -v chromium >/dev/null; then
+  echo "needs chromium and python3-websocket: scripts/install-deps.sh" >&2
+  exit 2
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -21,6 +21,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import urllib.request
 
@@ -106,6 +107,8 @@ def start_chromium(chromium, profile):
         seen += line
         found = re.search(rb"DevTools listening on ws://127\.0\.0\.1:(\d+)/", line)
         if found:
+            # What it says from here on is read and dropped, so that a full pipe never stops it.
+            threading.Thread(target=browser.stderr.read, daemon=True).start()
             return browser, int(found.group(1))
     browser.kill()
     raise RuntimeError("Chromium offered no DevTools socket:\n" + seen.decode(errors="replace"))
