@@ -9,7 +9,7 @@ visible texts and verdicts' colours, every picture with its decoded width, the s
 dialogs the page had, and after each --click (a real mouse click on the results table's header
 of that text) the rows' first column. Then the same page on a phone's width and in print:
 whether the page itself stays within the screen while the table scrolls sideways, and whether
-print lets the table out.
+print lets the table out; and with script turned off, the rows and the decoded pictures.
 """
 import argparse
 import json
@@ -161,6 +161,14 @@ def look(tools, page, clicks):
     })()""")
     tools.call("Emulation.setEmulatedMedia", media="print")
     seen["printOverflow"] = tools.evaluate("getComputedStyle(document.querySelector('#results').parentElement).overflowX")
+    tools.call("Emulation.setEmulatedMedia", media="screen")
+
+    tools.call("Emulation.setScriptExecutionDisabled", value=True)
+    tools.call("Page.reload")
+    tools.wait_for("Page.loadEventFired")  # no frame callbacks run without script: the load is enough
+    seen["withoutScript"] = {"rows": len(tools.evaluate(ROWS)),
+                             "pictures": tools.evaluate("[...document.images].filter(i => i.naturalWidth > 0).length"),
+                             "scriptRan": tools.evaluate("document.querySelector('#results th').hasAttribute('tabindex')")}
     seen["dialogs"] = tools.dialogs
     return seen
 

@@ -1,8 +1,8 @@
 // report.html of a real batch (a scenario that passes, one that fails and one that fails as
 // expected, short ones in lockstep) as headless Chromium shows it: the rows with their verdicts
 // and figures, a scenario named like markup shown as text, every picture decoded, a click on a
-// column's header sorting the rows, a phone's screen and a printout. Skipped, saying so, where
-// Chromium is not installed (scripts/install-deps.sh installs it).
+// column's header sorting the rows, a phone's screen, a printout and the page without script.
+// Skipped, saying so, where Chromium is not installed (scripts/install-deps.sh installs it).
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -156,6 +156,14 @@ private slots:
         QVERIFY(phone["page"].toInt() <= phone["viewport"].toInt());
         QVERIFY(phone["table"].toInt() > phone["tableBox"].toInt());
         QCOMPARE(seen_["printOverflow"].toString(), QString("visible"));
+    }
+
+    // The script only sorts: without it every row and picture is there.
+    void readsWithoutScript() {
+        const QJsonObject without = seen_["withoutScript"].toObject();
+        QVERIFY(!without["scriptRan"].toBool());
+        QCOMPARE(without["rows"].toInt(), 3);
+        QCOMPARE(without["pictures"].toInt(), 6);
     }
 
 private:
