@@ -26,8 +26,8 @@ struct TableFigure {
     int decimals;
 };
 constexpr TableFigure kTableFigures[] = {
-    {"acquired-after", 1}, {"error-median", 2}, {"error-p95", 2},      {"on-sun", 3},       {"reversals-o", 0},
-    {"reversals-v", 0},    {"end-stop-cycles", 0}, {"commands", 0}, {"bad-commands", 0},
+    {"acquired-after", 1}, {"error-median", 2},    {"error-p95", 2}, {"on-sun", 3},       {"reversals-o", 0},
+    {"reversals-v", 0},    {"end-stop-cycles", 0}, {"commands", 0},  {"bad-commands", 0},
 };
 // For a figure the table does not show, and for times in seconds.
 constexpr int kOtherDecimals = 2;
