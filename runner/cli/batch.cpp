@@ -10,6 +10,7 @@
 #include <set>
 
 #include "runner/cli/exit_status.h"
+#include "runner/cli/html_page.h"
 #include "runner/cli/job_queue.h"
 #include "runner/cli/out_lock.h"
 #include "runner/cli/output_paths.h"
@@ -133,7 +134,7 @@ int runBatch(const RunnerOptions& o) {
     // Everything is checked before anything runs.
     std::vector<Job> jobs;
     OutLock lock;
-    if (!loadJobs(o, jobs) || !prepareOutputs(o, lock)) return kUsageError;
+    if (!loadJobs(o, jobs) || !prepareOutputs(o, lock) || !checkHtmlReport(o)) return kUsageError;
 
     // This shard's scenarios: the K-th, (K+N)-th, ... of the command line, each queued --repeat
     // times in a row; a repeated one's runs go into folders run-1 .. run-N in its own.
@@ -176,6 +177,7 @@ int runBatch(const RunnerOptions& o) {
             reportLost = true;
         }
     }
+    if (!writeHtmlReportFor(o, batch)) reportLost = true;
     if (queue.interrupted()) return kInterrupted;
     if (reportLost) return kSomeFailed;
     for (const RepeatSummary& s : scenarios)
