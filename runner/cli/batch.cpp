@@ -11,6 +11,7 @@
 #include <set>
 
 #include "runner/cli/exit_status.h"
+#include "runner/cli/html_page.h"
 #include "runner/cli/job_queue.h"
 #include "runner/cli/out_lock.h"
 #include "runner/cli/output_paths.h"
@@ -209,7 +210,7 @@ int runBatch(const RunnerOptions& o) {
     // Everything is checked before anything runs.
     std::vector<Job> jobs;
     OutLock lock;
-    if (!loadJobs(o, jobs) || !prepareOutputs(o, lock)) return kUsageError;
+    if (!loadJobs(o, jobs) || !prepareOutputs(o, lock) || !checkHtmlReport(o)) return kUsageError;
 
     std::deque<Job> mine;
     if (!queueShard(o, jobs, mine)) return kUsageError;
@@ -231,6 +232,7 @@ int runBatch(const RunnerOptions& o) {
             reportLost = true;
         }
     }
+    if (!writeHtmlReportFor(o, batch)) reportLost = true;
     if (queue.interrupted()) return kInterrupted;
     if (reportLost) return kSomeFailed;
     for (const RepeatSummary& s : scenarios)

@@ -37,10 +37,10 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
         "Runs scenario files against a tracker controller on the bench and judges them.\n"
         "Each scenario runs the bench offscreen with a fresh exchange directory, starts the controller, applies\n"
         "the scenario's steps and writes trace.csv, plot.png, controller.log and final.png into its own\n"
-        "directory under --out.\n\n"
+        "directory under --out; report.html there shows them all on one page.\n\n"
         "Exit status: 0 every scenario passed (or failed as expected), in every run with --repeat; 1 some\n"
         "scenario failed, or a report or a run's log could not be written;\n"
-        "2 usage or scenario-file error, or an --out or --junit that cannot be written (nothing run);\n"
+        "2 usage or scenario-file error, or an --out, --junit or --html that cannot be written (nothing run);\n"
         "130 interrupted.\n\n"
         "tracker-bench-run --show --dir DIR runs the bench in a window with its exchange files in DIR.");
     const QCommandLineOption help(QStringList{"h", "help"}, "Show this help and exit.");
@@ -74,11 +74,14 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     const QCommandLineOption shard("shard", "Run only the K-th of every N scenarios (K from 1 to N).", "K/N");
     const QCommandLineOption out("out", "Write each scenario's files under DIR.", "DIR", o.outDir);
     const QCommandLineOption junit("junit", "Write a JUnit XML report of all scenarios to FILE.", "FILE");
+    const QCommandLineOption html("html", "Write the HTML page of all scenarios to FILE instead of report.html in --out.",
+                                  "FILE");
+    const QCommandLineOption noHtml("no-html", "Write no HTML page.");
     const QCommandLineOption runOne("run-one", "", "FILE");
     QCommandLineOption hiddenRunOne = runOne;
     hiddenRunOne.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions(
-        {help, version, controller, rankBy, clock, answerTimeout, dir, keep, runxfail, show, jobs, repeat, shard, out, junit, hiddenRunOne});
+    parser.addOptions({help, version, controller, rankBy, clock, answerTimeout, dir, keep, runxfail, show, jobs, repeat, shard,
+                       out, junit, html, noHtml, hiddenRunOne});
     QCommandLineOption progressFd("progress-fd", "", "FD");
     progressFd.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(progressFd);
@@ -104,6 +107,8 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     o.exchangeDir = parser.value(dir);
     o.outDir = parser.value(out);
     o.junit = parser.value(junit);
+    o.html = parser.value(html);
+    o.noHtml = parser.isSet(noHtml);
     o.keep = parser.isSet(keep);
     o.runExpectedFailures = parser.isSet(runxfail);
     o.show = parser.isSet(show);
@@ -163,6 +168,10 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     }
     if (parser.isSet(junit) && o.junit.isEmpty()) {
         printError("--junit needs a file name");
+        return ParseOutcome::UsageError;
+    }
+    if (parser.isSet(html) && (o.html.isEmpty() || o.noHtml)) {
+        printError(o.noHtml ? "--html and --no-html exclude each other" : "--html needs a file name");
         return ParseOutcome::UsageError;
     }
     return ParseOutcome::Run;
