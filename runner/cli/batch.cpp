@@ -192,9 +192,10 @@ void printControllerMatrix(const RunnerOptions& o, const BatchResult& batch) {
                                              [&r](const ControllerChoice& c) { return c.name == r.controllerName; });
         return std::pair{o.scenarios.indexOf(QString::fromStdString(r.file)), controller - o.controllers.begin()};
     };
-    std::vector<RepeatSummary> ordered = batch.scenarios;
-    std::stable_sort(ordered.begin(), ordered.end(), [&](const auto& a, const auto& b) { return place(a) < place(b); });
-    for (const std::string& line : ControllerMatrix(ordered, batch.rankBy).lines()) std::printf("%s\n", line.c_str());
+    BatchResult ordered = batch;
+    std::stable_sort(ordered.scenarios.begin(), ordered.scenarios.end(),
+                     [&](const auto& a, const auto& b) { return place(a) < place(b); });
+    for (const std::string& line : ControllerMatrix(ordered).lines()) std::printf("%s\n", line.c_str());
 }
 
 }  // namespace

@@ -49,61 +49,30 @@ std::vector<std::string> tableLines(const std::vector<std::vector<std::string>>&
 
 }  // namespace
 
-ControllerMatrix::ControllerMatrix(const std::vector<RepeatSummary>& scenarios, std::string figure)
-    : figure_(std::move(figure)) {
-    // A scenario is its file and its name: two files may give the same name.
-    std::vector<std::pair<std::string, std::string>> scenarioKeys;
+ControllerMatrix::ControllerMatrix(const BatchResult& batch)
+    : figure_(batch.rankBy), ranking_(rankControllers(batch, batch.rankBy)) {
+    // A scenario is its file and its name: two files may give the same name. A controller is its
+    // name and its command, as the ranking takes them.
+    std::vector<std::pair<std::string, std::string>> scenarioKeys, controllerKeys;
     struct Placed {
         std::size_t scenario, controller;
         Cell cell;
     };
     std::vector<Placed> placed;
-    for (const RepeatSummary& s : scenarios) {
+    for (const RepeatSummary& s : batch.scenarios) {
         const ScenarioResult& r = s.representative();
         const std::size_t row = indexOf(scenarioKeys, std::pair{r.file, r.name});
         if (row == scenarios_.size()) scenarios_.push_back(r.name);
-        const std::size_t column = indexOf(controllers_, r.controllerName);
+        const std::size_t column = indexOf(controllerKeys, std::pair{r.controllerName, r.controller});
+        if (column == controllers_.size()) controllers_.push_back(r.controllerName);
         placed.push_back({row, column, {true, s.verdict(), s.figure(figure_).median}});
     }
     cells_.resize(scenarios_.size() * controllers_.size());
     for (const Placed& p : placed) cells_[p.scenario * controllers_.size() + p.controller] = p.cell;
-    rank();
 }
 
 const ControllerMatrix::Cell& ControllerMatrix::cell(std::size_t scenario, std::size_t controller) const {
     return cells_.at(scenario * controllers_.size() + controller);
-}
-
-void ControllerMatrix::rank() {
-    for (std::size_t c = 0; c < controllers_.size(); ++c) {
-        Rank rank;
-        rank.controller = controllers_[c];
-        double sum = 0;
-        int known = 0;
-        for (std::size_t s = 0; s < scenarios_.size(); ++s) {
-            const Cell& here = cell(s, c);
-            if (!here.ran) continue;
-            ++rank.scenarios;
-            rank.passed += isSuccess(here.verdict);
-            if (!std::isnan(here.figure)) sum += here.figure, ++known;
-        }
-        if (known) rank.figure = sum / known;
-        ranking_.push_back(std::move(rank));
-    }
-    const Better way = betterWay(figure_);
-    // Whether a is better than b by the figure alone; a figure not known is worse than any.
-    auto betterFigure = [way](double a, double b) {
-        if (way == Better::Neither || std::isnan(a)) return false;
-        if (std::isnan(b)) return true;
-        return way == Better::Higher ? a > b : a < b;
-    };
-    auto better = [&](const Rank& a, const Rank& b) {
-        if (a.passed != b.passed) return a.passed > b.passed;
-        return betterFigure(a.figure, b.figure);
-    };
-    std::stable_sort(ranking_.begin(), ranking_.end(), better);
-    for (std::size_t i = 0; i < ranking_.size(); ++i)
-        ranking_[i].place = i > 0 && !better(ranking_[i - 1], ranking_[i]) ? ranking_[i - 1].place : static_cast<int>(i) + 1;
 }
 
 std::vector<std::string> ControllerMatrix::lines() const {
@@ -126,9 +95,9 @@ std::vector<std::string> ControllerMatrix::lines() const {
                      : way == Better::Lower ? " (lower is better):"
                                             : " (which ranks none):"));
     std::vector<std::vector<std::string>> ranks;
-    for (const Rank& r : ranking_)
-        ranks.push_back({std::to_string(r.place) + ". " + r.controller,
-                         std::to_string(r.passed) + '/' + std::to_string(r.scenarios) + " passed",
+    for (const ControllerStanding& r : ranking_)
+        ranks.push_back({std::to_string(r.place) + ". " + r.name,
+                         std::to_string(r.passes) + '/' + std::to_string(r.scenarios) + " passed",
                          figure_ + ' ' + figureText(r.figure)});
     for (std::string& line : tableLines(ranks, "  ")) lines.push_back(std::move(line));
     return lines;

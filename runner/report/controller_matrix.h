@@ -1,13 +1,14 @@
 #pragma once
-// The runs of a batch with several controllers side by side: a row for each scenario and a
-// column for each controller, each cell the verdict and one figure, and the controllers ranked:
-// most scenarios passed first, then by that figure the way it gets better (betterWay()).
+// The runs of a batch with several controllers side by side, for the console: a row for each
+// scenario and a column for each controller, each cell the verdict and the batch's ranking
+// figure, and the controllers ranked as rankControllers() ranks them.
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
-#include "runner/report/repeat_summary.h"
+#include "runner/report/batch_result.h"
+#include "runner/report/controller_ranking.h"
 
 namespace tb::run {
 
@@ -18,15 +19,9 @@ public:
         ScenarioResult::Verdict verdict = ScenarioResult::Verdict::Error;
         double figure = Spread::kNone;  // the median over its runs; NaN when not known
     };
-    struct Rank {
-        int place = 1;  // from 1; controllers that tie share theirs
-        std::string controller;
-        int passed = 0, scenarios = 0;  // scenarios that count as passed, of those it ran
-        double figure = Spread::kNone;  // the mean over its scenarios that know it; NaN when none does
-    };
 
-    // Each scenario with each controller, as a batch gives them; `figure` is a figure's name.
-    ControllerMatrix(const std::vector<RepeatSummary>& scenarios, std::string figure);
+    // Each scenario with each controller, ranked by batch.rankBy.
+    explicit ControllerMatrix(const BatchResult& batch);
 
     const std::string& figure() const { return figure_; }
     // Controllers by their names and scenarios by theirs, each in the order of its first run.
@@ -34,7 +29,7 @@ public:
     const std::vector<std::string>& scenarios() const { return scenarios_; }
     const Cell& cell(std::size_t scenario, std::size_t controller) const;
     // Best first; ties keep the controllers' order.
-    const std::vector<Rank>& ranking() const { return ranking_; }
+    const std::vector<ControllerStanding>& ranking() const { return ranking_; }
 
     // The console's table and ranking, e.g.
     //   verdicts and on-sun, by scenario and controller:
@@ -46,12 +41,10 @@ public:
     std::vector<std::string> lines() const;
 
 private:
-    void rank();
-
     std::string figure_;
     std::vector<std::string> controllers_, scenarios_;
     std::vector<Cell> cells_;  // row by row
-    std::vector<Rank> ranking_;
+    std::vector<ControllerStanding> ranking_;
 };
 
 }  // namespace tb::run

@@ -20,8 +20,9 @@ struct Run {
     double onSun, errorMedian;
 };
 
-std::vector<RepeatSummary> batchOf(const std::vector<Run>& runs) {
-    std::vector<RepeatSummary> batch;
+BatchResult batchOf(const std::vector<Run>& runs, const QString& figure = "on-sun") {
+    BatchResult batch;
+    batch.rankBy = figure.toStdString();
     for (const Run& run : runs) {
         ScenarioResult r = test::sample();
         r.name = run.scenario;
@@ -29,16 +30,16 @@ std::vector<RepeatSummary> batchOf(const std::vector<Run>& runs) {
         r.controllerName = run.controller;
         r.verdict = run.verdict;
         r.figures = {{"on-sun", run.onSun}, {"error-median", run.errorMedian}, {"commands", 1}};
-        batch.emplace_back(std::vector<ScenarioResult>{r});
+        batch.scenarios.emplace_back(std::vector<ScenarioResult>{r});
     }
     return batch;
 }
 
-// "1. alice 2/2 on-sun=0.9" for each rank, best first.
+// "1. alice 2/2 0.9" for each rank, best first: place, passes and the figure.
 QStringList rankingText(const ControllerMatrix& m) {
     QStringList out;
     for (const auto& r : m.ranking())
-        out << QString("%1. %2 %3/%4 %5").arg(r.place).arg(QString::fromStdString(r.controller)).arg(r.passed)
+        out << QString("%1. %2 %3/%4 %5").arg(r.place).arg(QString::fromStdString(r.name)).arg(r.passes)
                    .arg(r.scenarios).arg(std::isnan(r.figure) ? QString("n/a") : QString::number(r.figure));
     return out;
 }
@@ -85,7 +86,7 @@ private slots:
     void ranks() {
         QFETCH(std::vector<Run>, runs);
         QFETCH(QString, figure);
-        QTEST(rankingText(ControllerMatrix(batchOf(runs), figure.toStdString())), "ranking");
+        QTEST(rankingText(ControllerMatrix(batchOf(runs, figure))), "ranking");
     }
 
     // Rows and columns in the order of the first runs, whatever order the runs ended in; a
@@ -93,8 +94,7 @@ private slots:
     void placesEachRun() {
         const ControllerMatrix m(batchOf({{"b", "bob", Verdict::Pass, 0.5, 1},
                                           {"a", "alice", Verdict::Fail, 0.25, 1},
-                                          {"b", "alice", Verdict::Error, kNone, 1}}),
-                                 "on-sun");
+                                          {"b", "alice", Verdict::Error, kNone, 1}}));
         QCOMPARE(m.scenarios(), (std::vector<std::string>{"b", "a"}));
         QCOMPARE(m.controllers(), (std::vector<std::string>{"bob", "alice"}));
         QCOMPARE(m.cell(0, 1).verdict, Verdict::Error);
@@ -122,7 +122,9 @@ private slots:
             r.figures = {{"on-sun", onSun}};
             runs.push_back(r);
         }
-        const ControllerMatrix m({RepeatSummary(runs)}, "on-sun");
+        BatchResult batch;
+        batch.scenarios = {RepeatSummary(runs)};
+        const ControllerMatrix m(batch);
         QCOMPARE(m.cell(0, 0).verdict, Verdict::Fail);
         QCOMPARE(m.cell(0, 0).figure, 0.4);
     }
