@@ -46,12 +46,14 @@ QString junitProblem(const QString& path, const QStringList& scenarios) {
     return reportPathProblem(path);
 }
 
-// Every --controller can be run, and none of several is named as a file of --out's own. False
-// once a mistake was named.
+// Every --controller can be run, and none of several has its folder where the invocation writes
+// a file of its own (results.json, report.html). False once a mistake was named.
 bool checkControllers(const RunnerOptions& o) {
+    const QStringList ownFiles{QDir::cleanPath(QDir(o.outDir).filePath(kResultsFile)), QDir::cleanPath(htmlReportPath(o))};
     for (std::size_t i = 0; i < o.controllers.size(); ++i) {
-        if (o.controllers.size() > 1 && o.controllers[i].name == kResultsFile) {
-            printError(std::string("--controller ") + kResultsFile + ": the runner writes its results there; choose another name");
+        const QString folder = QDir::cleanPath(QDir(o.outDir).filePath(QString::fromStdString(o.controllers[i].name)));
+        if (o.controllers.size() > 1 && ownFiles.contains(folder)) {
+            printError("--controller " + o.controllers[i].name + ": the runner writes a file of its own there; choose another name");
             return false;
         }
         try {

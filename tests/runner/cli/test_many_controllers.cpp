@@ -161,7 +161,10 @@ private slots:
                                         << "two controllers are named 'x'";
         QTest::newRow("the results' file") << QStringList{"--controller", "results.json=./moving.sh {dir}", "--controller",
                                                           "./still.sh {dir}"}
-                                           << "--controller results.json: the runner writes its results there";
+                                           << "--controller results.json: the runner writes a file of its own there";
+        QTest::newRow("the page's file") << QStringList{"--controller", "report.html=./moving.sh {dir}", "--controller",
+                                                        "./still.sh {dir}"}
+                                         << "--controller report.html: the runner writes a file of its own there";
         QTest::newRow("no command") << QStringList{"--controller", "x="} << "'x' needs a command";
         QTest::newRow("the second cannot run")
             << QStringList{"--controller", "./moving.sh {dir}", "--controller", "late=./nowhere {dir}"}
