@@ -80,6 +80,7 @@ void JobQueue::start(Job job) {
     if (options_.keep) args << "--keep";
     if (options_.runExpectedFailures) args << "--runxfail";
     if (options_.show) args << "--show";
+    if (options_.vcd) args << "--vcd";
     process->setProgram(QCoreApplication::applicationFilePath());
     process->setArguments(args);
     process->setProcessChannelMode(QProcess::MergedChannels);

@@ -24,7 +24,7 @@ int runOneScenario(const RunnerOptions& o) {
         QFile in;
         in.open(stdin, QIODevice::ReadOnly);
         const Scenario s = loadScenarioText(in.readAll().toStdString(), o.runOne.toStdString(), loadOptionsFor(o));
-        result = runScenario(s, RunSettings{o.outDir, o.exchangeDir, o.keep, o.show});
+        result = runScenario(s, RunSettings{o.outDir, o.exchangeDir, o.keep, o.show, o.vcd});
     } catch (const std::exception& e) {
         result.file = o.runOne.toStdString();
         result.verdict = ScenarioResult::Verdict::Error;

@@ -43,6 +43,7 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
                                       "Run scenarios marked expect-failure as ordinary ones: a failure fails, a pass "
                                       "passes.");
     const QCommandLineOption show("show", "Show the bench's window during the run (needs a display).");
+    const QCommandLineOption vcd("vcd", "Also write each run's signals as waveforms, trace.vcd (for GTKWave).");
     const QCommandLineOption jobs(QStringList{"j", "jobs"}, "Run N scenarios at a time.", "N", "1");
     const QCommandLineOption repeat("repeat",
                                     QStringLiteral("Run each scenario N times (1 to %1), each run in a folder run-K of its "
@@ -56,7 +57,7 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     QCommandLineOption hiddenRunOne = runOne;
     hiddenRunOne.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions(
-        {help, version, controller, clock, answerTimeout, dir, keep, runxfail, show, jobs, repeat, shard, out, junit, hiddenRunOne});
+        {help, version, controller, clock, answerTimeout, dir, keep, runxfail, show, vcd, jobs, repeat, shard, out, junit, hiddenRunOne});
     parser.addPositionalArgument("SCENARIO.yaml", "Scenario files to run.", "[SCENARIO.yaml...]");
 
     if (!parser.parse(arguments)) {
@@ -82,6 +83,7 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     o.keep = parser.isSet(keep);
     o.runExpectedFailures = parser.isSet(runxfail);
     o.show = parser.isSet(show);
+    o.vcd = parser.isSet(vcd);
     o.runOne = parser.value(hiddenRunOne);
 
     bool ok = false;
