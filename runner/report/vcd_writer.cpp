@@ -101,9 +101,12 @@ void VcdWriter::writeHeader() {
 
 void VcdWriter::stamp() {
     if (cycleTime_ <= stampedTime_) return;  // a clock that did not move on: the same instant
-    out_.put('#');
-    out_.put(std::to_string(cycleTime_));
-    out_.put('\n');
+    constexpr std::size_t kStampMax = 2 + 20;  // '#', an int64's digits, '\n'
+    char* first = out_.reserve(kStampMax);
+    *first = '#';
+    char* end = std::to_chars(first + 1, first + kStampMax, cycleTime_).ptr;
+    *end++ = '\n';
+    out_.commit(end);
     stampedTime_ = cycleTime_;
     if (initial_) out_.put("$dumpvars\n");
 }
@@ -118,9 +121,10 @@ void VcdWriter::change(std::size_t signal, std::int64_t value) {
     } else if (value == kUnknown) {
         out_.put("bx ");
     } else {
-        char* first = out_.reserve(2 + 64);
+        constexpr std::size_t kVectorMax = 2 + 64;  // 'b', the bits, ' '
+        char* first = out_.reserve(kVectorMax);
         *first = 'b';
-        char* end = std::to_chars(first + 1, first + 1 + 64, static_cast<unsigned long long>(value), 2).ptr;
+        char* end = std::to_chars(first + 1, first + kVectorMax, static_cast<unsigned long long>(value), 2).ptr;
         *end++ = ' ';
         out_.commit(end);
     }
