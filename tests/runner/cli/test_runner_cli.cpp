@@ -811,19 +811,24 @@ private slots:
     }
 
     // In lockstep each cycle lasts the speed control's value on the run's own clock, begins once
-    // the controller has answered, and the same run gives the same trace to the byte.
+    // the controller has answered, and the same run gives the same trace, and the same
+    // waveforms, to the byte.
     void lockstepRepeatsItsTrace() {
         RunnerFixture f;
         const QString scenario = f.write("steady.yaml", kSteady);
-        QByteArray traces[2];
-        for (QByteArray& trace : traces) {
-            const auto r = f.run({scenario});
+        QByteArray traces[2], waveforms[2];
+        for (int run = 0; run < 2; ++run) {
+            const auto r = f.run({scenario, "--vcd"});
             QVERIFY2(r.exitCode == 0 && r.output.contains("lockstep ("), qPrintable(r.output));
             QFile file(QDir(f.out).filePath("steady/trace.csv"));
             QVERIFY(file.open(QIODevice::ReadOnly));
-            trace = file.readAll();
+            traces[run] = file.readAll();
+            QFile vcd(QDir(f.out).filePath("steady/trace.vcd"));
+            QVERIFY(vcd.open(QIODevice::ReadOnly));
+            waveforms[run] = vcd.readAll();
         }
         QCOMPARE(traces[1], traces[0]);
+        QCOMPARE(waveforms[1], waveforms[0]);
         const auto rows = f.trace("steady");
         const int timeColumn = int(rows[0].indexOf("time")), posColumn = int(rows[0].indexOf("pos-o"));
         // The command of each cycle's answer moves the axis from the next cycle on.
