@@ -79,8 +79,8 @@ void JobQueue::start(Job job) {
     if (!options_.answerTimeout.isEmpty()) args << "--answer-timeout" << options_.answerTimeout;
     if (options_.keep) args << "--keep";
     if (options_.runExpectedFailures) args << "--runxfail";
-    if (options_.show) args << "--show";
     if (options_.vcd) args << "--vcd";
+    if (options_.show) args << "--show";
     process->setProgram(QCoreApplication::applicationFilePath());
     process->setArguments(args);
     process->setProcessChannelMode(QProcess::MergedChannels);

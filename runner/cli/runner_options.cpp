@@ -57,8 +57,9 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     QCommandLineOption hiddenRunOne = runOne;
     hiddenRunOne.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions(
-        {help, version, controller, clock, answerTimeout, dir, keep, runxfail, show, vcd, jobs, repeat, shard, out, junit, hiddenRunOne});
+        {help, version, controller, clock, answerTimeout, dir, keep, runxfail, show, jobs, repeat, shard, out, junit, hiddenRunOne});
     parser.addPositionalArgument("SCENARIO.yaml", "Scenario files to run.", "[SCENARIO.yaml...]");
+    parser.addOption(vcd);
 
     if (!parser.parse(arguments)) {
         printError(parser.errorText());
