@@ -28,7 +28,10 @@ private slots:
         QVERIFY(QDir().mkpath(QDir(out).filePath(file)));
         const Scenario scenario = loadScenarioText("name: files\nsteps:\n  - delay: 3 cycles\n",
                                                    root.filePath("files.yaml").toStdString());
-        const ScenarioResult r = runScenario(scenario, RunSettings{out, {}, false, false, true});
+        RunSettings settings;
+        settings.outputDir = out;
+        settings.vcd = true;
+        const ScenarioResult r = runScenario(scenario, settings);
         QCOMPARE(r.verdict, ScenarioResult::Verdict::Fail);
         const QString expected = message.replace("{path}", QDir(out).filePath(file));
         QVERIFY2(QString::fromStdString(r.message).contains(expected), r.message.c_str());
