@@ -14,6 +14,7 @@
 #include "runner/plot/plot.h"
 #include "runner/plot/plot_data.h"
 #include "runner/report/trace_writer.h"
+#include "runner/report/vcd_writer.h"
 #include "runner/run/bench_actions.h"
 #include "runner/run/controller_process.h"
 #include "runner/run/cycle_sampler.h"
@@ -68,6 +69,7 @@ public:
           plot_(scenario.acquired),
           painting_(WindowPainting::forRun(settings.show, scenario.clock)) {
         if (scenario.clock == RunClock::Lockstep) lockstep_.emplace(exchangeDir, scenario.answerTimeout);
+        if (settings.vcd) vcd_.emplace(out_.filePath("trace.vcd"));
     }
 
     ScenarioResult run() {
@@ -79,7 +81,7 @@ public:
         // Whatever the controller starts stays below the run, daemons too, and ends with it.
         adoptOrphans();
         setUp();
-        while (failure_.empty() && bench_->form().state().Running && runCycle()) {}
+        while (failure_.empty() && problem_.empty() && bench_->form().state().Running && runCycle()) {}
         controller_->stop();
         endDescendants(std::chrono::milliseconds(ControllerProcess::kStopGraceMs));
         writeArtefacts();
@@ -92,13 +94,13 @@ private:
     void setUp() {
         startBench();
         if (lockstep_ && !lockstep_->error().isEmpty()) {
-            failure_ = lockstep_->error().toStdString();
+            problem_ = lockstep_->error().toStdString();
             return;
         }
         applyStart();
         // The run's time begins with its first cycle, whatever the start settings waited for.
         simulatedBeforeMs_ = -bench_->simulatedMs();
-        if (failure_.empty()) startController();
+        if (problem_.empty()) startController();
         static constexpr std::string_view kExtraColumns[] = {"faults"};
         trace_.writeHeader(kExtraColumns);
         faultsSeen_ = faults_.generation();
@@ -124,7 +126,7 @@ private:
         actions_.clickSun(start.sunClicks);
         // "+" and "-" show at the sun's next tick: the user waits for it before going on.
         if (start.sunClicks != 0) bench_->waitForTick(TimerId::TimSun);
-        if (start.cloud) failure_ = actions_.dropCloud(*start.cloud);
+        if (start.cloud) problem_ = actions_.dropCloud(*start.cloud);
         if (start.wind) actions_.setWind(*start.wind);
     }
 
@@ -136,12 +138,12 @@ private:
         for (std::size_t i = 1; i < argv.size(); ++i) arguments << QString::fromStdString(argv[i]);
         QString why;
         if (!log_.isOpen() && !log_.open(settings_.outputDir, QStringLiteral("controller.log"), &why)) {
-            failure_ = "the controller's log could not be written: " + why.toStdString();
+            problem_ = "the controller's log could not be written: " + why.toStdString();
             return;
         }
         const QString workingDir = QString::fromStdString(scenario_.controller->workingDir.string());
         if (!controller_->start(QString::fromStdString(argv[0]), arguments, workingDir, log_))
-            failure_ = "the controller could not be started: " + controller_->error().toStdString();
+            problem_ = "the controller could not be started: " + controller_->error().toStdString();
         if (lockstep_) lockstep_->controllerStarted();
     }
 
@@ -155,6 +157,7 @@ private:
             faultsSeen_ = faults_.generation();
             faultBands_.update(faults_.active(), time, plot_);
             rowFaultsText_ = faults_.activeText();
+            rowFaults_ = faults_.active();
         }
         const unsigned long inputsBefore = link_.inputsWritten();
         form.cycle();
@@ -166,6 +169,7 @@ private:
         for (const std::string& label : actions_.takeMarkLabels()) sampler_.markSet(label);
         const std::string_view rowFaults[] = {rowFaultsText_};
         trace_.writeRow(sample_, rowFaults, marks);
+        if (vcd_) vcd_->writeCycle(sample_, rowFaults_, rowFaultsText_, marks);
         if (!marks.empty()) plot_.addMark(time, marks);
         addToPlot(plot_, time, sample_);
         const RunProgress progress{steps_.current(), time, sample_[Var::Error], rowFaultsText_};
@@ -180,7 +184,7 @@ private:
         }
         if (const auto target = actions_.takeRestart()) {
             restart(*target);
-            return failure_.empty();  // the new bench, or the new controller, starts with a cycle
+            return problem_.empty();  // the new bench, or the new controller, starts with a cycle
         }
         if (!lockstep_) {
             form.waitForTick();
@@ -226,16 +230,17 @@ private:
         }
     }
 
-    // final.png, trace.csv and plot.png; a file that cannot be written fails the run.
+    // final.png, trace.csv, trace.vcd and plot.png; a file that cannot be written fails the run.
     void writeArtefacts() {
         faultBands_.finish(plot_);
         bench_->window().grab().save(out_.filePath("final.png"));
-        if (!trace_.close()) addFailure("the trace could not be written");
-        if (!log_.close()) addFailure("the controller's log could not be written: " + log_.errorString().toStdString());
+        if (!trace_.close()) addProblem("the trace could not be written");
+        if (vcd_ && !vcd_->close())
+            addProblem("the waveforms could not be written: " + vcd_->errorString().toStdString());
+        if (!log_.close()) addProblem("the controller's log could not be written: " + log_.errorString().toStdString());
         QString plotError;
-        if (!renderPlot(plot_, QString::fromStdString(scenario_.name), out_.filePath("plot.png"), &plotError) &&
-            failure_.empty())
-            failure_ = "the plot could not be written: " + plotError.toStdString();
+        if (!renderPlot(plot_, QString::fromStdString(scenario_.name), out_.filePath("plot.png"), &plotError))
+            addProblem("the plot could not be written: " + plotError.toStdString());
     }
 
     // The figures the scenario's conditions take since the mark, each once.
@@ -251,11 +256,11 @@ private:
         return names;
     }
 
-    // Another failure beside any already there.
-    void addFailure(const std::string& why) { failure_ += (failure_.empty() ? "" : "; ") + why; }
+    // Another problem beside any already there.
+    void addProblem(const std::string& why) { problem_ += (problem_.empty() ? "" : "; ") + why; }
 
     ScenarioResult result() const {
-        RunEnd end{interrupted_, steps_.outcome(), steps_.failedIndex(), {}, failure_, scenario_.expectFailure};
+        RunEnd end{interrupted_, steps_.outcome(), steps_.failedIndex(), {}, failure_, scenario_.expectFailure, problem_};
         if (end.steps == StepRunner::Outcome::Failed)
             end.stepFailure = describe(scenario_.steps[static_cast<std::size_t>(end.failedStep)]) + ": " + steps_.message();
         const Judgement j = judge(end);
@@ -289,11 +294,13 @@ private:
     std::unique_ptr<ControllerProcess> controller_ = std::make_unique<ControllerProcess>();
     CycleSampler sampler_;
     TraceWriter trace_;
+    std::optional<VcdWriter> vcd_;  // with --vcd
     PlotData plot_;
     FaultBands faultBands_;
     WindowPainting painting_;
     unsigned faultsSeen_ = 0;
     std::string rowFaultsText_;  // copied when the faults change, since the steps change them
+    ActiveFaults rowFaults_;     // likewise
     Sample sample_;
     std::optional<LockstepPacing> lockstep_;  // on the simulated clock
     QElapsedTimer wallClock_;                 // or on the wall clock
@@ -301,7 +308,8 @@ private:
     double lastTime_ = 0;                     // when the last cycle began
     long cycle_ = 0;
     bool interrupted_ = false;
-    std::string failure_;  // what went wrong outside the steps: start settings, controller, files
+    std::string failure_;  // how the controller failed outside the steps: it ended, or stopped answering
+    std::string problem_;  // what went wrong with the run itself: start settings, starting the controller, files
 };
 
 }  // namespace

@@ -7,14 +7,24 @@ Judgement judge(const RunEnd& end) {
     Judgement j;
     if (end.interrupted) {
         j.message = "interrupted";
-    } else if (end.steps == StepRunner::Outcome::Failed) {
+        return j;
+    }
+    if (end.steps == StepRunner::Outcome::Failed) {
         j = {V::Fail, end.stepFailure, end.failedStep};
     } else if (!end.failure.empty()) {
         j = {V::Fail, end.failure};
+    } else if (!end.problem.empty()) {
+        return {V::Fail, end.problem};
     } else if (end.steps == StepRunner::Outcome::Passed) {
         j.verdict = V::Pass;
     } else {
         j.message = "the bench's window was closed before the scenario ended";
+    }
+    if (!end.problem.empty()) {
+        // Named beside the controller's failure, so that neither is lost; and never excused.
+        if (j.verdict == V::Fail) j.message += "; " + end.problem;
+        else j = {V::Fail, end.problem};
+        return j;
     }
     if (end.expectFailure) {
         if (j.verdict == V::Fail) {

@@ -1,8 +1,8 @@
 #pragma once
 // A run's verdict from how it ended: interrupted, a step failed, something else went wrong (the
 // controller, the start settings, the run's files), the steps passed, or the bench's window was
-// closed first; a scenario that expects to fail turns a failure into an expected one and a pass
-// into an unexpected one.
+// closed first; a scenario that expects to fail turns a failure of its controller into an expected
+// one and a pass into an unexpected one.
 
 #include <string>
 
@@ -16,8 +16,12 @@ struct RunEnd {
     StepRunner::Outcome steps = StepRunner::Outcome::Running;
     int failedStep = -1;        // with steps Failed: the step's index
     std::string stepFailure;    // with steps Failed: the step and why it failed
-    std::string failure;        // what went wrong outside the steps; empty: nothing
+    std::string failure;        // how the controller failed outside the steps; empty: it did not
     bool expectFailure = false;
+    // What went wrong with the run itself (its start settings, starting the controller, its
+    // files): a failure that expect-failure does not excuse, since it says nothing of the
+    // controller. Empty: nothing.
+    std::string problem;
 };
 
 struct Judgement {

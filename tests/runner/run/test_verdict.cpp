@@ -20,6 +20,7 @@ private slots:
         QTest::addColumn<O>("steps");
         QTest::addColumn<QString>("failure");  // outside the steps
         QTest::addColumn<bool>("expectFailure");
+        QTest::addColumn<QString>("problem");  // of the run itself: its files, its start settings
         QTest::addColumn<V>("verdict");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("failedStep");
@@ -27,31 +28,41 @@ private slots:
         const QString closed = "the bench's window was closed before the scenario ended";
         const QString xpass = "passed, but the scenario is marked expect-failure";
 
-        QTest::newRow("passed") << false << O::Passed << "" << false << V::Pass << "" << -1;
-        QTest::newRow("step failed") << false << O::Failed << "" << false << V::Fail << step << 2;
-        QTest::newRow("controller ended") << false << O::Running << "controller" << false << V::Fail << "controller" << -1;
-        QTest::newRow("step failure outweighs others") << false << O::Failed << "controller" << false << V::Fail << step << 2;
-        QTest::newRow("passed, trace not written") << false << O::Passed << "trace" << false << V::Fail << "trace" << -1;
-        QTest::newRow("window closed") << false << O::Running << "" << false << V::Error << closed << -1;
-        QTest::newRow("interrupted") << true << O::Running << "" << false << V::Error << "interrupted" << -1;
-        QTest::newRow("interrupted outweighs a failure") << true << O::Failed << "x" << false << V::Error << "interrupted" << -1;
-        QTest::newRow("interrupted outweighs a pass") << true << O::Passed << "" << false << V::Error << "interrupted" << -1;
-        QTest::newRow("expected step failure") << false << O::Failed << "" << true << V::ExpectedFailure << step << 2;
-        QTest::newRow("expected other failure") << false << O::Running << "controller" << true << V::ExpectedFailure
+        QTest::newRow("passed") << false << O::Passed << "" << false << "" << V::Pass << "" << -1;
+        QTest::newRow("step failed") << false << O::Failed << "" << false << "" << V::Fail << step << 2;
+        QTest::newRow("controller ended") << false << O::Running << "controller" << false << "" << V::Fail << "controller" << -1;
+        QTest::newRow("step failure outweighs others") << false << O::Failed << "controller" << false << "" << V::Fail << step << 2;
+        QTest::newRow("passed, controller failed after") << false << O::Passed << "controller" << false << "" << V::Fail << "controller" << -1;
+        QTest::newRow("window closed") << false << O::Running << "" << false << "" << V::Error << closed << -1;
+        QTest::newRow("interrupted") << true << O::Running << "" << false << "" << V::Error << "interrupted" << -1;
+        QTest::newRow("interrupted outweighs a failure") << true << O::Failed << "x" << false << "" << V::Error << "interrupted" << -1;
+        QTest::newRow("interrupted outweighs a pass") << true << O::Passed << "" << false << "" << V::Error << "interrupted" << -1;
+        QTest::newRow("expected step failure") << false << O::Failed << "" << true << "" << V::ExpectedFailure << step << 2;
+        QTest::newRow("expected other failure") << false << O::Running << "controller" << true << "" << V::ExpectedFailure
                                                 << "controller" << -1;
-        QTest::newRow("unexpected pass") << false << O::Passed << "" << true << V::UnexpectedPass << xpass << -1;
-        QTest::newRow("expected failure, interrupted") << true << O::Failed << "" << true << V::Error << "interrupted" << -1;
-        QTest::newRow("expected failure, window closed") << false << O::Running << "" << true << V::Error << closed << -1;
+        QTest::newRow("unexpected pass") << false << O::Passed << "" << true << "" << V::UnexpectedPass << xpass << -1;
+        QTest::newRow("expected failure, interrupted") << true << O::Failed << "" << true << "" << V::Error << "interrupted" << -1;
+        // A failure of the run itself says nothing of the controller: expect-failure never excuses it.
+        QTest::newRow("trace lost") << false << O::Passed << "" << false << "trace" << V::Fail << "trace" << -1;
+        QTest::newRow("expected failure, trace lost") << false << O::Failed << "" << true << "trace" << V::Fail
+                                                     << step + "; trace" << 2;
+        QTest::newRow("controller ended, trace lost") << false << O::Running << "controller" << true << "trace"
+                                                     << V::Fail << "controller; trace" << -1;
+        QTest::newRow("start setting refused") << false << O::Running << "" << true << "cloud" << V::Fail << "cloud" << -1;
+        QTest::newRow("unexpected pass, trace lost") << false << O::Passed << "" << true << "trace" << V::Fail << "trace" << -1;
+        QTest::newRow("interrupted, trace lost") << true << O::Passed << "" << false << "trace" << V::Error << "interrupted" << -1;
+        QTest::newRow("expected failure, window closed") << false << O::Running << "" << true << "" << V::Error << closed << -1;
     }
     void judge() {
         QFETCH(bool, interrupted);
         QFETCH(O, steps);
         QFETCH(QString, failure);
         QFETCH(bool, expectFailure);
+        QFETCH(QString, problem);
         QFETCH(V, verdict);
         QFETCH(QString, message);
         QFETCH(int, failedStep);
-        RunEnd end{interrupted, steps, -1, {}, failure.toStdString(), expectFailure};
+        RunEnd end{interrupted, steps, -1, {}, failure.toStdString(), expectFailure, problem.toStdString()};
         if (steps == O::Failed) {
             end.failedStep = 2;
             end.stepFailure = "step 3 (line 9): expect \"home-o\": does not hold";
