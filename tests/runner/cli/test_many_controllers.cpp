@@ -96,7 +96,7 @@ private slots:
         for (const char* run : {"moving/near", "moving/far", "still/near", "still/far"})
             QVERIFY2(f.has(QString(run) + "/trace.csv"), run);
         QVERIFY(!f.has("near"));
-        QVERIFY2(r.output.contains("near [still]  FAIL"), qPrintable(r.output));
+        QVERIFY2(r.output.contains("near (still)  FAIL"), qPrintable(r.output));
 
         // The table in the command line's order, then the ranking.
         const QString table = "  scenario  moving    still\n"
@@ -107,8 +107,8 @@ private slots:
                               "  2. still   0/2 passed  on-sun n/a\n";
         QVERIFY2(r.output.contains(table), qPrintable(r.output));
 
-        const QMap<QString, bool> cases{{"near [moving]", false}, {"far [moving]", false},
-                                        {"near [still]", true}, {"far [still]", true}};
+        const QMap<QString, bool> cases{{"near (moving)", false}, {"far (moving)", false},
+                                        {"near (still)", true}, {"far (still)", true}};
         QCOMPARE(f.testcases(), cases);
 
         QFile results(QDir(f.out).filePath("results.json"));
@@ -136,7 +136,7 @@ private slots:
         for (const char* run : {"a/far/run-1", "a/far/run-2", "b/far/run-1", "b/far/run-2"})
             QVERIFY2(f.has(QString(run) + "/trace.csv"), run);
         QVERIFY(!f.has("a/near") && !f.has("b/near"));
-        QVERIFY2(r.output.contains("far [a]  PASS  passes=2/2"), qPrintable(r.output));
+        QVERIFY2(r.output.contains("far (a)  PASS  passes=2/2"), qPrintable(r.output));
         QVERIFY2(QRegularExpression("\n  far       fail \\d+  pass \\d+\n").match(r.output).hasMatch(), qPrintable(r.output));
         QVERIFY2(r.output.contains("then commands (which ranks none):\n  1. a  1/1 passed"), qPrintable(r.output));
     }
@@ -148,7 +148,7 @@ private slots:
         const auto r = f.run(QStringList{"--junit", f.junit, "--controller", "alice=./moving.sh {dir}"} + f.scenarios);
         QVERIFY2(r.exitCode == 0, qPrintable(r.output));
         QVERIFY(f.has("near/trace.csv") && f.has("far/trace.csv") && !f.has("alice"));
-        QVERIFY2(!r.output.contains("ranks") && !r.output.contains("[alice]"), qPrintable(r.output));
+        QVERIFY2(!r.output.contains("ranks") && !r.output.contains("(alice)"), qPrintable(r.output));
         QCOMPARE(f.testcases().keys(), (QStringList{"far", "near"}));
     }
 

@@ -274,7 +274,7 @@ private slots:
         QTest::addColumn<QStringList>("controllers");
         QTest::addColumn<QStringList>("names");
         QTest::newRow("two") << QStringList{"alice", "bob"}
-                             << QStringList{"morning acquisition [alice]", "morning acquisition [bob]"};
+                             << QStringList{"morning acquisition (alice)", "morning acquisition (bob)"};
         QTest::newRow("one named") << QStringList{"alice", "alice"}
                                    << QStringList{"morning acquisition", "morning acquisition"};
     }
