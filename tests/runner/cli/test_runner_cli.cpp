@@ -195,6 +195,11 @@ private slots:
         QTest::newRow("no such --controller") << QStringList{"--controller", "./nowhere", "bad.yaml"} << ok << 2
                                               << "nowhere";
         QTest::newRow("missing file") << QStringList{"absent.yaml"} << QByteArray() << 2 << "absent.yaml";
+        QTest::newRow("unknown --link") << QStringList{"--link", "tcp", "bad.yaml"} << ok << 2
+                                        << "--link takes files or modbus";
+        QTest::newRow("--link modbus, no {port}") << QStringList{"--link", "modbus", "bad.yaml"}
+                                                  << QByteArray("name: x\ncontroller: sh {dir}\nsteps: []\n") << 2
+                                                  << "bad.yaml:2:13: 'link: modbus' runs the gateway on a free port";
     }
     void usageAndFileErrorsRunNothing() {
         QFETCH(QStringList, args);
