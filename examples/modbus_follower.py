@@ -11,6 +11,11 @@ Start the gateway on the bench's directory first:
     build/modbus/tracker-bench-modbus build/app &
     python3 examples/modbus_follower.py
 
+In a scenario run, `link: modbus` starts the gateway on a free port for it:
+
+    controller: ../examples/modbus_follower.py --port {port}
+    link: modbus
+
 Each scan reads input registers 0..7 (CDAS1..CDAS4, the port value, the count of inp.txt files
 the gateway has read, and its status word) and writes coils 0..3, the four motor bits, whether
 they changed or not: the gateway sends a change to the bench at once and resends the command
@@ -22,7 +27,9 @@ Each scan runs --scan-ms after the one before began (a PLC's cyclic task); in lo
 waits for the answer, so a shorter period makes the run faster.
 
 It steers exactly as sun_follower.py beside it (follows without hunting, holds still behind the
-cloud, stows in wind, parks at night), whose decisions it uses: only the way in and out differs.
+cloud, stows in wind, parks at night, leaves out a sensor at odds with the others, rests a drive
+that makes no progress and tries it again), whose decisions it uses: only the way in and out
+differs.
 The count of files read stands for the bench's cycles; when the gateway flags its inputs stale
 (the bench has stopped), the motors stop. A lost connection is tried again every second.
 """
