@@ -1,7 +1,7 @@
 // A scenario run whose controller speaks Modbus: the runner starts the real gateway on a free
 // port, examples/modbus_follower.py finds the sun through it, and in lockstep the run gives the
 // same trace every time, since each inp.txt is answered with the decision on that file. Nothing
-// of the run is left running afterwards.
+// of a run is left running afterwards, however it ended.
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -88,6 +88,25 @@ private slots:
             traces[run] = QCryptographicHash::hash(fileText(out + "/modbus-morning/trace.csv"), QCryptographicHash::Sha256);
         }
         QCOMPARE(traces[1], traces[0]);
+    }
+
+    // A controller that ends at once fails the scenario; the gateway it was to talk to goes too.
+    void failedRunLeavesNothing() {
+        QTemporaryDir dir;
+        QFile scenario(dir.filePath("early.yaml"));
+        QVERIFY(scenario.open(QIODevice::WriteOnly));
+        scenario.write("name: early\ncontroller: sh -c 'exit 3' {port}\nlink: modbus\nsteps:\n  - delay: 10s\n");
+        scenario.close();
+        const QString exchange = dir.filePath("exchange");
+        QProcess runner;
+        runner.setProcessChannelMode(QProcess::MergedChannels);
+        runner.start(TRACKER_BENCH_RUN_EXE, {"--out", dir.filePath("out"), "--dir", exchange, scenario.fileName()});
+        QVERIFY(runner.waitForFinished(kRunWithinMs));
+        const QByteArray said = runner.readAll();
+        QCOMPARE(runner.exitCode(), 1);
+        QVERIFY2(said.contains("the controller ended before the scenario did (exit status 3)"), said.constData());
+        QVERIFY2(said.contains("tracker-bench-modbus: listening on"), said.constData());
+        QCOMPARE(processesNaming(exchange), QStringList());
     }
 };
 
