@@ -1,10 +1,13 @@
 #include "runner/cli/runner_options.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
 #include <cstdio>
 #include <stdexcept>
+
+#include "runner/run/modbus_gateway.h"
 
 namespace tb::run {
 
@@ -37,6 +40,9 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     const QCommandLineOption answerTimeout("answer-timeout",
                                            "In lockstep, wait at most T of wall time for each answer (e.g. 1s, 250ms), "
                                            "or none to wait for ever.", "T");
+    const QCommandLineOption link("link",
+                                  "Every controller speaks LINK: files (the exchange files) or modbus (Modbus TCP, "
+                                  "through tracker-bench-modbus on the port {port} names).", "LINK");
     const QCommandLineOption dir("dir", "Exchange files in DIR instead of a fresh temporary directory.", "DIR");
     const QCommandLineOption keep("keep", "Keep the temporary exchange directories.");
     const QCommandLineOption runxfail("runxfail",
@@ -59,7 +65,7 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     const QCommandLineOption runOne("run-one", "", "FILE");
     QCommandLineOption hiddenRunOne = runOne;
     hiddenRunOne.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({help, version, controller, clock, answerTimeout, dir, keep, runxfail, show, jobs, repeat, shard, out,
+    parser.addOptions({help, version, controller, clock, answerTimeout, link, dir, keep, runxfail, show, jobs, repeat, shard, out,
                        junit, html, noHtml, hiddenRunOne});
     QCommandLineOption progressFd("progress-fd", "", "FD");
     progressFd.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -84,6 +90,7 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     o.controller = parser.value(controller);
     o.clock = parser.value(clock);
     o.answerTimeout = parser.value(answerTimeout);
+    o.link = parser.value(link);
     o.exchangeDir = parser.value(dir);
     o.outDir = parser.value(out);
     o.junit = parser.value(junit);
@@ -135,6 +142,10 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
         printError("--clock takes real or lockstep");
         return ParseOutcome::UsageError;
     }
+    if (parser.isSet(link) && !linkByName(o.link.toStdString())) {
+        printError("--link takes files or modbus");
+        return ParseOutcome::UsageError;
+    }
     if (parser.isSet(answerTimeout)) {
         try {
             parseAnswerTimeout(o.answerTimeout.toStdString());
@@ -160,6 +171,10 @@ LoadOptions loadOptionsFor(const RunnerOptions& o) {
         load.controller = parseControllerCommand(o.controller.toStdString(), QDir::currentPath().toStdString());
     if (!o.clock.isEmpty()) load.clock = clockByName(o.clock.toStdString());
     if (!o.answerTimeout.isEmpty()) load.answerTimeout = parseAnswerTimeout(o.answerTimeout.toStdString());
+    if (!o.link.isEmpty()) load.link = linkByName(o.link.toStdString());
+    const ModbusGatewayProgram gateway = findModbusGateway(QCoreApplication::applicationDirPath());
+    load.modbusGateway = gateway.path.toStdString();
+    load.modbusGatewaySought = gateway.sought.toStdString();
     load.runExpectedFailures = o.runExpectedFailures;
     return load;
 }

@@ -16,6 +16,7 @@ struct RunnerOptions {
     QString controller;           // replaces every scenario's controller when set
     QString clock;                // --clock: replaces every scenario's clock when set
     QString answerTimeout;        // --answer-timeout: likewise
+    QString link;                 // --link: likewise
     QString exchangeDir;          // --dir
     QString outDir = QStringLiteral("tracker-bench-runs");
     QString junit;                // --junit FILE
@@ -38,9 +39,10 @@ enum class ParseOutcome { Run, ExitOk, UsageError };
 // pointer to --help on stderr (UsageError).
 ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& options);
 
-// How the scenario files are to be loaded: with --controller, --clock and --answer-timeout in
-// place of their own, and with --runxfail as if none were marked expect-failure. Throws std::invalid_argument when --controller names no command that can be
-// run.
+// How the scenario files are to be loaded: with --controller, --clock, --answer-timeout and
+// --link in place of their own, with --runxfail as if none were marked expect-failure, and with
+// the Modbus gateway beside this program. Throws std::invalid_argument when --controller names
+// no command that can be run.
 LoadOptions loadOptionsFor(const RunnerOptions& options);
 
 }  // namespace tb::run

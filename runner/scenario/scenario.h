@@ -11,6 +11,7 @@
 
 #include "runner/scenario/command_line.h"
 #include "runner/scenario/condition.h"
+#include "runner/scenario/link_kind.h"
 #include "runner/scenario/duration.h"
 #include "runner/scenario/run_clock.h"
 #include "runner/faults/fault.h"
@@ -105,6 +106,10 @@ struct Scenario {
     std::string description;
     std::optional<ControllerCommand> controller;
     SourcePos controllerPos;
+    LinkKind link = LinkKind::Files;
+    SourcePos linkPos;
+    // With the Modbus link: the absolute path of tracker-bench-modbus, which the run starts.
+    std::string modbusGateway;
     StartSettings start;
     int sunSpeed = 1;
     RunClock clock = RunClock::Real;

@@ -375,6 +375,55 @@ steps:
         QCOMPARE(s.steps[12].clearTarget, FaultTarget::LinkLate);
     }
 
+    // The link in effect, the file's or --link's, and the controller in effect agree: "{port}"
+    // only over Modbus, over Modbus the port named and the gateway found. A mistake is placed
+    // at what the file wrote, not at what the command line gave.
+    void link_data() {
+        QTest::addColumn<QByteArray>("keys");  // between the name and the steps
+        QTest::addColumn<QString>("override");  // --link, or empty
+        QTest::addColumn<bool>("gatewayFound");
+        QTest::addColumn<QString>("loaded");  // the link in effect; empty: refused, at `where`
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("phrase");
+        const QByteArray files = "controller: ./ctl.sh {dir}\n";
+        const QByteArray modbus = "link: modbus\ncontroller: ./ctl.sh --port {port} {dir}\n";
+        QTest::newRow("files by default") << files << "" << true << "files" << "" << "";
+        QTest::newRow("modbus, port named") << modbus << "" << true << "modbus" << "" << "";
+        QTest::newRow("--link modbus") << QByteArray("controller: ./ctl.sh -p{port}\n") << "modbus" << true << "modbus" << "" << "";
+        QTest::newRow("--link files over the file's") << QByteArray("link: modbus\n" + files) << "files" << true << "files" << "" << "";
+        QTest::newRow("modbus, no controller, no gateway") << QByteArray("link: modbus\n") << "" << false << "modbus" << "" << "";
+        QTest::newRow("unknown link") << QByteArray("link: tcp\n") << "" << true << "" << "2:7" << "unknown link 'tcp'; the links are 'files' and 'modbus'";
+        QTest::newRow("link a list") << QByteArray("link: [modbus]\n") << "" << true << "" << "2:7" << "'link' must be a value";
+        QTest::newRow("port over files") << QByteArray("controller: ./ctl.sh --port {port}\n") << "" << true << "" << "2:13" << "{port} is the port of the Modbus gateway";
+        QTest::newRow("port under --link files") << modbus << "files" << true << "" << "3:13" << "this scenario's link is 'files'";
+        QTest::newRow("modbus, no port") << QByteArray("link: modbus\n" + files) << "" << true << "" << "2:7" << "learns only from {port}";
+        QTest::newRow("--link modbus, no port") << files << "modbus" << true << "" << "2:13" << "write 'link: files' or --link files";
+        QTest::newRow("modbus, no gateway") << modbus << "" << false << "" << "2:7" << "needs tracker-bench-modbus, which is not there (looked for /nowhere)";
+    }
+    void link() {
+        QFETCH(QByteArray, keys);
+        QFETCH(QString, override);
+        QFETCH(bool, gatewayFound);
+        QFETCH(QString, loaded);
+        QFETCH(QString, where);
+        QFETCH(QString, phrase);
+        LoadOptions options;
+        if (!override.isEmpty()) options.link = linkByName(override.toStdString());
+        if (gatewayFound) options.modbusGateway = "/opt/tb/tracker-bench-modbus";
+        options.modbusGatewaySought = "/nowhere";
+        try {
+            const Scenario s = load("name: x\n" + keys + "steps: []\n", options);
+            QVERIFY2(!loaded.isEmpty(), "loaded");
+            QCOMPARE(QString::fromStdString(std::string(linkName(s.link))), loaded);
+            const bool startsGateway = s.link == LinkKind::Modbus && s.controller;
+            QCOMPARE(QString::fromStdString(s.modbusGateway), startsGateway ? "/opt/tb/tracker-bench-modbus" : "");
+        } catch (const ScenarioError& e) {
+            QVERIFY2(loaded.isEmpty(), e.what());
+            QVERIFY2(QString::fromStdString(e.message()).contains(phrase), e.what());
+            QCOMPARE(posText(e.pos()), where);
+        }
+    }
+
     // A controller given on the runner's command line replaces the file's, which then need not
     // exist on this machine; its quoting must still be right.
     void controllerOverride() {
