@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "runner/scenario/tolerance.h"
+
 namespace tb::run {
 
 // The figures over the stretch of a run that begins at a mark.
@@ -46,6 +48,9 @@ struct ScenarioResult {
     // "new" when it has not, "compared" when it has), and each figure's change from its run.
     std::string baseline;
     std::vector<FigureChange> baselineChanges;
+    // The scenario's own tolerances against a baseline, kept so that a comparison of results
+    // judges by them too.
+    std::vector<FigureTolerance> tolerances;
 
     // The figure's value; NaN when it is missing.
     double figure(std::string_view figureName) const;
