@@ -19,6 +19,7 @@ std::string_view tag(Verdict v) {
         case Verdict::Fail: return "FAIL";
         case Verdict::ExpectedFailure: return "XFAIL";
         case Verdict::UnexpectedPass: return "XPASS";
+        case Verdict::Regressed: return "REGRESSED";
         case Verdict::Error: break;
     }
     return "ERROR";
@@ -92,6 +93,7 @@ std::string totalsText(const std::vector<Verdict>& verdicts, std::string_view af
     line += ": " + std::to_string(n(Verdict::Pass)) + " passed, " + std::to_string(n(Verdict::Fail)) + " failed";
     if (n(Verdict::ExpectedFailure)) line += ", " + counted(n(Verdict::ExpectedFailure), "expected failure");
     if (n(Verdict::UnexpectedPass)) line += ", " + counted(n(Verdict::UnexpectedPass), "unexpected pass", "unexpected passes");
+    if (n(Verdict::Regressed)) line += ", " + std::to_string(n(Verdict::Regressed)) + " regressed";
     if (n(Verdict::Error)) line += ", " + counted(n(Verdict::Error), "error");
     return line;
 }
@@ -129,6 +131,7 @@ std::string summaryLine(const ScenarioResult& r, int nameWidth) {
             break;
         case Verdict::Fail:
         case Verdict::Error:
+        case Verdict::Regressed:
             break;
     }
     if (!why.empty()) line += "  " + why;

@@ -79,7 +79,7 @@ private slots:
         compareResults(*back, r);
         QCOMPARE(toJson(r).value("speed-up").toDouble(), 2100 / 12.34);  // simulated over wall time
         for (const auto v : {Verdict::Pass, Verdict::Fail, Verdict::ExpectedFailure, Verdict::UnexpectedPass,
-                             Verdict::Error}) {
+                             Verdict::Error, Verdict::Regressed}) {
             auto other = r;
             other.verdict = v;
             QCOMPARE(fromJson(toJson(other))->verdict, v);
