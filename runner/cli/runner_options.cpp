@@ -26,6 +26,7 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
         "Exit status: 0 every scenario passed (or failed as expected), in every run with --repeat; 1 some\n"
         "scenario failed, or a report or a run's log could not be written;\n"
         "2 usage or scenario-file error, or an --out or --junit that cannot be written (nothing run);\n"
+        "  or a --baseline that cannot be read;\n"
         "130 interrupted.\n\n"
         "tracker-bench-run --show --dir DIR runs the bench in a window with its exchange files in DIR.");
     const QCommandLineOption help(QStringList{"h", "help"}, "Show this help and exit.");
@@ -52,11 +53,16 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     const QCommandLineOption shard("shard", "Run only the K-th of every N scenarios (K from 1 to N).", "K/N");
     const QCommandLineOption out("out", "Write each scenario's files under DIR.", "DIR", o.outDir);
     const QCommandLineOption junit("junit", "Write a JUnit XML report of all scenarios to FILE.", "FILE");
+    const QCommandLineOption baseline("baseline",
+                                      "Compare each scenario's figures with those in DIR, the --out of an earlier run "
+                                      "(or its results.json): one worse than its tolerance fails the scenario as "
+                                      "regressed.", "DIR");
     const QCommandLineOption runOne("run-one", "", "FILE");
     QCommandLineOption hiddenRunOne = runOne;
     hiddenRunOne.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions(
-        {help, version, controller, clock, answerTimeout, dir, keep, runxfail, show, jobs, repeat, shard, out, junit, hiddenRunOne});
+        {help, version, controller, clock, answerTimeout, dir, keep, runxfail, show, jobs, repeat, shard, out, junit,
+         baseline, hiddenRunOne});
     parser.addPositionalArgument("SCENARIO.yaml", "Scenario files to run.", "[SCENARIO.yaml...]");
 
     if (!parser.parse(arguments)) {
@@ -79,6 +85,7 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     o.exchangeDir = parser.value(dir);
     o.outDir = parser.value(out);
     o.junit = parser.value(junit);
+    o.baseline = parser.value(baseline);
     o.keep = parser.isSet(keep);
     o.runExpectedFailures = parser.isSet(runxfail);
     o.show = parser.isSet(show);
@@ -127,6 +134,10 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
             printError(QStringLiteral("--answer-timeout: ") + e.what());
             return ParseOutcome::UsageError;
         }
+    }
+    if (parser.isSet(baseline) && o.baseline.isEmpty()) {
+        printError("--baseline needs a directory or a results.json");
+        return ParseOutcome::UsageError;
     }
     if (parser.isSet(junit) && o.junit.isEmpty()) {
         printError("--junit needs a file name");

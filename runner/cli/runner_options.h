@@ -19,6 +19,7 @@ struct RunnerOptions {
     QString exchangeDir;          // --dir
     QString outDir = QStringLiteral("tracker-bench-runs");
     QString junit;                // --junit FILE
+    QString baseline;             // --baseline DIR: an earlier --out, or its results.json
     bool keep = false;
     bool runExpectedFailures = false;  // --runxfail
     bool show = false;

@@ -95,8 +95,10 @@ std::vector<FigureChange> compareFigures(const Figures& before, const Figures& a
     return changes;
 }
 
+std::string valuesText(const FigureChange& c) { return valueText(c.before) + " → " + valueText(c.after); }
+
 std::string changeText(const FigureChange& c) {
-    std::string text = c.figure + ' ' + valueText(c.before) + " → " + valueText(c.after);
+    std::string text = c.figure + ' ' + valuesText(c);
     if (std::isnan(c.before) || std::isnan(c.after)) return text + " (not known: not compared)";
     return text + " (allowed " + c.allowed + ')';
 }

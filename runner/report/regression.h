@@ -33,6 +33,9 @@ FigureChange compareFigure(const std::string& figure, double before, double afte
 std::vector<FigureChange> compareFigures(const Figures& before, const Figures& after,
                                          const std::vector<FigureTolerance>& own);
 
+// "0.93 → 0.88": the values, to three decimals, "n/a" where not known.
+std::string valuesText(const FigureChange& c);
+
 // "on-sun 0.93 → 0.88 (allowed -0.02)"; a figure not known on a side says so:
 // "acquired-after 4.2 → n/a (not known: not compared)".
 std::string changeText(const FigureChange& c);
