@@ -13,18 +13,6 @@ namespace {
 
 using Verdict = ScenarioResult::Verdict;
 
-std::string_view tag(Verdict v) {
-    switch (v) {
-        case Verdict::Pass: return "PASS";
-        case Verdict::Fail: return "FAIL";
-        case Verdict::ExpectedFailure: return "XFAIL";
-        case Verdict::UnexpectedPass: return "XPASS";
-        case Verdict::Regressed: return "REGRESSED";
-        case Verdict::Error: break;
-    }
-    return "ERROR";
-}
-
 // The figures on a console line, with the decimals that matter to a reader.
 struct ConsoleFigure {
     Var figure;
@@ -100,11 +88,23 @@ std::string totalsText(const std::vector<Verdict>& verdicts, std::string_view af
 
 }  // namespace
 
+std::string verdictTag(ScenarioResult::Verdict v) {
+    switch (v) {
+        case Verdict::Pass: return "PASS";
+        case Verdict::Fail: return "FAIL";
+        case Verdict::ExpectedFailure: return "XFAIL";
+        case Verdict::UnexpectedPass: return "XPASS";
+        case Verdict::Regressed: return "REGRESSED";
+        case Verdict::Error: break;
+    }
+    return "ERROR";
+}
+
 std::string summaryLine(const ScenarioResult& r, int nameWidth) {
     std::string line = r.name;
     if (static_cast<int>(line.size()) < nameWidth) line.resize(static_cast<std::size_t>(nameWidth), ' ');
     line += "  ";
-    line += tag(r.verdict);
+    line += verdictTag(r.verdict);
     line += "  " + timesText(r.wallSeconds, r.clock, r.simulatedSeconds);
     if (!r.figures.empty()) line += figuresText([&r](std::string_view name) { return r.figure(name); });
     // The figures conditions read since a mark, with their decimals where the line has them.
@@ -146,7 +146,7 @@ std::string runLine(const ScenarioResult& r, int run, int runs) {
 
 std::string repeatLine(const RepeatSummary& s) {
     const ScenarioResult& r = s.representative();
-    std::string line = r.name + "  " + std::string(tag(s.verdict()));
+    std::string line = r.name + "  " + verdictTag(s.verdict());
     line += "  passes=" + std::to_string(s.passes()) + '/' + std::to_string(s.count());
     line += "  " + timesText(s.wallSeconds(), r.clock, s.simulatedSeconds());
     if (!s.figureNames().empty()) line += figuresText([&s](std::string_view name) { return s.figure(name); });
@@ -154,7 +154,7 @@ std::string repeatLine(const RepeatSummary& s) {
     for (std::size_t i = 0; i < s.runs().size(); ++i) {
         if (isSuccess(s.runs()[i].verdict)) continue;
         notPassed += notPassed.empty() ? "  " : ", ";
-        notPassed += "run " + std::to_string(i + 1) + ' ' + std::string(tag(s.runs()[i].verdict));
+        notPassed += "run " + std::to_string(i + 1) + ' ' + verdictTag(s.runs()[i].verdict);
     }
     return line + notPassed;
 }

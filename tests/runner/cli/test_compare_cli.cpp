@@ -1,7 +1,8 @@
-// --baseline as a user runs it: a batch run twice, the second time with a controller that does
-// worse, regresses with the figure, its values and its tolerance named on the console, in JUnit
-// and in results.json; a scenario of its own tolerance passes; a new scenario is new; a baseline
-// that cannot be read runs nothing.
+// Runs held against earlier ones, as a user does it. --baseline: a batch run twice, the second
+// time with a controller that does worse, regresses with the figure, its values and its
+// tolerance named on the console, in JUnit and in results.json; a scenario of its own tolerance
+// passes; a new scenario is new; a baseline that cannot be read runs nothing. compare: its table
+// and exit status for two and three folders, and its usage errors.
 
 #include <QDir>
 #include <QFile>
@@ -86,7 +87,7 @@ struct Fixture {
 
 }  // namespace
 
-class BaselineCliTest : public QObject {
+class CompareCliTest : public QObject {
     Q_OBJECT
 private slots:
     void worseControllerRegresses() {
@@ -143,6 +144,53 @@ private slots:
         QCOMPARE(run.value("tolerances").toObject().value("reversals-o").toString(), QString("+100"));
     }
 
+    void compareFolders() {
+        Fixture f;
+        f.runBaseline();
+        QCOMPARE(f.run({"--out", "same", "--controller", "./straight.sh {dir}", "steady.yaml"}).exitCode, 0);
+        QCOMPARE(f.run({"--out", "worse", "--controller", "./wobbly.sh {dir}", "steady.yaml", "sunrise.yaml"}).exitCode, 0);
+
+        auto r = f.run({"compare", "before", "same/results.json"});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+        QVERIFY2(r.output.startsWith("scenario / figure  before  same  change\nsteady             PASS    PASS\n"),
+                 qPrintable(r.output));
+        QVERIFY2(r.output.contains("\n  reversals-o      0       0\n"), qPrintable(r.output));
+        QVERIFY2(r.output.endsWith("same against before: 1 scenario, 0 regressed\n"), qPrintable(r.output));
+
+        r = f.run({"compare", "before", "same", "worse/"});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.output.startsWith("scenario / figure  before  same  worse  change\n"), qPrintable(r.output));
+        QVERIFY2(r.output.contains(QRegularExpression("\n  reversals-o +0 +0 +(\\d+) +\\+\\1  REGRESSED \\(allowed \\+20%\\)\n")),
+                 qPrintable(r.output));
+        QVERIFY2(r.output.contains(QRegularExpression("\nsunrise +- +- +PASS +new\n")), qPrintable(r.output));
+        QVERIFY2(r.output.endsWith("worse against before: 2 scenarios, 1 regressed (steady), 1 new\n"), qPrintable(r.output));
+
+        // Fewer reversals are better; a scenario the last did not run is missing, not worse.
+        r = f.run({"compare", "worse", "before"});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+        QVERIFY2(r.output.endsWith("before against worse: 2 scenarios, 0 regressed, 1 missing\n"), qPrintable(r.output));
+    }
+
+    void compareUsage_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "Exit status: 0 the last is no worse than the first";
+        QTest::newRow("one folder") << QStringList{"before"} << 2 << "compare: give two or more";
+        QTest::newRow("unknown option") << QStringList{"--fast", "before", "before"} << 2 << "Unknown option 'fast'";
+        QTest::newRow("unreadable") << QStringList{"before", "nowhere"} << 2 << "compare: nowhere: No such file or directory";
+        QTest::newRow("not results") << QStringList{"before", "steady.yaml"} << 2 << "compare: steady.yaml: not JSON";
+    }
+    void compareUsage() {
+        QFETCH(QStringList, args);
+        Fixture f;
+        f.runBaseline();
+        const auto r = f.run(QStringList{"compare"} + args);
+        QTEST(r.exitCode, "exitCode");
+        QFETCH(QString, message);
+        QVERIFY2(r.output.contains(message), qPrintable(r.output));
+    }
+
     void unreadableBaselineRunsNothing_data() {
         QTest::addColumn<QString>("baseline");
         QTest::addColumn<QString>("message");
@@ -165,5 +213,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(BaselineCliTest)
-#include "test_baseline_cli.moc"
+QTEST_GUILESS_MAIN(CompareCliTest)
+#include "test_compare_cli.moc"
