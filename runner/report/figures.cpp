@@ -17,7 +17,8 @@ bool againstEnd(const bool command[2], double before, double end) {
 
 }  // namespace
 
-RunFigures::RunFigures(double acquiredThreshold) : threshold_(acquiredThreshold) {}
+RunFigures::RunFigures(double acquiredThreshold, CountedCycles counted)
+    : threshold_(acquiredThreshold), counted_(counted) {}
 
 void RunFigures::AxisMotion::update(double before, double after) {
     // The bench moves an axis by at most one step a cycle; a cycle with motion is one step.
@@ -34,7 +35,7 @@ void RunFigures::add(const CycleObservation& o) {
         acquiredAfter_ = o.time;
     }
     // An error that could not be measured would break the quantiles' order; it is left out.
-    const bool tracked = o.day && !o.night && !o.shaded && !o.wind && !o.outOfReach;
+    const bool tracked = counted_ == CountedCycles::All || (o.day && !o.night && !o.shaded && !o.wind && !o.outOfReach);
     if (acquired_ && tracked && !std::isnan(o.error)) {
         median_.add(o.error);
         p95_.add(o.error);

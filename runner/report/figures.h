@@ -38,7 +38,7 @@ using FigureValues = std::array<double, kFigureCount>;
 class RunFigures {
 public:
     // The sun counts as acquired once the error is below the threshold, px.
-    explicit RunFigures(double acquiredThreshold);
+    explicit RunFigures(double acquiredThreshold, CountedCycles counted = CountedCycles::Tracked);
 
     void add(const CycleObservation& o);
     // Writes the figure variables, kFirstFigure to kLastFigure.
@@ -78,6 +78,7 @@ private:
     };
 
     double threshold_;
+    CountedCycles counted_;
     bool acquired_ = false;
     double acquiredAfter_ = 0;
 

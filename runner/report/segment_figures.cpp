@@ -4,9 +4,9 @@
 
 namespace tb::run {
 
-SegmentFigures::SegmentFigures(double acquiredThreshold, std::vector<std::string> marks)
-    : threshold_(acquiredThreshold), marks_(std::move(marks)) {
-    stretches_.assign(marks_.size(), Stretch{RunFigures(threshold_)});
+SegmentFigures::SegmentFigures(double acquiredThreshold, std::vector<std::string> marks, CountedCycles counted)
+    : threshold_(acquiredThreshold), counted_(counted), marks_(std::move(marks)) {
+    stretches_.assign(marks_.size(), Stretch{RunFigures(threshold_, counted_)});
     values_.resize(marks_.size() * kFigureCount);
     for (std::size_t i = 0; i < marks_.size(); ++i) publish(i);
 }
@@ -31,7 +31,7 @@ void SegmentFigures::markSet(std::string_view mark) {
         return;
     }
     open_ = at - marks_.begin();
-    stretches_[static_cast<std::size_t>(open_)] = Stretch{RunFigures(threshold_)};
+    stretches_[static_cast<std::size_t>(open_)] = Stretch{RunFigures(threshold_, counted_)};
     publish(static_cast<std::size_t>(open_));
 }
 

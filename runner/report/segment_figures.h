@@ -15,7 +15,8 @@ namespace tb::run {
 class SegmentFigures {
 public:
     // One stretch for each of `marks`, each NaN (or 0 for the counts) until its mark is set.
-    SegmentFigures(double acquiredThreshold, std::vector<std::string> marks);
+    SegmentFigures(double acquiredThreshold, std::vector<std::string> marks,
+                   CountedCycles counted = CountedCycles::Tracked);
 
     // The cycle goes to the stretch that is open, if any.
     void add(const CycleObservation& o);
@@ -39,6 +40,7 @@ private:
     void publish(std::size_t i);
 
     double threshold_;
+    CountedCycles counted_;
     std::vector<std::string> marks_;
     std::vector<Stretch> stretches_;
     std::vector<double> values_;

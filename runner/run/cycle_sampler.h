@@ -16,8 +16,11 @@ namespace tb::run {
 class CycleSampler {
 public:
     // `marks`: those the scenario's steps set, each the start of a stretch with figures of its own.
-    explicit CycleSampler(double acquiredThreshold, std::vector<std::string> marks = {})
-        : acquiredThreshold_(acquiredThreshold), figures_(acquiredThreshold), segments_(acquiredThreshold, std::move(marks)) {}
+    explicit CycleSampler(double acquiredThreshold, std::vector<std::string> marks = {},
+                          CountedCycles counted = CountedCycles::Tracked)
+        : acquiredThreshold_(acquiredThreshold),
+          figures_(acquiredThreshold, counted),
+          segments_(acquiredThreshold, std::move(marks), counted) {}
 
     // Fills `sample` for the cycle just run; `time` is in seconds since the first cycle began.
     void sample(const State&, const ElementModel&, const ExchangeFilesLink&, const FaultInjector&, long cycle, double time,

@@ -64,7 +64,7 @@ public:
           faults_(link_),
           actions_(bench_, settings.outputDir, faults_),
           steps_(scenario.steps, actions_),
-          sampler_(scenario.acquired, scenario.segmentMarks),
+          sampler_(scenario.acquired, scenario.segmentMarks, scenario.countedCycles),
           trace_(out_.filePath("trace.csv")),
           plot_(scenario.acquired),
           painting_(WindowPainting::forRun(settings.show, scenario.clock)) {

@@ -111,6 +111,7 @@ struct Scenario {
     RunClock clock = RunClock::Real;
     AnswerTimeout answerTimeout = kDefaultAnswerTimeout;  // lockstep only
     double acquired = kDefaultAcquired;  // px: the error below which the sun counts as acquired
+    CountedCycles countedCycles = CountedCycles::Tracked;  // which cycles the error figures count
     bool expectFailure = false;
     // Its own tolerances against a baseline, in the file's order; other figures keep theirs.
     std::vector<FigureTolerance> baselineTolerances;

@@ -55,7 +55,7 @@ public:
 
         bool haveName = false, haveSteps = false;
         values_.forEachKey(root, "scenario", {"name", "description", "controller", "start", "sun-speed",
-                                              "clock", "answer-timeout", "acquired", "expect-failure",
+                                              "clock", "answer-timeout", "acquired", "counted-cycles", "expect-failure",
                                               "baseline", "steps"},
                            [&](const std::string& key, const YAML::Node& k, const YAML::Node& v) {
             if (key == "name") {
@@ -83,6 +83,11 @@ public:
             } else if (key == "acquired") {
                 scenario_.acquired = values_.number(v, "acquired", k);
                 if (!(scenario_.acquired > 0)) values_.fail(v, k, "'acquired' must be more than 0 (pixels)");
+            } else if (key == "counted-cycles") {
+                const std::string name = values_.scalar(v, "counted-cycles", k);
+                if (name == "tracked") scenario_.countedCycles = CountedCycles::Tracked;
+                else if (name == "all") scenario_.countedCycles = CountedCycles::All;
+                else values_.fail(v, k, "unknown 'counted-cycles' " + inQuotes(name) + "; they are 'tracked' and 'all'");
             } else if (key == "expect-failure") {
                 scenario_.expectFailure = values_.boolean(v, "expect-failure", k);
             } else if (key == "baseline") {

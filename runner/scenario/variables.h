@@ -41,6 +41,11 @@ inline constexpr std::array<std::string_view, kVarCount> kVarNames{
     "fault-active", "true-cdas1", "true-cdas2", "true-cdas3", "true-cdas4", "stalled-cycles-o", "stalled-cycles-v",
 };
 
+// Which cycles error-median, error-p95, error-max, on-sun and tracked-cycles count, from the sun's
+// acquisition on: those in which a controller can and should be on the sun (daylight, the sun
+// clear of the cloud and within the head's reach, the wind off), or every one.
+enum class CountedCycles : std::uint8_t { Tracked, All };
+
 // The running figures are the variables from the first to the last of these.
 inline constexpr Var kFirstFigure = Var::AcquiredAfter, kLastFigure = Var::Unanswered;
 inline constexpr int kFigureCount = static_cast<int>(kLastFigure) - static_cast<int>(kFirstFigure) + 1;

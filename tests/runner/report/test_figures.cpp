@@ -105,6 +105,14 @@ private slots:
         f.add(dayCycle(3, 50));
         QCOMPARE(f.trackedCycles(), 2L);
         QCOMPARE(f.onSun(), 0.5);
+
+        // Counting every cycle, the same one counts.
+        RunFigures all(10, CountedCycles::All);
+        all.add(dayCycle(1, 4));
+        all.add(cycle);
+        QCOMPARE(all.trackedCycles(), 2L);
+        QCOMPARE(all.errorMax(), 50.0);
+        QCOMPARE(all.onSun(), 0.5);
     }
 
     // Each stretch counts from the cycle after its mark to the next mark: nothing before its mark

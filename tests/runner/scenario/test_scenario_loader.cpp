@@ -168,6 +168,8 @@ steps:
         QCOMPARE(s.start.sunClicks, 0);
         QCOMPARE(s.sunSpeed, 1);
         QCOMPARE(s.acquired, 10.0);
+        QCOMPARE(s.countedCycles, CountedCycles::Tracked);
+        QCOMPARE(load("name: x\ncounted-cycles: all\nsteps: []\n").countedCycles, CountedCycles::All);
         QVERIFY(!s.expectFailure);
         QVERIFY(s.steps.empty());
         QCOMPARE(s.clock, RunClock::Real);
@@ -236,6 +238,7 @@ steps:
         QTest::newRow("sun-speed 1.5") << QByteArray("name: x\nsun-speed: 1.5\nsteps: []\n") << "2:12" << "whole number";
         QTest::newRow("acquired 0") << QByteArray("name: x\nacquired: 0\nsteps: []\n") << "2:11" << "more than 0";
         QTest::newRow("acquired nan") << QByteArray("name: x\nacquired: nan\nsteps: []\n") << "2:11" << "must be a number";
+        QTest::newRow("counted-cycles some") << QByteArray("name: x\ncounted-cycles: some\nsteps: []\n") << "2:17" << "unknown 'counted-cycles' 'some'; they are 'tracked' and 'all'";
         QTest::newRow("clock fast") << QByteArray("name: x\nclock: fast\nsteps: []\n") << "2:8" << "unknown clock 'fast'; the clocks are 'real' and 'lockstep'";
         QTest::newRow("answer-timeout in cycles") << QByteArray("name: x\nanswer-timeout: 5 cycles\nsteps: []\n") << "2:17" << "wall time, not cycles";
         QTest::newRow("answer-timeout never") << QByteArray("name: x\nanswer-timeout: never\nsteps: []\n") << "2:17" << "or 'none' to wait for ever";
