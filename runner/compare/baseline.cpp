@@ -74,13 +74,15 @@ std::string baselineLine(const RepeatSummary& s) {
     if (r.baseline != "compared") return line + "new";
     line += anyRegressed(r.baselineChanges) ? "regressed" : "compared";
     std::string changes;
+    bool unknown = false;
     for (const FigureChange& c : r.baselineChanges) {
         if (!changed(c)) continue;
         changes += changes.empty() ? "  " : ", ";
-        changes += c.regressed || std::isnan(c.before) || std::isnan(c.after) ? changeText(c)
-                                                                              : c.figure + ' ' + valuesText(c);
+        changes += c.regressed ? changeText(c) : c.figure + ' ' + valuesText(c);
+        unknown = unknown || std::isnan(c.before) || std::isnan(c.after);
     }
-    return line + (changes.empty() ? "  as before" : changes);
+    if (changes.empty()) return line + "  as before";
+    return line + changes + (unknown ? std::string("  (") + std::string(kUnknownFigureText) + ": not compared)" : "");
 }
 
 }  // namespace tb::run

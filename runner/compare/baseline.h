@@ -26,7 +26,8 @@ void judgeAgainstBaseline(const BatchResult& baseline, std::vector<RepeatSummary
 // The console line of a scenario judged against a baseline, e.g.
 //   steady  baseline: regressed  on-sun 0.93 → 0.88 (allowed -0.02), error-median 2.1 → 2
 //   sunrise (alice)  baseline: new
-// naming the figures that changed; "as before" when none did.
+// naming the figures that changed, and saying that a figure not known (n/a) on a side is not
+// compared; "as before" when none changed.
 std::string baselineLine(const RepeatSummary& s);
 
 }  // namespace tb::run

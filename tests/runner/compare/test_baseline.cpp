@@ -73,6 +73,13 @@ private slots:
         QVERIFY(scenarios[2].runs()[0].baselineChanges.empty());
         QCOMPARE(QString::fromStdString(baselineLine(scenarios[0])), QString("s (alice)  baseline: compared  on-sun 0.51 → 0.5"));
         QCOMPARE(QString::fromStdString(baselineLine(scenarios[2])), QString("t  baseline: new"));
+
+        // A figure no longer known is no regression, and the line says why.
+        std::vector<RepeatSummary> unknown{RepeatSummary({run("s", std::nan(""))})};
+        judgeAgainstBaseline(batchOf({{run("s", 0.9)}}), unknown);
+        QCOMPARE(unknown[0].verdict(), Verdict::Pass);
+        QCOMPARE(QString::fromStdString(baselineLine(unknown[0])),
+                 QString("s  baseline: compared  on-sun 0.9 → n/a  (n/a: not compared)"));
     }
 
     // With --repeat each side's median counts: one bad run among good ones is no regression, and a
