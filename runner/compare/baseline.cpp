@@ -1,5 +1,6 @@
 #include "runner/compare/baseline.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tb::run {
@@ -50,6 +51,25 @@ const RepeatSummary* sameScenario(const BatchResult& batch, const RepeatSummary&
 Figures medianFigures(const RepeatSummary& s) {
     Figures figures;
     for (const std::string& name : s.figureNames()) figures.emplace_back(name, s.figure(name).median);
+    // The figures since a mark that its conditions read, as the console line shows them.
+    std::vector<std::pair<std::string, std::string>> read;  // figure, mark
+    for (const ScenarioResult& r : s.runs())
+        for (const SegmentResult& segment : r.segments)
+            for (const std::string& figure : segment.inConditions)
+                if (std::find(read.begin(), read.end(), std::pair{figure, segment.mark}) == read.end())
+                    read.emplace_back(figure, segment.mark);
+    for (const auto& [figure, mark] : read) {
+        std::vector<double> values;
+        for (const ScenarioResult& r : s.runs()) {
+            double v = std::nan("");
+            for (const SegmentResult& segment : r.segments)
+                if (segment.mark == mark)
+                    for (const auto& [name, value] : segment.figures)
+                        if (name == figure) v = value;
+            values.push_back(v);
+        }
+        figures.emplace_back(segmentFigureName(figure, mark), spreadOf(std::move(values)).median);
+    }
     return figures;
 }
 

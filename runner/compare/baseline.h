@@ -14,7 +14,8 @@ namespace tb::run {
 // The same scenario with the same controller in `batch`; null when it has none.
 const RepeatSummary* sameScenario(const BatchResult& batch, const RepeatSummary& s);
 
-// Each figure's median over the scenario's runs (NaN when no run knows it).
+// Each figure's median over the scenario's runs (NaN when no run knows it), then those since a
+// mark that its conditions read, named "on-sun since acquired".
 Figures medianFigures(const RepeatSummary& s);
 
 // Each run learns whether the baseline had its scenario and how its figures changed. A passed

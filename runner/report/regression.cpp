@@ -87,7 +87,7 @@ std::vector<FigureChange> compareFigures(const Figures& before, const Figures& a
             return;
         Tolerance tolerance = *fallback;
         for (const FigureTolerance& t : own)
-            if (t.figure == figure) tolerance = t.tolerance;
+            if (t.figure == baseFigure(figure)) tolerance = t.tolerance;
         changes.push_back(compareFigure(figure, valueIn(before, figure), valueIn(after, figure), tolerance));
     };
     for (const auto& figure : after) add(figure.first);

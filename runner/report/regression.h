@@ -29,7 +29,8 @@ double toleranceFloor(std::string_view figure);
 FigureChange compareFigure(const std::string& figure, double before, double after, const Tolerance& tolerance);
 
 // Every figure of `after` (then of `before`) that gets better one way, in that order, compared
-// under the scenario's own tolerance where it sets one and the default otherwise.
+// under the scenario's own tolerance where it sets one and the default otherwise; a figure since
+// a mark takes its figure's.
 std::vector<FigureChange> compareFigures(const Figures& before, const Figures& after,
                                          const std::vector<FigureTolerance>& own);
 

@@ -82,6 +82,22 @@ private slots:
                  QString("s  baseline: compared  on-sun 0.9 → n/a  (n/a: not compared)"));
     }
 
+    // The figures since a mark that conditions read are compared too, by their medians; the
+    // others since a mark are not.
+    void figuresSinceAMark() {
+        auto withSegment = [](double onSunSince) {
+            ScenarioResult r = run("s", 0.9);
+            r.segments = {{"acquired", {{"on-sun", onSunSince}, {"error-p95", 50}}, {"on-sun"}}};
+            return r;
+        };
+        std::vector<RepeatSummary> scenarios{RepeatSummary({withSegment(0.5), withSegment(0.6), withSegment(1)})};
+        judgeAgainstBaseline(batchOf({{withSegment(0.95)}}), scenarios);
+        QCOMPARE(scenarios[0].verdict(), Verdict::Regressed);
+        QCOMPARE(QString::fromStdString(scenarios[0].runs()[0].message),
+                 QString("worse than the baseline: on-sun since acquired 0.95 → 0.6 (allowed -0.02)"));
+        QCOMPARE(scenarios[0].runs()[0].baselineChanges.size(), std::size_t(3));
+    }
+
     // With --repeat each side's median counts: one bad run among good ones is no regression, and a
     // regressed median makes every passed run regressed. The scenario's own tolerance is used.
     void mediansOfRepeatedRuns() {

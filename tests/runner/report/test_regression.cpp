@@ -73,6 +73,11 @@ private slots:
         const auto changes = compareFigures(before, after,
                                             {{"on-sun", {0.05, false}}, {"error-median", {10, true}}, {"error-p95", {1, true}}});
         QCOMPARE(changes.size(), std::size_t(5));
+        // ... and a figure since a mark takes its figure's.
+        const auto since = compareFigures({{"on-sun since calm", 0.93}}, {{"on-sun since calm", 0.9}}, {{"on-sun", {0.05, false}}});
+        QCOMPARE(since.size(), std::size_t(1));
+        QCOMPARE(since[0].allowed, std::string("-0.05"));
+        QVERIFY(!since[0].regressed);
         auto change = [&](const char* figure) {
             for (const FigureChange& c : changes)
                 if (c.figure == figure) return c;
