@@ -25,10 +25,11 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
         "directory under --out.\n\n"
         "Exit status: 0 every scenario passed (or failed as expected), in every run with --repeat; 1 some\n"
         "scenario failed, or a report or a run's log could not be written;\n"
-        "2 usage or scenario-file error, or an --out or --junit that cannot be written (nothing run);\n"
-        "  or a --baseline that cannot be read;\n"
+        "2 usage or scenario-file error, an --out or --junit that cannot be written, or a --baseline that\n"
+        "cannot be read (nothing run);\n"
         "130 interrupted.\n\n"
-        "tracker-bench-run --show --dir DIR runs the bench in a window with its exchange files in DIR.");
+        "tracker-bench-run --show --dir DIR runs the bench in a window with its exchange files in DIR.\n"
+        "tracker-bench-run compare A B [C...] shows the results of earlier runs side by side (compare --help).");
     const QCommandLineOption help(QStringList{"h", "help"}, "Show this help and exit.");
     const QCommandLineOption version("version", "Show the version and exit.");
     const QCommandLineOption controller("controller", "Run CMD as the controller of every scenario.", "CMD");
