@@ -80,14 +80,22 @@ void JobQueue::start(Job job) {
     if (options_.keep) args << "--keep";
     if (options_.runExpectedFailures) args << "--runxfail";
     if (options_.show) args << "--show";
+    const ProgressBoard::Key key{job.scenario, job.run};
+    std::unique_ptr<ProgressPipe> progress;
+    if (board_) {
+        progress = std::make_unique<ProgressPipe>([this, key](const ProgressReport& r) { board_->update(key, r); });
+        if (progress->isOpen()) args << "--progress-fd" << QString::number(progress->childEnd());
+        else progress.reset();
+    }
     process->setProgram(QCoreApplication::applicationFilePath());
     process->setArguments(args);
     process->setProcessChannelMode(QProcess::MergedChannels);
     // Should the runner itself be killed, each run still stops its controller and cleans up;
     // also when the runner was gone before the child could ask to be told.
-    process->setChildProcessModifier([runner = ::getpid()] {
+    process->setChildProcessModifier([runner = ::getpid(), progressFd = progress ? progress->childEnd() : -1] {
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != runner) ::_exit(kInterrupted);
+        if (progressFd >= 0) ProgressPipe::keepAcrossExec(progressFd);
     });
     QProcess* p = process.get();
     auto log = std::make_unique<RunLog>(QDir(job.outputDir).filePath("runner.log"));
@@ -98,7 +106,14 @@ void JobQueue::start(Job job) {
         if (e == QProcess::FailedToStart) finished(p);
     });
     const QByteArray text = QByteArray::fromStdString(job.text);
-    running_.push_back({std::move(job), std::move(process), std::move(log)});
+    if (progress) {
+        // Named as the run's result line will name it.
+        std::string name = job.name;
+        if (options_.repeat > 1) name += " run " + std::to_string(job.run) + "/" + std::to_string(options_.repeat);
+        board_->add(key, std::move(name));
+        QObject::connect(p, &QProcess::started, p, [pipe = progress.get()] { pipe->childStarted(); });
+    }
+    running_.push_back({std::move(job), std::move(process), std::move(log), std::move(progress)});
     p->start();
     // The child reads its scenario from stdin; the event loop hands it over.
     p->write(text);
@@ -110,6 +125,7 @@ void JobQueue::finished(QProcess* p) {
     if (it == running_.end()) return;
     Running done = std::move(*it);
     running_.erase(it);
+    if (done.progress) board_->remove({done.job.scenario, done.job.run});
     done.log->append(p->readAllStandardOutput());
     QString why;
     const auto loaded = loadScenarioResult(QDir(done.job.outputDir).filePath("result.json"), &why);

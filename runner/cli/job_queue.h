@@ -16,6 +16,8 @@
 
 #include "runner/cli/run_log.h"
 #include "runner/cli/runner_options.h"
+#include "runner/live/progress_board.h"
+#include "runner/live/progress_pipe.h"
 #include "runner/report/repeat_summary.h"
 #include "runner/report/scenario_result.h"
 
@@ -49,6 +51,7 @@ private:
         Job job;
         std::unique_ptr<QProcess> process;
         std::unique_ptr<RunLog> log;
+        std::unique_ptr<ProgressPipe> progress;  // on a terminal
     };
 
     void fill();
@@ -66,6 +69,8 @@ private:
     std::vector<RepeatSummary> summaries_;
     QEventLoop loop_;
     QTimer stopGrace_;
+    // The running scenarios' progress lines, when standard output is a terminal.
+    const std::unique_ptr<ProgressBoard> board_ = ProgressBoard::onStandardOutput();
     bool interrupted_ = false;
     bool logsLost_ = false;
 };

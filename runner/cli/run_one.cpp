@@ -4,9 +4,12 @@
 #include <QFile>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <sys/resource.h>
 
 #include "runner/cli/exit_status.h"
+#include "runner/live/live_panel.h"
+#include "runner/live/progress_sender.h"
 #include "runner/report/result_json.h"
 #include "runner/run/scenario_run.h"
 #include "runner/scenario/scenario_loader.h"
@@ -24,7 +27,19 @@ int runOneScenario(const RunnerOptions& o) {
         QFile in;
         in.open(stdin, QIODevice::ReadOnly);
         const Scenario s = loadScenarioText(in.readAll().toStdString(), o.runOne.toStdString(), loadOptionsFor(o));
-        result = runScenario(s, RunSettings{o.outDir, o.exchangeDir, o.keep, o.show});
+        RunSettings settings{o.outDir, o.exchangeDir, o.keep, o.show};
+        // Whoever watches the run: someone at its window, the batch's terminal.
+        std::unique_ptr<LivePanel> panel;
+        if (o.show) {
+            panel = std::make_unique<LivePanel>(s);
+            settings.watchers.push_back(panel.get());
+        }
+        std::unique_ptr<ProgressSender> progress;
+        if (o.progressFd >= 0) {
+            progress = std::make_unique<ProgressSender>(o.progressFd, s);
+            settings.watchers.push_back(progress.get());
+        }
+        result = runScenario(s, settings);
     } catch (const std::exception& e) {
         result.file = o.runOne.toStdString();
         result.verdict = ScenarioResult::Verdict::Error;

@@ -64,6 +64,9 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     parser.addOptions(
         {help, version, controller, clock, answerTimeout, dir, keep, runxfail, show, jobs, repeat, shard, out, junit,
          baseline, hiddenRunOne});
+    QCommandLineOption progressFd("progress-fd", "", "FD");
+    progressFd.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(progressFd);
     parser.addPositionalArgument("SCENARIO.yaml", "Scenario files to run.", "[SCENARIO.yaml...]");
 
     if (!parser.parse(arguments)) {
@@ -93,6 +96,10 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     o.runOne = parser.value(hiddenRunOne);
 
     bool ok = false;
+    if (parser.isSet(progressFd)) {
+        o.progressFd = parser.value(progressFd).toInt(&ok);
+        if (!ok || o.progressFd < 0) o.progressFd = -1;
+    }
     o.jobs = parser.value(jobs).toInt(&ok);
     if (!ok || o.jobs < 1 || o.jobs > 256) {
         printError("--jobs takes a number from 1 to 256");

@@ -27,6 +27,7 @@ struct RunnerOptions {
     int repeat = 1;               // --repeat: runs of each scenario
     int shardIndex = 1, shardCount = 1;  // --shard K/N
     QString runOne;               // internal: the file of the one scenario this process runs, its text on stdin
+    int progressFd = -1;          // internal: where that run sends its progress for the batch's terminal
 };
 
 enum class ParseOutcome { Run, ExitOk, UsageError };

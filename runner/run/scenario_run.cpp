@@ -115,6 +115,7 @@ private:
         bench_->setSunTicksPerTick(scenario_.sunSpeed);
         bench_->window().show();
         painting_.attach(bench_->window());
+        for (RunWatcher* w : settings_.watchers) w->benchShown(bench_->window());
         bench_->form().prologue();
     }
 
@@ -168,6 +169,8 @@ private:
         trace_.writeRow(sample_, rowFaults, marks);
         if (!marks.empty()) plot_.addMark(time, marks);
         addToPlot(plot_, time, sample_);
+        const RunProgress progress{steps_.current(), time, sample_[Var::Error], rowFaultsText_};
+        for (RunWatcher* w : settings_.watchers) w->cycleDone(progress);
         painting_.afterCycle();
         if (outcome != StepRunner::Outcome::Running) return false;
         if (scenario_.controller && controller_->hasExited()) {

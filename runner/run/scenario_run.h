@@ -5,9 +5,11 @@
 
 #include <QString>
 #include <chrono>
+#include <vector>
 
 #include "runner/scenario/scenario.h"
 #include "runner/report/scenario_result.h"
+#include "runner/run/run_watcher.h"
 
 namespace tb::run {
 
@@ -16,6 +18,7 @@ struct RunSettings {
     QString exchangeDir;  // empty: a fresh directory under $TMPDIR, removed afterwards
     bool keep = false;    // keep the fresh exchange directory
     bool show = false;    // the window is on a screen for someone to watch, not offscreen
+    std::vector<RunWatcher*> watchers = {};  // told how the run goes; they outlive it
 };
 
 // How long a run asked to stop may take to end before it is ended from outside its event loop:

@@ -45,6 +45,8 @@ public:
     Outcome afterCycle(const Sample&);
 
     Outcome outcome() const { return outcome_; }
+    // The step being worked on, from 0; the number of steps once all are done.
+    std::size_t current() const { return current_; }
     // The step that failed (its index in the file's list) and why.
     int failedIndex() const { return failedIndex_; }
     const std::string& message() const { return message_; }
