@@ -11,6 +11,7 @@
 
 #include "runner/cli/against_baseline.h"
 #include "runner/cli/exit_status.h"
+#include "runner/cli/html_page.h"
 #include "runner/cli/job_queue.h"
 #include "runner/cli/out_lock.h"
 #include "runner/cli/output_paths.h"
@@ -135,7 +136,8 @@ int runBatch(const RunnerOptions& o) {
     std::vector<Job> jobs;
     OutLock lock;
     std::optional<BatchResult> baseline;
-    if (!loadJobs(o, jobs) || !readBaseline(o, baseline) || !prepareOutputs(o, lock)) return kUsageError;
+    if (!loadJobs(o, jobs) || !readBaseline(o, baseline) || !prepareOutputs(o, lock) || !checkHtmlReport(o))
+        return kUsageError;
 
     // This shard's scenarios: the K-th, (K+N)-th, ... of the command line, each queued --repeat
     // times in a row; a repeated one's runs go into folders run-1 .. run-N in its own.
@@ -179,6 +181,7 @@ int runBatch(const RunnerOptions& o) {
             reportLost = true;
         }
     }
+    if (!writeHtmlReportFor(o, batch)) reportLost = true;
     if (queue.interrupted()) return kInterrupted;
     if (reportLost) return kSomeFailed;
     for (const RepeatSummary& s : scenarios)

@@ -22,11 +22,11 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
         "Runs scenario files against a tracker controller on the bench and judges them.\n"
         "Each scenario runs the bench offscreen with a fresh exchange directory, starts the controller, applies\n"
         "the scenario's steps and writes trace.csv, plot.png, controller.log and final.png into its own\n"
-        "directory under --out.\n\n"
+        "directory under --out; report.html there shows them all on one page.\n\n"
         "Exit status: 0 every scenario passed (or failed as expected), in every run with --repeat; 1 some\n"
         "scenario failed, or a report or a run's log could not be written;\n"
-        "2 usage or scenario-file error, an --out or --junit that cannot be written, or a --baseline that\n"
-        "cannot be read (nothing run);\n"
+        "2 usage or scenario-file error, an --out, --junit or --html that cannot be written, or a --baseline\n"
+        "that cannot be read (nothing run);\n"
         "130 interrupted.\n\n"
         "tracker-bench-run --show --dir DIR runs the bench in a window with its exchange files in DIR.\n"
         "tracker-bench-run compare A B [C...] shows the results of earlier runs side by side (compare --help).");
@@ -54,6 +54,9 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     const QCommandLineOption shard("shard", "Run only the K-th of every N scenarios (K from 1 to N).", "K/N");
     const QCommandLineOption out("out", "Write each scenario's files under DIR.", "DIR", o.outDir);
     const QCommandLineOption junit("junit", "Write a JUnit XML report of all scenarios to FILE.", "FILE");
+    const QCommandLineOption html("html", "Write the HTML page of all scenarios to FILE instead of report.html in --out.",
+                                  "FILE");
+    const QCommandLineOption noHtml("no-html", "Write no HTML page.");
     const QCommandLineOption baseline("baseline",
                                       "Compare each scenario's figures with those in DIR, the --out of an earlier run "
                                       "(or its results.json): one worse than its tolerance fails the scenario as "
@@ -61,9 +64,8 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     const QCommandLineOption runOne("run-one", "", "FILE");
     QCommandLineOption hiddenRunOne = runOne;
     hiddenRunOne.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions(
-        {help, version, controller, clock, answerTimeout, dir, keep, runxfail, show, jobs, repeat, shard, out, junit,
-         baseline, hiddenRunOne});
+    parser.addOptions({help, version, controller, clock, answerTimeout, dir, keep, runxfail, show, jobs, repeat, shard, out,
+                       junit, html, noHtml, baseline, hiddenRunOne});
     QCommandLineOption progressFd("progress-fd", "", "FD");
     progressFd.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(progressFd);
@@ -89,6 +91,8 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     o.exchangeDir = parser.value(dir);
     o.outDir = parser.value(out);
     o.junit = parser.value(junit);
+    o.html = parser.value(html);
+    o.noHtml = parser.isSet(noHtml);
     o.baseline = parser.value(baseline);
     o.keep = parser.isSet(keep);
     o.runExpectedFailures = parser.isSet(runxfail);
@@ -149,6 +153,10 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     }
     if (parser.isSet(junit) && o.junit.isEmpty()) {
         printError("--junit needs a file name");
+        return ParseOutcome::UsageError;
+    }
+    if (parser.isSet(html) && (o.html.isEmpty() || o.noHtml)) {
+        printError(o.noHtml ? "--html and --no-html exclude each other" : "--html needs a file name");
         return ParseOutcome::UsageError;
     }
     return ParseOutcome::Run;

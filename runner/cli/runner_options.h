@@ -19,6 +19,8 @@ struct RunnerOptions {
     QString exchangeDir;          // --dir
     QString outDir = QStringLiteral("tracker-bench-runs");
     QString junit;                // --junit FILE
+    QString html;                 // --html FILE: the page in place of report.html in --out
+    bool noHtml = false;          // --no-html: no page at all
     QString baseline;             // --baseline DIR: an earlier --out, or its results.json
     bool keep = false;
     bool runExpectedFailures = false;  // --runxfail

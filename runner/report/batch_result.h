@@ -17,6 +17,8 @@ struct BatchResult {
     std::string version;     // the runner's version that made it
     // Each scenario with each controller: the scenario's runs, in the order they ended.
     std::vector<RepeatSummary> scenarios;
+    // The figure that ranks the controllers after their passes, when there are several.
+    std::string rankBy = "on-sun";
 
     // The controllers the runs used, each once, in the order of their first run: its name on the
     // command line (empty when it had none) and its command line.

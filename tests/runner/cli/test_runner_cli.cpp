@@ -195,6 +195,9 @@ private slots:
         QTest::newRow("no such --controller") << QStringList{"--controller", "./nowhere", "bad.yaml"} << ok << 2
                                               << "nowhere";
         QTest::newRow("missing file") << QStringList{"absent.yaml"} << QByteArray() << 2 << "absent.yaml";
+        QTest::newRow("--html empty") << QStringList{"--html", "", "bad.yaml"} << ok << 2 << "--html needs a file name";
+        QTest::newRow("--html and --no-html") << QStringList{"--html", "page.html", "--no-html", "bad.yaml"} << ok << 2
+                                              << "--html and --no-html exclude each other";
     }
     void usageAndFileErrorsRunNothing() {
         QFETCH(QStringList, args);
@@ -508,6 +511,18 @@ private slots:
                                            "tracker-bench-run, so it is left alone" + rightForm;
         QTest::newRow("--junit /proc/version") << QStringList{"--junit", "/proc/version"} << QString()
                                                << "--junit /proc/version: already there, and not a JUnit report";
+        const QString pageForm = "; give the page's file as --html=FILE, or as --html FILE before the scenarios";
+        QTest::newRow("--html a directory") << QStringList{"--html", "{root}/reports"} << "dir reports"
+                                            << "--html {root}/reports: is a directory";
+        QTest::newRow("--html in no directory") << QStringList{"--html", "{root}/none/page.html"} << QString()
+                                                << "cannot write into {root}/none: ";
+        QTest::newRow("--html a scenario") << QStringList{"--html", "{root}/fine.yaml"} << QString()
+                                           << "--html {root}/fine.yaml: one of the scenario files" + pageForm;
+        QTest::newRow("--html someone's file") << QStringList{"--html", "{root}/other.html"} << "file other.html"
+                                               << "--html {root}/other.html: already there, and not a page of "
+                                                  "tracker-bench-run, so it is left alone" + pageForm;
+        QTest::newRow("a pipe for the page") << QStringList{} << "pipe out/report.html"
+                                             << "out/report.html: a pipe, where the runner writes its page";
         QTest::newRow("a run's file a scenario") << QStringList{"{root}/out/fine/trace.csv"} << "file out/fine/trace.csv"
                                                  << "out/fine/trace.csv: the scenario file {root}/out/fine/trace.csv, "
                                                     "where a run writes its file";
@@ -630,6 +645,36 @@ private slots:
         }
     }
 
+    // report.html goes into --out unless --html names another file or --no-html asks for none;
+    // a page of its own is replaced by the next.
+    void htmlPageWhereAsked_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("page");  // under the test's folder; empty: none anywhere
+        QTest::newRow("report.html in --out") << QStringList{} << "out/report.html";
+        QTest::newRow("--html FILE") << QStringList{"--html", "{root}/pages/page.html"} << "pages/page.html";
+        QTest::newRow("--no-html") << QStringList{"--no-html"} << QString();
+    }
+    void htmlPageWhereAsked() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, page);
+        RunnerFixture f;
+        QDir().mkpath(f.root.filePath("pages"));
+        args.replaceInStrings("{root}", f.root.path());
+        const QString scenario = f.scenario("fine", "  - delay: 3 cycles\n");
+        for (int run = 0; run < 2; ++run) {
+            const auto r = f.run(QStringList{scenario} + args);
+            QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+        }
+        if (page != "out/report.html") QVERIFY(!QFileInfo::exists(QDir(f.out).filePath("report.html")));
+        if (page.isEmpty()) return;
+        QFile html(f.root.filePath(page));
+        QVERIFY(html.open(QIODevice::ReadOnly));
+        const QByteArray text = html.readAll();
+        QVERIFY(text.startsWith("<!DOCTYPE html>"));
+        QVERIFY(text.contains("<a href=\"#s-0\">fine</a>"));
+        QVERIFY(text.contains(page.startsWith("out/") ? "href=\"fine/trace.csv\"" : "href=\"../out/fine/trace.csv\""));
+    }
+
     // A device or a pipe as --junit is written as a stream, never replaced by a file.
     void junitToAStream_data() {
         QTest::addColumn<bool>("pipe");  // a pipe with a reader, or /dev/null
@@ -666,6 +711,8 @@ private slots:
         QTest::newRow("--junit /dev/full") << "junit" << false;
         QTest::newRow("--junit on a full disk") << "junit" << true;
         QTest::newRow("--out filling up") << "out" << true;
+        QTest::newRow("--html /dev/full") << "html" << false;
+        QTest::newRow("--html on a full disk") << "html" << true;
     }
     void reportsThatCannotBeWritten() {
         QFETCH(QString, where);
@@ -675,10 +722,11 @@ private slots:
         if (fullDisk && !disk.mounted()) QSKIP(qPrintable(disk.reason()));
         QStringList args;
         QString scenario;
-        if (where == "junit") {
+        if (where == "junit" || where == "html") {
+            const QString report = where == "junit" ? "junit.xml" : "page.html";
             scenario = f.scenario("fine", "  - delay: 3 cycles\n");
             if (fullDisk) QVERIFY(disk.fill());
-            args << "--junit" << (fullDisk ? disk.filePath("junit.xml") : QString("/dev/full"));
+            args << "--" + where << (fullDisk ? disk.filePath(report) : QString("/dev/full"));
         } else {
             // The controller fills the disk under the run's folder, then moves an axis.
             scenario = f.write("filling.yaml", "name: filling\ncontroller: /bin/sh -c \"cd \\\"$0\\\" && cat /dev/zero > " +
@@ -692,8 +740,9 @@ private slots:
         QVERIFY2(r.output.contains("No space left on device"), qPrintable(r.output));
         QVERIFY2(!r.output.contains("exit status 0"), qPrintable(r.output));
         if (where == "junit" && fullDisk) QVERIFY(!QFileInfo::exists(disk.filePath("junit.xml")));
+        if (where == "html" && fullDisk) QVERIFY(!QFileInfo::exists(disk.filePath("page.html")));
         struct stat device;
-        if (where == "junit" && !fullDisk) QVERIFY(::stat("/dev/full", &device) == 0 && S_ISCHR(device.st_mode));
+        if (where != "out" && !fullDisk) QVERIFY(::stat("/dev/full", &device) == 0 && S_ISCHR(device.st_mode));
         if (where == "out") {
             QFile result(disk.filePath("filling/result.json"));
             if (result.open(QIODevice::ReadOnly)) QVERIFY(QJsonDocument::fromJson(result.readAll()).isObject());

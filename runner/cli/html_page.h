@@ -1,0 +1,21 @@
+#pragma once
+// report.html for an invocation: where it goes (--html FILE, or report.html in --out; none with
+// --no-html), looked at before anything runs, and written once the runs have ended.
+
+#include <QString>
+
+#include "runner/cli/runner_options.h"
+#include "runner/report/batch_result.h"
+
+namespace tb::run {
+
+// Empty with --no-html.
+QString htmlReportPath(const RunnerOptions& options);
+
+// Whether the page can go where the options say; false once the reason was named.
+bool checkHtmlReport(const RunnerOptions& options);
+
+// Writes the page; false once the failure was named.
+bool writeHtmlReportFor(const RunnerOptions& options, const BatchResult& batch);
+
+}  // namespace tb::run

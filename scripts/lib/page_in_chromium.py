@@ -1,0 +1,200 @@
+#!/usr/bin/env python3
+"""Loads a report page in headless Chromium and says, as JSON on stdout, what a person sees.
+
+    page_in_chromium.py [--chromium PATH] [--click HEADER]... PAGE
+
+Through the Chrome DevTools protocol: the time from the start of the navigation until the page
+has loaded and painted twice (loadMs, the browser's own clock), the results table as its rows'
+visible texts and verdicts' colours, every picture with its decoded width, the scripts and
+dialogs the page had, and after each --click (a real mouse click on the results table's header
+of that text) the rows' first column. Then the same page on a phone's width and in print:
+whether the page itself stays within the screen while the table scrolls sideways, and whether
+print lets the table out; and with script turned off, the rows and the decoded pictures.
+"""
+import argparse
+import json
+import os
+import pathlib
+import re
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.request
+
+import websocket
+
+START_TIMEOUT = 30  # seconds for Chromium to offer its DevTools socket
+CALL_TIMEOUT = 60   # seconds for any one answer
+DESKTOP = (1280, 900)
+PHONE = (390, 800)
+
+# The rows' visible texts, cell by cell.
+ROWS = "[...document.querySelectorAll('#results tbody tr')].map(r => [...r.cells].map(c => c.innerText.trim()))"
+
+
+class DevTools:
+    """One page target, its commands answered in order and its events kept."""
+
+    def __init__(self, url):
+        self.ws = websocket.create_connection(url, suppress_origin=True, timeout=CALL_TIMEOUT)
+        self.last_id = 0
+        self.events = []
+        self.dialogs = 0
+
+    def call(self, method, **params):
+        self.last_id += 1
+        sent = self.last_id
+        self.ws.send(json.dumps({"id": sent, "method": method, "params": params}))
+        while True:
+            message = self.receive()
+            if message.get("id") == sent:
+                if "error" in message:
+                    raise RuntimeError(f"{method}: {message['error']}")
+                return message.get("result", {})
+
+    def receive(self):
+        message = json.loads(self.ws.recv())
+        if message.get("method") == "Page.javascriptDialogOpening":
+            # Counted, and closed so that the page goes on.
+            self.dialogs += 1
+            self.last_id += 1
+            self.ws.send(json.dumps({"id": self.last_id, "method": "Page.handleJavaScriptDialog",
+                                     "params": {"accept": True}}))
+        elif "method" in message:
+            self.events.append(message["method"])
+        return message
+
+    def wait_for(self, event):
+        while event not in self.events:
+            self.receive()
+        self.events.remove(event)
+
+    def evaluate(self, expression):
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
+        if "exceptionDetails" in result:
+            raise RuntimeError(f"{expression}: {result['exceptionDetails']}")
+        return result["result"].get("value")
+
+    def painted(self):
+        """After the next two frames: what is shown has been laid out and painted."""
+        return self.evaluate("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(performance.now()))))")
+
+    def click(self, x, y):
+        for kind in ("mousePressed", "mouseReleased"):
+            self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
+
+
+def start_chromium(chromium, profile):
+    args = [chromium, "--headless", "--disable-gpu", "--no-first-run", "--no-default-browser-check",
+            "--remote-debugging-port=0", "--remote-allow-origins=*", f"--user-data-dir={profile}",
+            f"--window-size={DESKTOP[0]},{DESKTOP[1]}", "about:blank"]
+    if os.geteuid() == 0:
+        args.insert(1, "--no-sandbox")  # Chromium's sandbox refuses root
+    browser = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    deadline = time.monotonic() + START_TIMEOUT
+    seen = b""
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([browser.stderr], [], [], deadline - time.monotonic())
+        if not ready:
+            break
+        line = browser.stderr.readline()
+        if not line:
+            break
+        seen += line
+        found = re.search(rb"DevTools listening on ws://127\.0\.0\.1:(\d+)/", line)
+        if found:
+            # What it says from here on is read and dropped, so that a full pipe never stops it.
+            threading.Thread(target=browser.stderr.read, daemon=True).start()
+            return browser, int(found.group(1))
+    browser.kill()
+    raise RuntimeError("Chromium offered no DevTools socket:\n" + seen.decode(errors="replace"))
+
+
+def page_target(port):
+    direct = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+    with direct.open(f"http://127.0.0.1:{port}/json/list", timeout=CALL_TIMEOUT) as answer:
+        targets = json.load(answer)
+    return next(t["webSocketDebuggerUrl"] for t in targets if t["type"] == "page")
+
+
+def header_centre(tools, text):
+    return tools.evaluate(f"""(() => {{
+        const th = [...document.querySelectorAll('#results thead th')].find(t => t.textContent.trim() === {json.dumps(text)});
+        th.scrollIntoView({{block: 'center', inline: 'center'}});
+        const r = th.getBoundingClientRect();
+        return [r.left + r.width / 2, r.top + r.height / 2];
+    }})()""")
+
+
+def look(tools, page, clicks):
+    seen = {}
+    tools.call("Page.enable")
+    tools.call("Runtime.enable")
+    tools.call("Page.navigate", url=page.as_uri())
+    tools.wait_for("Page.loadEventFired")
+    seen["loadMs"] = tools.painted()
+    seen["title"] = tools.evaluate("document.title")
+    seen["headers"] = tools.evaluate("[...document.querySelectorAll('#results thead th')].map(t => t.textContent.trim())")
+    seen["rows"] = tools.evaluate(ROWS)
+    seen["images"] = tools.evaluate("Promise.all([...document.images].map(i => i.decode().then(() => 0, () => 0)))"
+                                    ".then(() => [...document.images].map(i => ({complete: i.complete, "
+                                    "naturalWidth: i.naturalWidth, alt: i.alt})))")
+    seen["verdictColours"] = tools.evaluate("[...document.querySelectorAll('#results tbody .verdict')]"
+                                            ".map(v => getComputedStyle(v).backgroundColor)")
+    seen["scripts"] = tools.evaluate("document.scripts.length")
+    seen["headings"] = tools.evaluate("[...document.querySelectorAll('h3')].map(h => h.innerText.trim())")
+    seen["afterClicks"] = []
+    for text in clicks:
+        tools.click(*header_centre(tools, text))
+        seen["afterClicks"].append(tools.evaluate(ROWS + ".map(r => r[0])"))
+
+    tools.call("Emulation.setDeviceMetricsOverride", width=PHONE[0], height=PHONE[1], deviceScaleFactor=1, mobile=True)
+    tools.painted()
+    seen["phone"] = tools.evaluate("""(() => {
+        const wide = document.querySelector('#results').parentElement;
+        return {viewport: innerWidth, page: document.documentElement.scrollWidth,
+                table: wide.scrollWidth, tableBox: wide.clientWidth};
+    })()""")
+    tools.call("Emulation.setEmulatedMedia", media="print")
+    seen["printOverflow"] = tools.evaluate("getComputedStyle(document.querySelector('#results').parentElement).overflowX")
+    tools.call("Emulation.setEmulatedMedia", media="screen")
+
+    tools.call("Emulation.setScriptExecutionDisabled", value=True)
+    tools.call("Page.reload")
+    tools.wait_for("Page.loadEventFired")  # no frame callbacks run without script: the load is enough
+    seen["withoutScript"] = {"rows": len(tools.evaluate(ROWS)),
+                             "pictures": tools.evaluate("[...document.images].filter(i => i.naturalWidth > 0).length"),
+                             "scriptRan": tools.evaluate("document.querySelector('#results th').hasAttribute('tabindex')")}
+    seen["dialogs"] = tools.dialogs
+    return seen
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
+    parser.add_argument("--click", action="append", default=[])
+    parser.add_argument("page", type=pathlib.Path)
+    options = parser.parse_args()
+    with tempfile.TemporaryDirectory() as profile:
+        browser, port = start_chromium(options.chromium, profile)
+        try:
+            tools = DevTools(page_target(port))
+            seen = look(tools, options.page.resolve(), options.click)
+            tools.ws.close()
+        finally:
+            browser.terminate()
+            try:
+                browser.wait(10)
+            except subprocess.TimeoutExpired:
+                browser.kill()
+                browser.wait()
+    json.dump(seen, sys.stdout)
+    print()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,258 @@
+// report.html as text: what scenario files and controllers put in it stays text, the pictures are
+// held by the page at their page size, the links lead to the runs' files from wherever the page
+// is kept, and the controllers rank by passes, then by the chosen figure. What a browser makes
+// of the page is tested in test_html_in_browser.
+
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cmath>
+
+#include "runner/report/controller_ranking.h"
+#include "runner/report/html_picture.h"
+#include "runner/report/html_report.h"
+#include "runner/report/html_text.h"
+#include "sample_result.h"
+
+using namespace tb::run;
+using tb::run::test::sample;
+using Verdict = ScenarioResult::Verdict;
+
+namespace {
+
+const char* const kHostileName = "<script>alert(1)</script>";
+
+// A run of `name` by `controller` with `verdict` and on-sun `onSun`.
+ScenarioResult run(const std::string& name, const std::string& controller, Verdict verdict, double onSun) {
+    ScenarioResult r = sample();
+    r.name = name;
+    r.controllerName = controller;
+    r.controller = controller + " {dir}";
+    r.verdict = verdict;
+    r.figures = {{"on-sun", onSun}, {"error-median", 1 - onSun}, {"commands", 100 * onSun}};
+    r.outputDir.clear();
+    return r;
+}
+
+BatchResult batchOf(const std::vector<ScenarioResult>& runs) {
+    BatchResult batch;
+    batch.started = "2026-12-24T02:40:00Z";
+    batch.version = "1.2.3";
+    for (const ScenarioResult& r : runs) batch.scenarios.emplace_back(std::vector<ScenarioResult>{r});
+    return batch;
+}
+
+// A picture of one flat colour with a line across, as a plot is.
+void writePicture(const QString& path, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int x = 0; x < width; ++x) image.setPixel(x, height / 2, qRgb(200, 30, 30));
+    QVERIFY(image.save(path, "PNG"));
+}
+
+// The images a page holds, decoded back.
+QList<QImage> heldPictures(const std::string& page) {
+    QList<QImage> pictures;
+    const QRegularExpression uri("src=\"data:image/png;base64,([A-Za-z0-9+/=]+)\"");
+    for (const auto& m : uri.globalMatch(QString::fromStdString(page)))
+        pictures.append(QImage::fromData(QByteArray::fromBase64(m.captured(1).toLatin1()), "PNG"));
+    return pictures;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(std::vector<tb::run::ScenarioResult>)
+
+class HtmlReportTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void escapesEverythingItShows_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("shown");
+        QTest::newRow("markup") << QByteArray(kHostileName) << QByteArray("&lt;script&gt;alert(1)&lt;/script&gt;");
+        QTest::newRow("attribute quotes") << QByteArray("a\"b'c") << QByteArray("a&quot;b&#39;c");
+        QTest::newRow("an entity stays text") << QByteArray("&amp; &") << QByteArray("&amp;amp; &amp;");
+        QTest::newRow("no UTF-8") << QByteArray("on\xff sun") << QByteArray("on\xef\xbf\xbd sun");
+        QTest::newRow("control characters") << QByteArray("a\x01\x1b[31mb\x7f") << QByteArray("a\xef\xbf\xbd\xef\xbf\xbd[31mb\xef\xbf\xbd");
+        QTest::newRow("lines and tabs kept") << QByteArray("one\n\ttwo") << QByteArray("one\n\ttwo");
+        QTest::newRow("beyond the BMP") << QByteArray("\xf0\x9f\x8c\x9e") << QByteArray("\xf0\x9f\x8c\x9e");
+    }
+    void escapesEverythingItShows() {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, shown);
+        QCOMPARE(QByteArray::fromStdString(htmlEscaped(text.toStdString())), shown);
+    }
+
+    // Every text from a scenario file, a controller's command line or a failure's message is
+    // shown as text: the page holds one script, its own.
+    void namesAndMessagesStayText() {
+        ScenarioResult r = sample();
+        r.name = kHostileName;
+        r.description = "<img src=x onerror=alert(2)>";
+        r.message = "</td></tr></table><script>alert(3)</script>";
+        r.controller = "./x \"<b>\" {dir}";
+        r.controllerName = "<i>alice</i>";
+        r.faults = {"<u>stuck</u>"};
+        r.outputDir.clear();
+        ScenarioResult other = r;
+        other.controllerName = "bob'><script>alert(4)</script>";
+        BatchResult batch = batchOf({r, other});
+        batch.version = "<s>1</s>";
+        batch.rankBy = "<em>on-sun</em>";
+        const std::string page = HtmlReport(batch, "/tmp").page();
+        QCOMPARE(QString::fromStdString(page).count("<script"), 1);
+        for (const char* markup : {"<img", "<b>", "<i>", "<u>", "<s>", "<em>"})
+            QVERIFY2(page.find(markup) == std::string::npos, markup);
+        QVERIFY(page.find("&lt;script&gt;alert(1)&lt;/script&gt;") != std::string::npos);
+        QVERIFY(page.find("&lt;/td&gt;&lt;/tr&gt;") != std::string::npos);
+    }
+
+    // The top, a row and a section: totals, clock, controller, the verdict in words, the
+    // figures and where the failure was.
+    void showsTheBatch() {
+        ScenarioResult failed = sample();
+        failed.outputDir.clear();
+        failed.clock = "lockstep";
+        failed.simulatedSeconds = 120.5;
+        ScenarioResult passed = failed;
+        passed.name = "wind";
+        passed.verdict = Verdict::Pass;
+        passed.failedStep = -1;
+        passed.message.clear();
+        BatchResult batch = batchOf({failed, passed});
+        batch.wallSeconds = 42.26;
+        const std::string page = HtmlReport(batch, "/tmp").page();
+        for (const char* shown :
+             {"2 scenarios: 1 passed, 1 failed", "2026-12-24T02:40:00Z", "<dd>lockstep</dd>", "42.3 s",
+              "alice: <code>python3 examples/follower.py {dir}</code>", "tracker-bench-run 1.2.3",
+              "<span class=\"verdict v-fail\">fail</span>", "<span class=\"verdict v-pass\">pass</span>",
+              "data-v=\"0.9731\">0.973</td>", "data-v=\"\">n/a</td>", "data-v=\"120.5\">120.5</td>",
+              "scenarios/morning.yaml:14: step 3 (line 14): condition &#39;error &lt; 10&#39; not met within 90s",
+              "finds the sun at &lt;dawn&gt; &amp; &quot;holds&quot; it", "<code>stuck-o</code>"})
+            QVERIFY2(page.find(shown) != std::string::npos, shown);
+        // One controller: no matrix and no ranking.
+        QVERIFY(page.find("id=\"ranking\"") == std::string::npos);
+    }
+
+    void showsTheChangesFromABaseline() {
+        ScenarioResult r = sample();
+        r.outputDir.clear();
+        r.baseline = "compared";
+        r.baselineChanges = {{"on-sun", 0.93, 0.88, "-0.02", true}, {"error-median", 2.5, 2.0, "+20%", false}};
+        ScenarioResult added = r;
+        added.name = "new one";
+        added.baseline = "new";
+        added.baselineChanges.clear();
+        const std::string page = HtmlReport(batchOf({r, added}), "/tmp").page();
+        const QRegularExpression regressed("<tr class=\"regressed\"><td>on-sun</td><td class=\"n\" data-v=\"0.93\">0.93</td>"
+                                           "<td class=\"n\" data-v=\"0.88\">0.88</td><td>-0.02</td><td>.*regressed");
+        QVERIFY(regressed.match(QString::fromStdString(page)).hasMatch());
+        QVERIFY(page.find("<tr><td>error-median</td>") != std::string::npos);
+        QVERIFY(page.find("+20%</td><td>within tolerance") != std::string::npos);
+        QVERIFY(page.find("new: not in the baseline") != std::string::npos);
+    }
+
+    // The pictures come at their page size, links to the full files and the run's other files
+    // lead there from the page's folder, wherever that is; a file the run did not write is not
+    // linked.
+    void picturesAndLinks_data() {
+        QTest::addColumn<QString>("pageDir");  // under the test's folder
+        QTest::addColumn<QString>("prefix");   // of every link
+        QTest::newRow("page in --out") << "out" << "run%20%231%3F/";
+        QTest::newRow("page elsewhere") << "pages/today" << "../../out/run%20%231%3F/";
+    }
+    void picturesAndLinks() {
+        QFETCH(QString, pageDir);
+        QFETCH(QString, prefix);
+        QTemporaryDir root;
+        const QString runDir = root.filePath("out/run #1?");
+        QVERIFY(QDir().mkpath(runDir));
+        writePicture(QDir(runDir).filePath("plot.png"), 1600, 1000);
+        writePicture(QDir(runDir).filePath("final.png"), 300, 200);
+        for (const char* file : {"trace.csv", "result.json"}) QFile(QDir(runDir).filePath(file)).open(QIODevice::WriteOnly);
+        ScenarioResult r = sample();
+        r.outputDir = runDir.toStdString();
+        const std::string page = HtmlReport(batchOf({r}), root.filePath(pageDir)).page();
+
+        const QList<QImage> pictures = heldPictures(page);
+        QCOMPARE(pictures.size(), 2);
+        QCOMPARE(pictures[0].size(), QSize(kPagePlotWidth, kPagePlotWidth * 1000 / 1600));  // scaled down
+        QCOMPARE(pictures[1].size(), QSize(300, 200));                                      // never up
+        QCOMPARE(pictures[1].pixel(10, 100), qRgb(200, 30, 30));  // its colours kept
+        QCOMPARE(pictures[1].pixel(10, 10), qRgb(255, 255, 255));
+        for (const char* file : {"plot.png", "final.png", "trace.csv", "result.json"})
+            QVERIFY2(page.find("href=\"" + prefix.toStdString() + file + "\"") != std::string::npos, file);
+        for (const char* missing : {"controller.log", "runner.log"})
+            QVERIFY2(page.find(std::string("/") + missing + "\"") == std::string::npos, missing);
+    }
+
+    void whatIsNoPictureIsLeftOut() {
+        QTemporaryDir root;
+        QFile text(root.filePath("plot.png"));
+        QVERIFY(text.open(QIODevice::WriteOnly) && text.write("not a picture") > 0);
+        text.close();
+        QVERIFY(!embedPicture(text.fileName(), kPagePlotWidth));
+        QVERIFY(!embedPicture(root.filePath("final.png"), kPagePlotWidth));  // missing
+        QVERIFY(QFile::link(text.fileName(), root.filePath("link.png")));
+        writePicture(text.fileName(), 10, 10);
+        QVERIFY(embedPicture(text.fileName(), kPagePlotWidth));
+        QVERIFY(!embedPicture(root.filePath("link.png"), kPagePlotWidth));  // a link is not the run's own
+    }
+
+    void severalControllersGetAMatrixAndARanking() {
+        BatchResult batch = batchOf({run("dawn", "alice", Verdict::Pass, 0.9), run("dawn", "bob", Verdict::Fail, 0.95),
+                                     run("wind", "alice", Verdict::Pass, 0.7), run("wind", "bob", Verdict::Pass, 0.99)});
+        const std::string page = HtmlReport(batch, "/tmp").page();
+        const QString text = QString::fromStdString(page);
+        QVERIFY(text.contains(QRegularExpression("id=\"matrix\".*<th>alice</th><th>bob</th>")));
+        QVERIFY(text.contains(QRegularExpression("<tr><td>dawn</td><td><span[^>]*>pass</span> 0.9</td><td><span[^>]*>fail"
+                                                 "</span> 0.95</td></tr>")));
+        QVERIFY(text.contains(QRegularExpression("(?s)id=\"ranking\".*<tr><td class=\"n\">1</td><td>alice .*"
+                                                 "<tr><td class=\"n\">2</td><td>bob ")));
+    }
+
+    void rankingByPassesThenTheFigure_data() {
+        QTest::addColumn<std::vector<ScenarioResult>>("runs");
+        QTest::addColumn<QString>("figure");
+        QTest::addColumn<QStringList>("order");  // name:place, best first
+        const auto pass = Verdict::Pass, fail = Verdict::Fail, xfail = Verdict::ExpectedFailure;
+        QTest::newRow("passes first") << std::vector{run("a", "low", pass, 0.1), run("a", "high", fail, 0.9),
+                                                     run("b", "low", xfail, 0.1), run("b", "high", pass, 0.9)}
+                                      << "on-sun" << QStringList{"low:1", "high:2"};
+        QTest::newRow("on-sun higher") << std::vector{run("a", "x", pass, 0.5), run("a", "y", pass, 0.8), run("a", "z", pass, 0.6)}
+                                       << "on-sun" << QStringList{"y:1", "z:2", "x:3"};
+        QTest::newRow("error lower") << std::vector{run("a", "x", pass, 0.5), run("a", "y", pass, 0.8)} << "error-median"
+                                     << QStringList{"y:1", "x:2"};
+        QTest::newRow("the mean over scenarios")
+            << std::vector{run("a", "x", pass, 1.0), run("b", "x", pass, 0.2), run("a", "y", pass, 0.7), run("b", "y", pass, 0.7)}
+            << "on-sun" << QStringList{"y:1", "x:2"};
+        QTest::newRow("unknown last") << std::vector{run("a", "x", pass, std::nan("")), run("a", "y", pass, 0.1)} << "on-sun"
+                                      << QStringList{"y:1", "x:2"};
+        QTest::newRow("equal share a place") << std::vector{run("a", "x", pass, 0.5), run("a", "y", pass, 0.5), run("a", "z", fail, 0.9)}
+                                             << "on-sun" << QStringList{"x:1", "y:1", "z:3"};
+        QTest::newRow("no better way: passes alone")
+            << std::vector{run("a", "x", pass, 0.1), run("a", "y", pass, 0.9), run("a", "z", fail, 0.9)} << "commands"
+            << QStringList{"x:1", "y:1", "z:3"};
+    }
+    void rankingByPassesThenTheFigure() {
+        QFETCH(std::vector<ScenarioResult>, runs);
+        QFETCH(QString, figure);
+        QFETCH(QStringList, order);
+        QStringList ranked;
+        for (const ControllerStanding& c : rankControllers(batchOf(runs), figure.toStdString()))
+            ranked << QString::fromStdString(c.name) + ':' + QString::number(c.place);
+        QCOMPARE(ranked, order);
+    }
+
+    void knowsItsOwnPages() {
+        const std::string page = HtmlReport(batchOf({sample()}), "/tmp").page();
+        QVERIFY(isRunnerPage(QByteArray::fromStdString(page).left(4096)));
+        QVERIFY(!isRunnerPage("<!DOCTYPE html>\n<html><head><title>mine</title>"));
+        QVERIFY(!isRunnerPage("name: x\nsteps: []\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(HtmlReportTest)
+#include "test_html_report.moc"
