@@ -165,6 +165,17 @@ private slots:
         QVERIFY2(r.output.contains(QRegularExpression("\nsunrise +- +- +PASS +new\n")), qPrintable(r.output));
         QVERIFY2(r.output.endsWith("worse against before: 2 scenarios, 1 regressed (steady), 1 new\n"), qPrintable(r.output));
 
+        // The same as a page, which a later comparison replaces.
+        for (int time = 0; time < 2; ++time) {
+            QCOMPARE(f.run({"compare", "--html", "page.html", "before", "worse"}).exitCode, 1);
+            QFile page(f.root.filePath("page.html"));
+            QVERIFY(page.open(QIODevice::ReadOnly));
+            const QString html = QString::fromUtf8(page.readAll());
+            QVERIFY(html.startsWith("<!DOCTYPE html>"));
+            QVERIFY(html.contains("worse against before: 2 scenarios, 1 regressed (steady), 1 new"));
+            QVERIFY(html.contains("<td>reversals-o</td>"));
+        }
+
         // Fewer reversals are better; a scenario the last did not run is missing, not worse.
         r = f.run({"compare", "worse", "before"});
         QVERIFY2(r.exitCode == 0, qPrintable(r.output));
@@ -180,6 +191,13 @@ private slots:
         QTest::newRow("unknown option") << QStringList{"--fast", "before", "before"} << 2 << "Unknown option 'fast'";
         QTest::newRow("unreadable") << QStringList{"before", "nowhere"} << 2 << "compare: nowhere: No such file or directory";
         QTest::newRow("not results") << QStringList{"before", "steady.yaml"} << 2 << "compare: steady.yaml: not JSON";
+        QTest::newRow("--html over a file of the user's")
+            << QStringList{"--html", "steady.yaml", "before", "before"} << 2
+            << "compare: --html steady.yaml: already there, and not a page of tracker-bench-run, so it is left alone";
+        QTest::newRow("--html over the results")
+            << QStringList{"--html", "before/results.json", "before", "before/results.json"} << 2
+            << "one of the results compared";
+        QTest::newRow("--html a folder") << QStringList{"--html", "before", "before", "before"} << 2 << "--html before: ";
     }
     void compareUsage() {
         QFETCH(QStringList, args);
