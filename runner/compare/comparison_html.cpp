@@ -75,7 +75,10 @@ std::string overview(const Comparison& c, const std::vector<std::string>& labels
         t += cell("<a href=\"#" + anchor(i) + "\">" + htmlEscaped(comparedName(s)) + "</a>", comparedName(s));
         for (const RepeatSummary* run : s.runs)
             t += run ? cell(verdictBadge(run->verdict()), std::string(verdictName(run->verdict()))) : kAbsent;
-        if (labels.size() > 1) t += cell(changeOfVerdict(s), s.regressed ? "regressed" : "");
+        // A verdict that changed says so; otherwise whether some figure regressed.
+        std::string change = changeOfVerdict(s);
+        if (change.empty() && s.regressed) change = "<span class=\"verdict v-regressed\">regressed</span>";
+        if (labels.size() > 1) t += cell(change, s.regressed ? "regressed" : "");
         t += "</tr>\n";
     }
     return t + "</tbody></table></div>\n";
