@@ -1,9 +1,11 @@
 // The scenario runner's whole work in one cycle, beside the cycle itself: the cycle's values
-// read off the bench, the running figures, a condition tested, a trace row and the plot's data.
+// read off the bench, the running figures, a condition tested, a trace row and the plot's data;
+// and with --vcd's waveforms too.
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <optional>
 
 #include "benchmarks/core_fixture.h"
 #include "runner/run/cycle_sampler.h"
@@ -13,6 +15,7 @@
 #include "runner/scenario/scenario_loader.h"
 #include "runner/run/step_runner.h"
 #include "runner/report/trace_writer.h"
+#include "runner/report/vcd_writer.h"
 
 namespace {
 
@@ -48,10 +51,12 @@ struct RunnerCycle {
     StepRunner steps{scenario.steps, actions};
     TraceWriter trace{QDir(dir.path()).filePath("trace.csv")};
     PlotData plot{kDefaultAcquired};
+    std::optional<VcdWriter> vcd;
     Sample sample;
     long cycle = 0;
 
-    RunnerCycle() {
+    explicit RunnerCycle(bool withVcd = false) {
+        if (withVcd) vcd.emplace(QDir(dir.path()).filePath("trace.vcd"));
         const std::string_view faultColumn[] = {"faults"};
         trace.writeHeader(faultColumn);
         core.model.setValue(Chk(1), 1);
@@ -64,6 +69,7 @@ struct RunnerCycle {
         steps.afterCycle(sample);
         const std::string_view noFaults[] = {""};
         trace.writeRow(sample, noFaults, {});
+        if (vcd) vcd->writeCycle(sample, faults.active(), faults.activeText(), {});
         addToPlot(plot, time, sample);
     }
 };
@@ -77,6 +83,17 @@ void BM_CycleWithRunnerWork(benchmark::State& bm) {
     }
 }
 BENCHMARK(BM_CycleWithRunnerWork)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Both axes step in every cycle, so that every cycle writes to the waveforms: their most.
+void BM_CycleWithRunnerWorkAndVcd(benchmark::State& bm) {
+    RunnerCycle r(true);
+    for (auto _ : bm) {
+        bench::turnAxesAtTheirEnds(r.core);
+        r.core.form.cycle();
+        r.runnerWork();
+    }
+}
+BENCHMARK(BM_CycleWithRunnerWorkAndVcd)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_CycleAlone(benchmark::State& bm) {
     RunnerCycle r;

@@ -29,7 +29,7 @@ namespace {
 const char* const kResultsFile = "results.json";
 
 // The files a run writes into its directory; an earlier run's are removed first, nothing else.
-const char* const kRunFiles[] = {"result.json", "trace.csv", "plot.png", "controller.log", "final.png", "runner.log"};
+const char* const kRunFiles[] = {"result.json", "trace.csv", "trace.vcd", "plot.png", "controller.log", "final.png", "runner.log"};
 
 // Why the JUnit report may not go to `path`. The report replaces only a report of its own: a
 // scenario file right after --junit (as a shell's *.yaml puts it) must not become XML.

@@ -79,6 +79,7 @@ void JobQueue::start(Job job) {
     if (!options_.answerTimeout.isEmpty()) args << "--answer-timeout" << options_.answerTimeout;
     if (options_.keep) args << "--keep";
     if (options_.runExpectedFailures) args << "--runxfail";
+    if (options_.vcd) args << "--vcd";
     if (options_.show) args << "--show";
     const ProgressBoard::Key key{job.scenario, job.run};
     std::unique_ptr<ProgressPipe> progress;

@@ -45,6 +45,7 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
                                       "Run scenarios marked expect-failure as ordinary ones: a failure fails, a pass "
                                       "passes.");
     const QCommandLineOption show("show", "Show the bench's window during the run (needs a display).");
+    const QCommandLineOption vcd("vcd", "Also write each run's signals as waveforms, trace.vcd (for GTKWave).");
     const QCommandLineOption jobs(QStringList{"j", "jobs"}, "Run N scenarios at a time.", "N", "1");
     const QCommandLineOption repeat("repeat",
                                     QStringLiteral("Run each scenario N times (1 to %1), each run in a folder run-K of its "
@@ -70,6 +71,7 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     progressFd.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(progressFd);
     parser.addPositionalArgument("SCENARIO.yaml", "Scenario files to run.", "[SCENARIO.yaml...]");
+    parser.addOption(vcd);
 
     if (!parser.parse(arguments)) {
         printError(parser.errorText());
@@ -97,6 +99,7 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     o.keep = parser.isSet(keep);
     o.runExpectedFailures = parser.isSet(runxfail);
     o.show = parser.isSet(show);
+    o.vcd = parser.isSet(vcd);
     o.runOne = parser.value(hiddenRunOne);
 
     bool ok = false;

@@ -25,6 +25,7 @@ struct RunnerOptions {
     bool keep = false;
     bool runExpectedFailures = false;  // --runxfail
     bool show = false;
+    bool vcd = false;             // --vcd: trace.vcd beside each trace.csv
     int jobs = 1;
     int repeat = 1;               // --repeat: runs of each scenario
     int shardIndex = 1, shardCount = 1;  // --shard K/N

@@ -14,6 +14,7 @@
 #include "runner/plot/plot.h"
 #include "runner/plot/plot_data.h"
 #include "runner/report/trace_writer.h"
+#include "runner/report/vcd_writer.h"
 #include "runner/run/bench_actions.h"
 #include "runner/run/controller_process.h"
 #include "runner/run/cycle_sampler.h"
@@ -69,6 +70,7 @@ public:
           plot_(scenario.acquired),
           painting_(WindowPainting::forRun(settings.show, scenario.clock)) {
         if (scenario.clock == RunClock::Lockstep) lockstep_.emplace(exchangeDir, scenario.answerTimeout);
+        if (settings.vcd) vcd_.emplace(out_.filePath("trace.vcd"));
     }
 
     ScenarioResult run() {
@@ -156,6 +158,7 @@ private:
             faultsSeen_ = faults_.generation();
             faultBands_.update(faults_.active(), time, plot_);
             rowFaultsText_ = faults_.activeText();
+            rowFaults_ = faults_.active();
         }
         const unsigned long inputsBefore = link_.inputsWritten();
         form.cycle();
@@ -167,6 +170,7 @@ private:
         for (const std::string& label : actions_.takeMarkLabels()) sampler_.markSet(label);
         const std::string_view rowFaults[] = {rowFaultsText_};
         trace_.writeRow(sample_, rowFaults, marks);
+        if (vcd_) vcd_->writeCycle(sample_, rowFaults_, rowFaultsText_, marks);
         if (!marks.empty()) plot_.addMark(time, marks);
         addToPlot(plot_, time, sample_);
         const RunProgress progress{steps_.current(), time, sample_[Var::Error], rowFaultsText_};
@@ -227,11 +231,13 @@ private:
         }
     }
 
-    // final.png, trace.csv and plot.png; a file that cannot be written fails the run.
+    // final.png, trace.csv, trace.vcd and plot.png; a file that cannot be written fails the run.
     void writeArtefacts() {
         faultBands_.finish(plot_);
         bench_->window().grab().save(out_.filePath("final.png"));
         if (!trace_.close()) addFailure("the trace could not be written");
+        if (vcd_ && !vcd_->close())
+            addFailure("the waveforms could not be written: " + vcd_->errorString().toStdString());
         if (!log_.close()) addFailure("the controller's log could not be written: " + log_.errorString().toStdString());
         QString plotError;
         if (!renderPlot(plot_, QString::fromStdString(scenario_.name), out_.filePath("plot.png"), &plotError) &&
@@ -290,11 +296,13 @@ private:
     std::unique_ptr<ControllerProcess> controller_ = std::make_unique<ControllerProcess>();
     CycleSampler sampler_;
     TraceWriter trace_;
+    std::optional<VcdWriter> vcd_;  // with --vcd
     PlotData plot_;
     FaultBands faultBands_;
     WindowPainting painting_;
     unsigned faultsSeen_ = 0;
     std::string rowFaultsText_;  // copied when the faults change, since the steps change them
+    ActiveFaults rowFaults_;     // likewise
     Sample sample_;
     std::optional<LockstepPacing> lockstep_;  // on the simulated clock
     QElapsedTimer wallClock_;                 // or on the wall clock

@@ -1,7 +1,8 @@
 #pragma once
 // One scenario, run from start to verdict in this process: the bench (offscreen, or shown), its
 // exchange files in a directory of their own, the controller, the steps between the cycles, and
-// the run's files: trace.csv, plot.png, controller.log and final.png in the output directory.
+// the run's files: trace.csv (and trace.vcd), plot.png, controller.log and final.png in the
+// output directory.
 
 #include <QString>
 #include <chrono>
@@ -18,6 +19,7 @@ struct RunSettings {
     QString exchangeDir;  // empty: a fresh directory under $TMPDIR, removed afterwards
     bool keep = false;    // keep the fresh exchange directory
     bool show = false;    // the window is on a screen for someone to watch, not offscreen
+    bool vcd = false;     // trace.vcd too
     std::vector<RunWatcher*> watchers = {};  // told how the run goes; they outlive it
 };
 

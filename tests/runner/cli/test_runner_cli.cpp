@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "support/full_file_system.h"
+#include "support/vcd_dump.h"
 
 namespace {
 
@@ -400,6 +401,57 @@ private slots:
         const QByteArray xml = junit.readAll();
         QVERIFY2(xml.contains("<property name=\"faults\" value=\"sensor 1 stuck 7; link deaf\"/>"), xml.constData());
         QVERIFY(xml.contains("fault: link deaf"));
+        f.verifyNothingLeft();
+    }
+
+    // --vcd: trace.vcd beside trace.csv, as GTKWave's converters read it: every signal with its
+    // width, and in every cycle the trace's values, faults and last mark. A run without --vcd
+    // leaves no trace.vcd of an earlier one.
+    void waveformsMatchTheTrace() {
+        using tb::test::VcdDump;
+        if (!VcdDump::converterInstalled()) QSKIP("gtkwave (vcd2fst, fst2vcd) is not installed");
+        RunnerFixture f;
+        const QString scenario = f.write(
+            "waves.yaml", "name: waves\ncontroller: ./answers-every.sh {dir}\nclock: lockstep\nstart: {speed: 10}\n"
+                          "steps:\n  - delay: 5 cycles\n  - mark: faults on\n  - fault: {sensor: 1, stuck: 7}\n"
+                          "  - fault: {axis: V, stall: true}\n  - delay: 10 cycles\n  - clear-faults: all\n"
+                          "  - mark: all clear\n  - wait-until: {condition: \"pos-o >= 30\", timeout: 10s}\n");
+        auto r = f.run({scenario, "--vcd"});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+        QString why;
+        const auto dump = VcdDump::throughGtkwave(QDir(f.out).filePath("waves/trace.vcd"), &why);
+        QVERIFY2(dump, qPrintable(why));
+        const std::tuple<const char*, const char*, int> kNumbers[] = {
+            {"home-o", "in", 1},       {"home-v", "in", 1},       {"wind", "in", 1},         {"port", "in", 3},
+            {"out0", "out", 1},        {"out1", "out", 1},        {"out2", "out", 1},        {"out3", "out", 1},
+            {"cdas1", "sensors", 8},   {"cdas2", "sensors", 8},   {"cdas3", "sensors", 8},   {"cdas4", "sensors", 8},
+            {"pos-o", "axes", 12},     {"pos-v", "axes", 11}};
+        for (const auto& [name, scope, width] : kNumbers) {
+            const QString path = QString("bench.%1.%2").arg(scope, name);
+            QVERIFY2(dump->declared().contains(path), qPrintable(path));
+            QCOMPARE(dump->declared().value(path).width, width);
+        }
+        const QList<QStringList> rows = f.trace("waves");
+        const QStringList& header = rows[0];
+        const qsizetype timeColumn = header.indexOf("time"), faultsColumn = header.indexOf("faults");
+        QString lastMark;
+        for (qsizetype i = 1; i < rows.size(); ++i) {
+            const QStringList& row = rows[i];
+            const qint64 t = qRound64(row[timeColumn].toDouble() * 1e6);
+            for (const auto& [name, scope, width] : kNumbers)
+                QCOMPARE(dump->numberAt(QString("bench.%1.%2").arg(scope, name), t), row[header.indexOf(name)].toLongLong());
+            const QString faults = row[faultsColumn];
+            QCOMPARE(dump->textAt("bench.faults.active", t), faults);
+            QCOMPARE(dump->numberAt("bench.faults.sensor-1", t), qint64(faults.contains("sensor 1")));
+            QCOMPARE(dump->numberAt("bench.faults.axis-v", t), qint64(faults.contains("axis V")));
+            QCOMPARE(dump->numberAt("bench.faults.axis-o", t), 0);
+            if (!row.last().isEmpty()) lastMark = row.last();
+            QCOMPARE(dump->textAt("bench.marks", t), lastMark);
+        }
+        QCOMPARE(lastMark, QString("all clear"));
+        r = f.run({scenario});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+        QVERIFY(!QFileInfo::exists(QDir(f.out).filePath("waves/trace.vcd")));
         f.verifyNothingLeft();
     }
 
@@ -819,19 +871,24 @@ private slots:
     }
 
     // In lockstep each cycle lasts the speed control's value on the run's own clock, begins once
-    // the controller has answered, and the same run gives the same trace to the byte.
+    // the controller has answered, and the same run gives the same trace, and the same
+    // waveforms, to the byte.
     void lockstepRepeatsItsTrace() {
         RunnerFixture f;
         const QString scenario = f.write("steady.yaml", kSteady);
-        QByteArray traces[2];
-        for (QByteArray& trace : traces) {
-            const auto r = f.run({scenario});
+        QByteArray traces[2], waveforms[2];
+        for (int run = 0; run < 2; ++run) {
+            const auto r = f.run({scenario, "--vcd"});
             QVERIFY2(r.exitCode == 0 && r.output.contains("lockstep ("), qPrintable(r.output));
             QFile file(QDir(f.out).filePath("steady/trace.csv"));
             QVERIFY(file.open(QIODevice::ReadOnly));
-            trace = file.readAll();
+            traces[run] = file.readAll();
+            QFile vcd(QDir(f.out).filePath("steady/trace.vcd"));
+            QVERIFY(vcd.open(QIODevice::ReadOnly));
+            waveforms[run] = vcd.readAll();
         }
         QCOMPARE(traces[1], traces[0]);
+        QCOMPARE(waveforms[1], waveforms[0]);
         const auto rows = f.trace("steady");
         const int timeColumn = int(rows[0].indexOf("time")), posColumn = int(rows[0].indexOf("pos-o"));
         // The command of each cycle's answer moves the axis from the next cycle on.
