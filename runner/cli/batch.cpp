@@ -9,6 +9,7 @@
 #include <deque>
 #include <set>
 
+#include "runner/cli/against_baseline.h"
 #include "runner/cli/exit_status.h"
 #include "runner/cli/html_page.h"
 #include "runner/cli/job_queue.h"
@@ -134,7 +135,9 @@ int runBatch(const RunnerOptions& o) {
     // Everything is checked before anything runs.
     std::vector<Job> jobs;
     OutLock lock;
-    if (!loadJobs(o, jobs) || !prepareOutputs(o, lock) || !checkHtmlReport(o)) return kUsageError;
+    std::optional<BatchResult> baseline;
+    if (!loadJobs(o, jobs) || !readBaseline(o, baseline) || !prepareOutputs(o, lock) || !checkHtmlReport(o))
+        return kUsageError;
 
     // This shard's scenarios: the K-th, (K+N)-th, ... of the command line, each queued --repeat
     // times in a row; a repeated one's runs go into folders run-1 .. run-N in its own.
@@ -163,9 +166,10 @@ int runBatch(const RunnerOptions& o) {
     JobQueue queue(o, std::move(mine));
     batch.scenarios = queue.run();
     batch.wallSeconds = static_cast<double>(wall.elapsed()) / 1000.0;
+    bool reportLost = !judgeAgainstBaseline(baseline, batch.scenarios);
     const std::vector<RepeatSummary>& scenarios = batch.scenarios;
     std::printf("%s\n", totalsLine(scenarios).c_str());
-    bool reportLost = queue.logsLost();
+    reportLost = queue.logsLost() || reportLost;
     QString error;
     if (!saveBatchResult(QDir(o.outDir).filePath(kResultsFile), batch, &error)) {
         printError("the results could not be written: " + error.toStdString());

@@ -28,9 +28,11 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
         "directory under --out; report.html there shows them all on one page.\n\n"
         "Exit status: 0 every scenario passed (or failed as expected), in every run with --repeat; 1 some\n"
         "scenario failed, or a report or a run's log could not be written;\n"
-        "2 usage or scenario-file error, or an --out, --junit or --html that cannot be written (nothing run);\n"
+        "2 usage or scenario-file error, an --out, --junit or --html that cannot be written, or a --baseline\n"
+        "that cannot be read (nothing run);\n"
         "130 interrupted.\n\n"
-        "tracker-bench-run --show --dir DIR runs the bench in a window with its exchange files in DIR.");
+        "tracker-bench-run --show --dir DIR runs the bench in a window with its exchange files in DIR.\n"
+        "tracker-bench-run compare A B [C...] shows the results of earlier runs side by side (compare --help).");
     const QCommandLineOption help(QStringList{"h", "help"}, "Show this help and exit.");
     const QCommandLineOption version("version", "Show the version and exit.");
     const QCommandLineOption controller("controller", "Run CMD as the controller of every scenario.", "CMD");
@@ -62,11 +64,15 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     const QCommandLineOption html("html", "Write the HTML page of all scenarios to FILE instead of report.html in --out.",
                                   "FILE");
     const QCommandLineOption noHtml("no-html", "Write no HTML page.");
+    const QCommandLineOption baseline("baseline",
+                                      "Compare each scenario's figures with those in DIR, the --out of an earlier run "
+                                      "(or its results.json): one worse than its tolerance fails the scenario as "
+                                      "regressed.", "DIR");
     const QCommandLineOption runOne("run-one", "", "FILE");
     QCommandLineOption hiddenRunOne = runOne;
     hiddenRunOne.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions({help, version, controller, clock, answerTimeout, link, dir, keep, runxfail, show, jobs, repeat, shard, out,
-                       junit, html, noHtml, hiddenRunOne});
+                       junit, html, noHtml, baseline, hiddenRunOne});
     QCommandLineOption progressFd("progress-fd", "", "FD");
     progressFd.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(progressFd);
@@ -96,6 +102,7 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     o.junit = parser.value(junit);
     o.html = parser.value(html);
     o.noHtml = parser.isSet(noHtml);
+    o.baseline = parser.value(baseline);
     o.keep = parser.isSet(keep);
     o.runExpectedFailures = parser.isSet(runxfail);
     o.show = parser.isSet(show);
@@ -153,6 +160,10 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
             printError(QStringLiteral("--answer-timeout: ") + e.what());
             return ParseOutcome::UsageError;
         }
+    }
+    if (parser.isSet(baseline) && o.baseline.isEmpty()) {
+        printError("--baseline needs a directory or a results.json");
+        return ParseOutcome::UsageError;
     }
     if (parser.isSet(junit) && o.junit.isEmpty()) {
         printError("--junit needs a file name");

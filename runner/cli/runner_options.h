@@ -22,6 +22,7 @@ struct RunnerOptions {
     QString junit;                // --junit FILE
     QString html;                 // --html FILE: the page in place of report.html in --out
     bool noHtml = false;          // --no-html: no page at all
+    QString baseline;             // --baseline DIR: an earlier --out, or its results.json
     bool keep = false;
     bool runExpectedFailures = false;  // --runxfail
     bool show = false;

@@ -78,6 +78,8 @@ Outcome outcomeOf(const ScenarioResult& r) {
                                     (why.isEmpty() ? QString() : QStringLiteral(" (") + why + ')');
             return {"failure", message, QStringLiteral("unexpected-pass"), message};
         }
+        case Verdict::Regressed:
+            return {"failure", why, QStringLiteral("regressed"), why};
         case Verdict::ExpectedFailure:
             return {"skipped", QStringLiteral("expected failure: ") + why, {}, {}};
         case Verdict::Error:
@@ -133,6 +135,14 @@ void writeSystemOut(QXmlStreamWriter& xml, const std::vector<const ScenarioResul
     if (!out.isEmpty()) xml.writeTextElement("system-out", out);
 }
 
+// Against a baseline: whether it had the scenario, and each compared figure's value there.
+void writeBaselineProperties(QXmlStreamWriter& xml, const ScenarioResult& r) {
+    if (r.baseline.empty()) return;
+    writeProperty(xml, QStringLiteral("baseline"), xmlSafe(r.baseline));
+    for (const FigureChange& c : r.baselineChanges)
+        writeProperty(xml, xmlSafe(c.figure) + QStringLiteral(".baseline"), figureValue(c.before));
+}
+
 void writeTestCase(QXmlStreamWriter& xml, const ScenarioResult& r) {
     xml.writeStartElement("testcase");
     xml.writeAttribute("name", xmlSafe(r.name));
@@ -150,6 +160,7 @@ void writeTestCase(QXmlStreamWriter& xml, const ScenarioResult& r) {
         // Which clock the run's times and figures count, and how long it ran on that clock.
         writeProperty(xml, QStringLiteral("clock"), xmlSafe(r.clock));
         writeProperty(xml, QStringLiteral("simulated-seconds"), figureValue(r.simulatedSeconds));
+        writeBaselineProperties(xml, r);
         xml.writeEndElement();
     }
 
@@ -182,6 +193,7 @@ void writeRepeatedTestCase(QXmlStreamWriter& xml, const RepeatSummary& s) {
     if (const std::string faults = faultsText(r); !faults.empty()) writeProperty(xml, QStringLiteral("faults"), xmlSafe(faults));
     writeProperty(xml, QStringLiteral("clock"), xmlSafe(r.clock));
     writeSpread(xml, QStringLiteral("simulated-seconds"), s.simulatedSeconds());
+    writeBaselineProperties(xml, r);
     xml.writeEndElement();
 
     writeOutcome(xml, outcomeOf(s));
@@ -206,7 +218,7 @@ QByteArray junitXml(const std::vector<RepeatSummary>& scenarios) {
     double time = 0;
     for (const auto& s : scenarios) {
         const Verdict v = s.verdict();
-        failures += v == Verdict::Fail || v == Verdict::UnexpectedPass;
+        failures += v == Verdict::Fail || v == Verdict::UnexpectedPass || v == Verdict::Regressed;
         errors += v == Verdict::Error;
         skipped += v == Verdict::ExpectedFailure;
         time += s.totalWallSeconds();

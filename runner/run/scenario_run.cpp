@@ -47,6 +47,7 @@ ScenarioResult blankResult(const Scenario& scenario, const RunSettings& settings
     r.file = scenario.file.string();
     r.description = scenario.description;
     if (scenario.controller) r.controller = scenario.controller->text;
+    r.tolerances = scenario.baselineTolerances;
     r.outputDir = settings.outputDir.toStdString();
     r.verdict = ScenarioResult::Verdict::Error;
     return r;

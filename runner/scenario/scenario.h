@@ -16,6 +16,7 @@
 #include "runner/scenario/run_clock.h"
 #include "runner/faults/fault.h"
 #include "runner/scenario/source_pos.h"
+#include "runner/scenario/tolerance.h"
 #include "ui/window_limits.h"
 
 namespace tb::run {
@@ -117,6 +118,8 @@ struct Scenario {
     double acquired = kDefaultAcquired;  // px: the error below which the sun counts as acquired
     CountedCycles countedCycles = CountedCycles::Tracked;  // which cycles the error figures count
     bool expectFailure = false;
+    // Its own tolerances against a baseline, in the file's order; other figures keep theirs.
+    std::vector<FigureTolerance> baselineTolerances;
     std::vector<Step> steps;
     // The marks its steps set, each once, in the order they are first set: the stretches of
     // the run that figures are counted over as well as the whole.

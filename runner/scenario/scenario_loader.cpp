@@ -12,6 +12,7 @@
 #include "runner/scenario/scenario_error.h"
 #include "runner/scenario/step_table.h"
 #include "runner/scenario/text.h"
+#include "runner/scenario/variables.h"
 #include "runner/scenario/yaml_nesting.h"
 #include "runner/scenario/yaml_values.h"
 
@@ -55,7 +56,7 @@ public:
         bool haveName = false, haveSteps = false;
         values_.forEachKey(root, "scenario", {"name", "description", "controller", "start", "sun-speed",
                                               "clock", "answer-timeout", "acquired", "counted-cycles", "expect-failure",
-                                              "link", "steps"},
+                                              "link", "baseline", "steps"},
                            [&](const std::string& key, const YAML::Node& k, const YAML::Node& v) {
             if (key == "name") {
                 scenario_.name = values_.line(v, "name", k);
@@ -95,6 +96,8 @@ public:
                 else values_.fail(v, k, "unknown 'counted-cycles' " + inQuotes(name) + "; they are 'tracked' and 'all'");
             } else if (key == "expect-failure") {
                 scenario_.expectFailure = values_.boolean(v, "expect-failure", k);
+            } else if (key == "baseline") {
+                baseline(v, k);
             } else if (key == "steps") {
                 steps(v, k);
                 haveSteps = true;
@@ -175,6 +178,34 @@ private:
             else if (k == "cloud") s.cloud = readCloudDrop(values_, val, "cloud", kn);
             else if (k == "wind") s.wind = values_.boolean(val, "wind", kn);
         });
+    }
+
+    // baseline: {on-sun: 0.05, error-median: 20%}: figures that get better one way, each with
+    // how much worse it may get.
+    void baseline(const YAML::Node& v, const YAML::Node& key) {
+        if (v.IsNull()) return;
+        if (!v.IsMap())
+            values_.fail(v, key, "'baseline' must be a map of figures and tolerances, e.g. {on-sun: 0.05, "
+                                 "error-median: 20%}, not " + typeName(v));
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            const YAML::Node k = it->first;
+            const std::string figure = k.IsScalar() ? k.Scalar() : std::string();
+            const std::optional<Var> var = varByName(figure);
+            if (!var || !isFigure(*var)) values_.fail(k, "'baseline': " + inQuotes(figure) + " is not a figure");
+            const Better better = betterWay(figure);
+            if (better == Better::Neither)
+                values_.fail(k, "'baseline': " + inQuotes(figure) +
+                                    " says how a run went, not how well, and is not compared with a baseline");
+            for (const FigureTolerance& earlier : scenario_.baselineTolerances)
+                if (earlier.figure == figure) values_.fail(k, "key " + inQuotes(figure) + " given twice");
+            const std::string text = values_.scalar(it->second, figure, k);
+            const std::optional<Tolerance> t = parseTolerance(text, better);
+            if (!t)
+                values_.fail(it->second, k, "'baseline': " + inQuotes(figure) + " takes how much worse it may get: " +
+                                                "an amount (0.05) or a percentage (20%), signed, if at all, " +
+                                                inQuotes(better == Better::Higher ? "-" : "+") + ", not " + inQuotes(text));
+            scenario_.baselineTolerances.push_back({figure, *t});
+        }
     }
 
     void steps(const YAML::Node& v, const YAML::Node& key) {

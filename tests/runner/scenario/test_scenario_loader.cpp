@@ -176,6 +176,14 @@ steps:
         QCOMPARE(s.answerTimeout, AnswerTimeout(std::chrono::seconds(1)));
     }
 
+    // A scenario's own tolerances against a baseline, in the file's order.
+    void baselineTolerances() {
+        const Scenario s = load("name: x\nbaseline: {on-sun: 0.05, error-median: 20%, reversals-o: +3}\nsteps: []\n");
+        QCOMPARE(s.baselineTolerances, (std::vector<FigureTolerance>{
+                                           {"on-sun", {0.05, false}}, {"error-median", {20, true}}, {"reversals-o", {3, false}}}));
+        QVERIFY(load("name: x\nsteps: []\n").baselineTolerances.empty());
+    }
+
     void clockAndAnswerTimeout_data() {
         QTest::addColumn<QByteArray>("keys");
         QTest::addColumn<RunClock>("clock");
@@ -234,6 +242,13 @@ steps:
         QTest::newRow("clock fast") << QByteArray("name: x\nclock: fast\nsteps: []\n") << "2:8" << "unknown clock 'fast'; the clocks are 'real' and 'lockstep'";
         QTest::newRow("answer-timeout in cycles") << QByteArray("name: x\nanswer-timeout: 5 cycles\nsteps: []\n") << "2:17" << "wall time, not cycles";
         QTest::newRow("answer-timeout never") << QByteArray("name: x\nanswer-timeout: never\nsteps: []\n") << "2:17" << "or 'none' to wait for ever";
+        QTest::newRow("baseline a number") << QByteArray("name: x\nbaseline: 5\nsteps: []\n") << "2:11" << "'baseline' must be a map of figures";
+        QTest::newRow("baseline of no figure") << QByteArray("name: x\nbaseline: {error: 1}\nsteps: []\n") << "2:12" << "'error' is not a figure";
+        QTest::newRow("baseline of a count") << QByteArray("name: x\nbaseline: {commands: 5%}\nsteps: []\n") << "2:12" << "not how well";
+        QTest::newRow("baseline given twice") << QByteArray("name: x\nbaseline:\n  on-sun: 0.1\n  on-sun: 0.2\nsteps: []\n") << "4:3" << "given twice";
+        QTest::newRow("baseline the better way") << QByteArray("name: x\nbaseline:\n  on-sun: +0.1\nsteps: []\n") << "3:11" << "signed, if at all, '-', not '+0.1'";
+        QTest::newRow("baseline a word") << QByteArray("name: x\nbaseline: {error-median: much}\nsteps: []\n") << "2:26" << "an amount (0.05) or a percentage (20%)";
+        QTest::newRow("baseline empty value") << QByteArray("name: x\nbaseline:\n  on-sun:\nsteps: []\n") << "3:3" << "'on-sun' needs a value";
         QTest::newRow("expect-failure maybe") << QByteArray("name: x\nexpect-failure: maybe\nsteps: []\n") << "2:17" << "on or off";
         // start.
         QTest::newRow("unknown start key") << QByteArray("name: x\nstart:\n  sped: 10\nsteps: []\n") << "3:3" << "unknown key 'sped' in start; allowed: speed, sun, cloud, wind";
