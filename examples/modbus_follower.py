@@ -3,21 +3,33 @@
 it reads its inputs and writes its outputs over Modbus TCP, every 10 ms, through
 tracker-bench-modbus, and never touches a file.
 
-    python3 modbus_follower.py [--host HOST] [--port PORT] [--unit ID]
-        (defaults: 127.0.0.1, 5020, 1; needs pymodbus, Debian's python3-pymodbus)
+    python3 modbus_follower.py [--host HOST] [--port PORT] [--unit ID] [--scan-ms MS]
+        (defaults: 127.0.0.1, 5020, 1, 10; needs pymodbus, Debian's python3-pymodbus)
 
 Start the gateway on the bench's directory first:
 
     build/modbus/tracker-bench-modbus build/app &
     python3 examples/modbus_follower.py
 
+In a scenario run, `link: modbus` starts the gateway on a free port for it:
+
+    controller: ../examples/modbus_follower.py --port {port}
+    link: modbus
+
 Each scan reads input registers 0..7 (CDAS1..CDAS4, the port value, the count of inp.txt files
 the gateway has read, and its status word) and writes coils 0..3, the four motor bits, whether
 they changed or not: the gateway sends a change to the bench at once and resends the command
-every second, and the steady writes keep its watchdog from stopping the motors.
+every second, and the steady writes keep its watchdog from stopping the motors. A new decision
+is made only when the count says the inputs are new, once for each of the bench's cycles; the
+scans in between write the same bits again. So under a gateway in lockstep (--lockstep), which
+answers each inp.txt read with the next write, the answer is always the decision on that file.
+Each scan runs --scan-ms after the one before began (a PLC's cyclic task); in lockstep the bench
+waits for the answer, so a shorter period makes the run faster.
 
 It steers exactly as sun_follower.py beside it (follows without hunting, holds still behind the
-cloud, stows in wind, parks at night), whose decisions it uses: only the way in and out differs.
+cloud, stows in wind, parks at night, leaves out a sensor at odds with the others, rests a drive
+that makes no progress and tries it again), whose decisions it uses: only the way in and out
+differs.
 The count of files read stands for the bench's cycles; when the gateway flags its inputs stale
 (the bench has stopped), the motors stop. A lost connection is tried again every second.
 """
@@ -54,20 +66,30 @@ def coils_of(bits):
     return [bool(bits >> k & 1) for k in range(MOTOR_COILS)]
 
 
-def scan(client, unit, follower):
-    """One scan: read the inputs, decide, write the outputs. False when the link failed."""
+class Outputs:
+    """What the scans decided: the motor bits, and the count of inp.txt files they are for."""
+
+    def __init__(self):
+        self.bits = 0
+        self.seen = None
+
+
+def scan(client, unit, follower, outputs):
+    """One scan: read the inputs, decide on new ones, write the outputs. False when the link
+    failed."""
     answer = client.read_input_registers(0, INPUT_REGISTERS, slave=unit)
     if answer.isError():
         return False
     cdas1, cdas2, cdas3, cdas4, port, seen_high, seen_low, status = answer.registers
-    if status & INPUTS_STALE:
-        bits = 0   # the bench has stopped: so do the motors
-    else:
-        inputs = Inputs(port, cdas1, cdas2, cdas3, cdas4)
+    seen = seen_high << 16 | seen_low
+    if seen != outputs.seen:
+        outputs.seen = seen
         # The count of inp.txt files the gateway has seen is the bench's cycles, which the
         # follower's patience counts.
-        bits = follower.command(inputs, seen_high << 16 | seen_low)
-    return not client.write_coils(0, coils_of(bits), slave=unit).isError()
+        outputs.bits = follower.command(Inputs(port, cdas1, cdas2, cdas3, cdas4), seen)
+    elif status & INPUTS_STALE:
+        outputs.bits = 0   # the bench has stopped: so do the motors
+    return not client.write_coils(0, coils_of(outputs.bits), slave=unit).isError()
 
 
 def main():
@@ -75,11 +97,17 @@ def main():
     parser.add_argument("--host", default="127.0.0.1")
     parser.add_argument("--port", type=int, default=5020)
     parser.add_argument("--unit", type=int, default=1)
+    parser.add_argument("--scan-ms", type=float, default=SCAN_EVERY * 1000,
+                        help="milliseconds from the start of one scan to the next (default 10)")
     args = parser.parse_args()
+    if args.scan_ms < 0:
+        parser.error("--scan-ms takes 0 or more")
+    scan_every = args.scan_ms / 1000
     signal.signal(signal.SIGINT, request_stop)
     signal.signal(signal.SIGTERM, request_stop)
 
     follower = SunFollower()
+    outputs = Outputs()
     client = ModbusTcpClient(args.host, port=args.port)
     next_scan = time.monotonic()
     while not stop_requested:
@@ -90,13 +118,14 @@ def main():
                 continue
             print(f"modbus_follower.py: connected to {args.host}:{args.port}", file=sys.stderr, flush=True)
         try:
-            healthy = scan(client, args.unit, follower)
+            healthy = scan(client, args.unit, follower, outputs)
         except Exception:  # pymodbus raises on a connection lost mid-request
             healthy = False
         if not healthy:
             client.close()
             continue
-        next_scan += SCAN_EVERY
+        # A scan that overran its period is not made up for with a burst of scans.
+        next_scan = max(next_scan + scan_every, time.monotonic())
         time.sleep(max(0.0, next_scan - time.monotonic()))
     # Leave the motors stopped rather than running on toward their ends.
     try:

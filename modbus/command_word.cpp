@@ -3,6 +3,9 @@
 namespace tb::modbus {
 namespace {
 
+// Function codes that write coils.
+constexpr std::uint8_t kWriteSingleCoil = 0x05;
+constexpr std::uint8_t kWriteMultipleCoils = 0x0F;
 // Function codes that write holding registers.
 constexpr std::uint8_t kWriteSingleRegister = 0x06;
 constexpr std::uint8_t kWriteMultipleRegisters = 0x10;
@@ -42,6 +45,13 @@ std::array<bool, 4> coilsFromCommand(int command) {
     std::array<bool, 4> coils{};
     for (std::size_t bit = 0; bit < coils.size(); ++bit) coils[bit] = (command >> bit) & 1;
     return coils;
+}
+
+bool isCommandWrite(int function) {
+    for (const std::uint8_t writer : {kWriteSingleCoil, kWriteMultipleCoils, kWriteSingleRegister,
+                                      kWriteMultipleRegisters, kMaskWriteRegister, kReadWriteMultipleRegisters})
+        if (function == writer) return true;
+    return false;
 }
 
 std::optional<int> registerValueAfterWrite(std::uint8_t function, QByteArrayView data, int address, int current) {

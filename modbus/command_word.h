@@ -19,6 +19,10 @@ QByteArray commandFileText(int command);
 int commandFromCoils(const std::array<bool, 4>& coils);
 std::array<bool, 4> coilsFromCommand(int command);
 
+// Whether a request with this function code writes the coils or the holding registers: a
+// command, changed or not.
+bool isCommandWrite(int function);
+
 // The value that a request (function code and data after it) would leave in holding register
 // `address`, whose value is `current` now; none when the request does not write that register
 // or is not well formed (the server then answers it as it would any other).

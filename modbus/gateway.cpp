@@ -18,8 +18,8 @@ void warn(const QString& text) {
 
 }  // namespace
 
-Gateway::Gateway(GatewayServer& server, QString directory, GatewayTimes times, QObject* parent)
-    : QObject(parent), server_(server), directory_(std::move(directory)), times_(times) {
+Gateway::Gateway(GatewayServer& server, QString directory, GatewayTimes times, Sending sending, QObject* parent)
+    : QObject(parent), server_(server), directory_(std::move(directory)), times_(times), sending_(sending) {
     resendTimer_.setInterval(times_.resend);
     connect(&resendTimer_, &QTimer::timeout, this, &Gateway::sendCommand);
     watchdogTimer_.setSingleShot(true);
@@ -46,13 +46,8 @@ QString Gateway::start() {
     setStatus(kInputsStaleInput, true);
     connect(&server_, &QModbusServer::dataWritten, this,
             [this](QModbusDataUnit::RegisterType table, int address, int size) { tablesWritten(table, address, size); });
-    if (times_.watchdog.count() > 0) {
-        connect(&server_, &GatewayServer::requestServed, this, [this] {
-            watchdogTimer_.start();
-            setStatus(kMasterSilentInput, false);
-        });
-        watchdogTimer_.start();
-    }
+    connect(&server_, &GatewayServer::requestServed, this, &Gateway::requestServed);
+    if (times_.watchdog.count() > 0) watchdogTimer_.start();
 
     watcher_ = new InputsWatcher(directory_, this);
     connect(watcher_, &InputsWatcher::inputsReplaced, this, &Gateway::inputsReplaced);
@@ -71,8 +66,10 @@ QString Gateway::start() {
             staleTimer_.start(times_.stale - existing.age);
         }
     }
-    sendCommand();
-    resendTimer_.start();
+    if (sending_ == Sending::Steady) {
+        sendCommand();
+        resendTimer_.start();
+    }
     return {};
 }
 
@@ -107,6 +104,9 @@ void Gateway::publishInputs(const BenchInputs& inputs) {
     words.setValue(kInputsSeenHighRegister, static_cast<quint16>(inputsSeen_ >> 16));
     words.setValue(kInputsSeenLowRegister, static_cast<quint16>(inputsSeen_ & 0xFFFF));
     server_.setData(words);
+    // An answer still due was for the inputs before: these wait for a read of their own.
+    inputsUnread_ = sending_ == Sending::Lockstep;
+    answerDue_ = false;
 }
 
 void Gateway::tablesWritten(int table, int, int) {
@@ -125,6 +125,19 @@ void Gateway::tablesWritten(int table, int, int) {
     }
 }
 
+void Gateway::requestServed(int function) {
+    if (times_.watchdog.count() > 0) {
+        watchdogTimer_.start();
+        setStatus(kMasterSilentInput, false);
+    }
+    if (function == QModbusPdu::ReadInputRegisters && inputsUnread_) {
+        inputsUnread_ = false;
+        answerDue_ = true;
+    } else if (answerDue_ && isCommandWrite(function)) {
+        sendCommand();  // unchanged, since a change was sent as it was written
+    }
+}
+
 void Gateway::setCommand(int command) {
     if (command == command_) return;
     command_ = command;
@@ -139,6 +152,7 @@ void Gateway::setCommand(int command) {
 }
 
 void Gateway::sendCommand() {
+    answerDue_ = false;  // whatever is sent answers the inputs read last
     const QString failure = writeCommandFile(directory_, command_);
     if (!failure.isEmpty() && failure != lastSendFailure_) warn("cannot write out.txt in " + directory_ + ": " + failure);
     lastSendFailure_ = failure;

@@ -40,7 +40,11 @@ ParsedOptions parseGatewayOptions(const QStringList& arguments) {
         "watchdog", "Stop the motors after MS ms without a valid request (default 1000; 0: never).", "MS", "1000");
     const QCommandLineOption stale("stale", "Flag the inputs stale after MS ms without a new inp.txt (default 1000).",
                                    "MS", "1000");
-    parser.addOptions({listen, port, unit, maxClients, watchdog, stale});
+    const QCommandLineOption lockstep(
+        "lockstep",
+        "For a bench in lockstep: answer each inp.txt a client has read with the next command it writes, changed "
+        "or not, and send nothing else but changes (no resend every second).");
+    parser.addOptions({listen, port, unit, maxClients, watchdog, stale, lockstep});
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
 
@@ -86,6 +90,7 @@ ParsedOptions parseGatewayOptions(const QStringList& arguments) {
     const auto staleMs = wholeNumber(parser.value(stale), 1, kMaxTimeMs);
     if (!staleMs) return usageError("--stale takes " + range(1, kMaxTimeMs) + " ms");
     options.times.stale = std::chrono::milliseconds(*staleMs);
+    if (parser.isSet(lockstep)) options.sending = Sending::Lockstep;
     return parsed;
 }
 

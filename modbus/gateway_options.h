@@ -17,6 +17,7 @@ struct GatewayOptions {
     quint16 port = 5020;
     GatewayServer::Settings server;
     GatewayTimes times;
+    Sending sending = Sending::Steady;  // --lockstep: Sending::Lockstep
 };
 
 struct ParsedOptions {

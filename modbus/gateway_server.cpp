@@ -153,7 +153,7 @@ QModbusResponse GatewayServer::answer(const MbapRequest& request) {
     if (written && *written > kCommandMax)
         return QModbusExceptionResponse(function, QModbusExceptionResponse::IllegalDataValue);
     QModbusResponse response = QModbusTcpServer::processRequest(QModbusRequest(function, request.data));
-    if (!response.isException()) emit requestServed();
+    if (!response.isException()) emit requestServed(request.function);
     return response;
 }
 

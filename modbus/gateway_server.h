@@ -34,8 +34,9 @@ public:
     int clientCount() const { return clients_; }
 
 signals:
-    // A request was answered without an exception.
-    void requestServed();
+    // A request was answered without an exception; its function code, and the changes it made
+    // to the tables already signalled.
+    void requestServed(int function);
 
 protected:
     QModbusResponse processRequest(const QModbusPdu& request) override;

@@ -52,7 +52,7 @@ int main(int argc, char* argv[]) {
                                       ? "[" + options.listen.toString() + "]"
                                       : options.listen.toString());
     server.setConnectionParameter(QModbusDevice::NetworkPortParameter, options.port);
-    tb::modbus::Gateway gateway(server, options.directory, options.times);
+    tb::modbus::Gateway gateway(server, options.directory, options.times, options.sending);
     if (const QString failure = gateway.start(); !failure.isEmpty()) return fail(failure, kExitCannotRun);
     if (!server.connectDevice())
         return fail("cannot listen on " + hostAndPort(options.listen, options.port) + ": " + server.errorString(),

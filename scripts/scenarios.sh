@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs the scenario set with tracker-bench-run and fails unless every verdict is as expected: every
 # scenario in lockstep against both reference controllers, the C++ sun-follower and the Python
-# one, and on the wall clock those that do not ask for lockstep against the C++ one. Runs, plots
-# and JUnit reports go to build/scenario-runs/. Further arguments go to tracker-bench-run (for
-# example --jobs 4). Builds first if needed.
+# one, and against the PLC-style one over Modbus TCP; and on the wall clock those that do not ask
+# for lockstep against the C++ one. Runs, plots and JUnit reports go to build/scenario-runs/.
+# Further arguments go to tracker-bench-run (for example --jobs 4). Builds first if needed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 [[ -f "$root/scripts/install-deps.sh" ]] && bash "$root/scripts/install-deps.sh"
@@ -22,6 +22,14 @@ echo "== lockstep, C++ reference controller"
 echo "== lockstep, Python reference controller"
 "$runner" --clock lockstep --jobs "$jobs" --out "$out/lockstep-python" --junit "$out/lockstep-python.xml" \
   --controller "python3 '$root/examples/sun_follower.py' {dir}" "$@" "${scenarios[@]}" || status=1
+# modbus_follower.py needs pymodbus, which Debian installs for its own python3.
+python=python3
+"$python" -c 'import pymodbus.client' 2>/dev/null || python=/usr/bin/python3
+# Through the gateway the runner starts: the bench waits for each answer, so the controller
+# scans every millisecond rather than every 10.
+echo "== lockstep, Modbus reference controller"
+"$runner" --clock lockstep --link modbus --jobs "$jobs" --out "$out/lockstep-modbus" --junit "$out/lockstep-modbus.xml" \
+  --controller "$python '$root/examples/modbus_follower.py' --port {port} --scan-ms 1" "$@" "${scenarios[@]}" || status=1
 # And on the wall clock those that do not ask for lockstep themselves (a whole day would take
 # its 35 minutes), with one controller.
 mapfile -t realtime < <(grep -L '^clock: lockstep' "${scenarios[@]}")

@@ -10,6 +10,7 @@
 #include <deque>
 #include <set>
 
+#include "runner/cli/against_baseline.h"
 #include "runner/cli/exit_status.h"
 #include "runner/cli/html_page.h"
 #include "runner/cli/job_queue.h"
@@ -213,17 +214,20 @@ int runBatch(const RunnerOptions& o) {
     // Everything is checked before anything runs.
     std::vector<Job> jobs;
     OutLock lock;
-    if (!loadJobs(o, jobs) || !prepareOutputs(o, lock) || !checkHtmlReport(o)) return kUsageError;
+    std::optional<BatchResult> baseline;
+    if (!loadJobs(o, jobs) || !readBaseline(o, baseline) || !prepareOutputs(o, lock) || !checkHtmlReport(o))
+        return kUsageError;
 
     std::deque<Job> mine;
     if (!queueShard(o, jobs, mine)) return kUsageError;
     JobQueue queue(o, std::move(mine));
     batch.scenarios = queue.run();
     batch.wallSeconds = static_cast<double>(wall.elapsed()) / 1000.0;
+    bool reportLost = !judgeAgainstBaseline(baseline, batch.scenarios);
     const std::vector<RepeatSummary>& scenarios = batch.scenarios;
     std::printf("%s\n", totalsLine(scenarios).c_str());
     printControllerMatrix(o, batch);
-    bool reportLost = queue.logsLost();
+    reportLost = queue.logsLost() || reportLost;
     QString error;
     if (!saveBatchResult(QDir(o.outDir).filePath(kResultsFile), batch, &error)) {
         printError("the results could not be written: " + error.toStdString());

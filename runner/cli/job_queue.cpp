@@ -89,6 +89,7 @@ void JobQueue::start(Job job) {
         args << "--controller" << QString::fromStdString(controllerArgument(job.controller));
     if (!options_.clock.isEmpty()) args << "--clock" << options_.clock;
     if (!options_.answerTimeout.isEmpty()) args << "--answer-timeout" << options_.answerTimeout;
+    if (!options_.link.isEmpty()) args << "--link" << options_.link;
     if (options_.keep) args << "--keep";
     if (options_.runExpectedFailures) args << "--runxfail";
     if (options_.vcd) args << "--vcd";

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "runner/cli/batch.h"
+#include "runner/cli/compare_command.h"
 #include "runner/cli/exit_status.h"
 #include "runner/cli/interactive.h"
 #include "runner/cli/run_one.h"
@@ -28,6 +29,12 @@ bool haveDisplay() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // compare reads results and runs nothing: no bench, no window system.
+    if (argc > 1 && std::strcmp(argv[1], "compare") == 0) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName("tracker-bench-run");
+        return tb::run::runCompare(QCoreApplication::arguments());
+    }
     // The window system has to be chosen before Qt starts: offscreen unless --show.
     const bool show = hasArgument(argc, argv, "--show");
     const bool child = hasArgument(argc, argv, "--run-one");

@@ -1,6 +1,7 @@
 #include "runner/cli/runner_options.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include "runner/report/batch_result.h"
 #include "runner/scenario/variables.h"
+#include "runner/run/modbus_gateway.h"
 
 namespace tb::run {
 
@@ -40,9 +42,11 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
         "directory under --out; report.html there shows them all on one page.\n\n"
         "Exit status: 0 every scenario passed (or failed as expected), in every run with --repeat; 1 some\n"
         "scenario failed, or a report or a run's log could not be written;\n"
-        "2 usage or scenario-file error, or an --out, --junit or --html that cannot be written (nothing run);\n"
+        "2 usage or scenario-file error, an --out, --junit or --html that cannot be written, or a --baseline\n"
+        "that cannot be read (nothing run);\n"
         "130 interrupted.\n\n"
-        "tracker-bench-run --show --dir DIR runs the bench in a window with its exchange files in DIR.");
+        "tracker-bench-run --show --dir DIR runs the bench in a window with its exchange files in DIR.\n"
+        "tracker-bench-run compare A B [C...] shows the results of earlier runs side by side (compare --help).");
     const QCommandLineOption help(QStringList{"h", "help"}, "Show this help and exit.");
     const QCommandLineOption version("version", "Show the version and exit.");
     const QCommandLineOption controller("controller",
@@ -59,6 +63,9 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     const QCommandLineOption answerTimeout("answer-timeout",
                                            "In lockstep, wait at most T of wall time for each answer (e.g. 1s, 250ms), "
                                            "or none to wait for ever.", "T");
+    const QCommandLineOption link("link",
+                                  "Every controller speaks LINK: files (the exchange files) or modbus (Modbus TCP, "
+                                  "through tracker-bench-modbus on the port {port} names).", "LINK");
     const QCommandLineOption dir("dir", "Exchange files in DIR instead of a fresh temporary directory.", "DIR");
     const QCommandLineOption keep("keep", "Keep the temporary exchange directories.");
     const QCommandLineOption runxfail("runxfail",
@@ -78,11 +85,15 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     const QCommandLineOption html("html", "Write the HTML page of all scenarios to FILE instead of report.html in --out.",
                                   "FILE");
     const QCommandLineOption noHtml("no-html", "Write no HTML page.");
+    const QCommandLineOption baseline("baseline",
+                                      "Compare each scenario's figures with those in DIR, the --out of an earlier run "
+                                      "(or its results.json): one worse than its tolerance fails the scenario as "
+                                      "regressed.", "DIR");
     const QCommandLineOption runOne("run-one", "", "FILE");
     QCommandLineOption hiddenRunOne = runOne;
     hiddenRunOne.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({help, version, controller, rankBy, clock, answerTimeout, dir, keep, runxfail, show, jobs, repeat, shard,
-                       out, junit, html, noHtml, hiddenRunOne});
+    parser.addOptions({help, version, controller, rankBy, clock, answerTimeout, link, dir, keep, runxfail, show, jobs, repeat,
+                       shard, out, junit, html, noHtml, baseline, hiddenRunOne});
     QCommandLineOption progressFd("progress-fd", "", "FD");
     progressFd.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(progressFd);
@@ -106,11 +117,13 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     o.rankBy = parser.value(rankBy);
     o.clock = parser.value(clock);
     o.answerTimeout = parser.value(answerTimeout);
+    o.link = parser.value(link);
     o.exchangeDir = parser.value(dir);
     o.outDir = parser.value(out);
     o.junit = parser.value(junit);
     o.html = parser.value(html);
     o.noHtml = parser.isSet(noHtml);
+    o.baseline = parser.value(baseline);
     o.keep = parser.isSet(keep);
     o.runExpectedFailures = parser.isSet(runxfail);
     o.show = parser.isSet(show);
@@ -161,6 +174,10 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
         printError("--clock takes real or lockstep");
         return ParseOutcome::UsageError;
     }
+    if (parser.isSet(link) && !linkByName(o.link.toStdString())) {
+        printError("--link takes files or modbus");
+        return ParseOutcome::UsageError;
+    }
     if (parser.isSet(answerTimeout)) {
         try {
             parseAnswerTimeout(o.answerTimeout.toStdString());
@@ -168,6 +185,10 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
             printError(QStringLiteral("--answer-timeout: ") + e.what());
             return ParseOutcome::UsageError;
         }
+    }
+    if (parser.isSet(baseline) && o.baseline.isEmpty()) {
+        printError("--baseline needs a directory or a results.json");
+        return ParseOutcome::UsageError;
     }
     if (parser.isSet(junit) && o.junit.isEmpty()) {
         printError("--junit needs a file name");
@@ -186,6 +207,10 @@ LoadOptions loadOptionsFor(const RunnerOptions& o, std::size_t controller) {
         load.controller = parseControllerCommand(o.controllers[controller].command, QDir::currentPath().toStdString());
     if (!o.clock.isEmpty()) load.clock = clockByName(o.clock.toStdString());
     if (!o.answerTimeout.isEmpty()) load.answerTimeout = parseAnswerTimeout(o.answerTimeout.toStdString());
+    if (!o.link.isEmpty()) load.link = linkByName(o.link.toStdString());
+    const ModbusGatewayProgram gateway = findModbusGateway(QCoreApplication::applicationDirPath());
+    load.modbusGateway = gateway.path.toStdString();
+    load.modbusGatewaySought = gateway.sought.toStdString();
     load.runExpectedFailures = o.runExpectedFailures;
     return load;
 }

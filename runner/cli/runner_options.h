@@ -21,11 +21,13 @@ struct RunnerOptions {
     std::vector<ControllerChoice> controllers;
     QString clock;                // --clock: replaces every scenario's clock when set
     QString answerTimeout;        // --answer-timeout: likewise
+    QString link;                 // --link: likewise
     QString exchangeDir;          // --dir
     QString outDir = QStringLiteral("tracker-bench-runs");
     QString junit;                // --junit FILE
     QString html;                 // --html FILE: the page in place of report.html in --out
     bool noHtml = false;          // --no-html: no page at all
+    QString baseline;             // --baseline DIR: an earlier --out, or its results.json
     bool keep = false;
     bool runExpectedFailures = false;  // --runxfail
     bool show = false;
@@ -44,10 +46,10 @@ enum class ParseOutcome { Run, ExitOk, UsageError };
 // pointer to --help on stderr (UsageError).
 ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& options);
 
-// How the scenario files are to be loaded: with the `controller`-th --controller, --clock and
-// --answer-timeout in place of their own, and with --runxfail as if none were marked
-// expect-failure. Throws std::invalid_argument when that --controller names no command that can be
-// run.
+// How the scenario files are to be loaded: with the `controller`-th --controller, --clock,
+// --answer-timeout and --link in place of their own, with --runxfail as if none were marked
+// expect-failure, and with the Modbus gateway beside this program. Throws std::invalid_argument
+// when that --controller names no command that can be run.
 LoadOptions loadOptionsFor(const RunnerOptions& options, std::size_t controller = 0);
 
 }  // namespace tb::run

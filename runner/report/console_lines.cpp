@@ -15,17 +15,6 @@ namespace {
 
 using Verdict = ScenarioResult::Verdict;
 
-std::string_view tag(Verdict v) {
-    switch (v) {
-        case Verdict::Pass: return "PASS";
-        case Verdict::Fail: return "FAIL";
-        case Verdict::ExpectedFailure: return "XFAIL";
-        case Verdict::UnexpectedPass: return "XPASS";
-        case Verdict::Error: break;
-    }
-    return "ERROR";
-}
-
 // The figures on a console line, with the decimals that matter to a reader.
 struct ConsoleFigure {
     Var figure;
@@ -94,17 +83,30 @@ std::string totalsText(const std::vector<Verdict>& verdicts, std::string_view co
     line += ": " + std::to_string(n(Verdict::Pass)) + " passed, " + std::to_string(n(Verdict::Fail)) + " failed";
     if (n(Verdict::ExpectedFailure)) line += ", " + counted(n(Verdict::ExpectedFailure), "expected failure");
     if (n(Verdict::UnexpectedPass)) line += ", " + counted(n(Verdict::UnexpectedPass), "unexpected pass", "unexpected passes");
+    if (n(Verdict::Regressed)) line += ", " + std::to_string(n(Verdict::Regressed)) + " regressed";
     if (n(Verdict::Error)) line += ", " + counted(n(Verdict::Error), "error");
     return line;
 }
 
 }  // namespace
 
+std::string verdictTag(ScenarioResult::Verdict v) {
+    switch (v) {
+        case Verdict::Pass: return "PASS";
+        case Verdict::Fail: return "FAIL";
+        case Verdict::ExpectedFailure: return "XFAIL";
+        case Verdict::UnexpectedPass: return "XPASS";
+        case Verdict::Regressed: return "REGRESSED";
+        case Verdict::Error: break;
+    }
+    return "ERROR";
+}
+
 std::string summaryLine(const ScenarioResult& r, int nameWidth) {
     std::string line = r.name;
     if (static_cast<int>(line.size()) < nameWidth) line.resize(static_cast<std::size_t>(nameWidth), ' ');
     line += "  ";
-    line += tag(r.verdict);
+    line += verdictTag(r.verdict);
     line += "  " + timesText(r.wallSeconds, r.clock, r.simulatedSeconds);
     if (!r.figures.empty()) line += figuresText([&r](std::string_view name) { return r.figure(name); });
     // The figures conditions read since a mark, with their decimals where the line has them.
@@ -131,6 +133,7 @@ std::string summaryLine(const ScenarioResult& r, int nameWidth) {
             break;
         case Verdict::Fail:
         case Verdict::Error:
+        case Verdict::Regressed:
             break;
     }
     if (!why.empty()) line += "  " + why;
@@ -145,7 +148,7 @@ std::string runLine(const ScenarioResult& r, int run, int runs) {
 
 std::string repeatLine(const RepeatSummary& s) {
     const ScenarioResult& r = s.representative();
-    std::string line = r.name + "  " + std::string(tag(s.verdict()));
+    std::string line = r.name + "  " + verdictTag(s.verdict());
     line += "  passes=" + std::to_string(s.passes()) + '/' + std::to_string(s.count());
     line += "  " + timesText(s.wallSeconds(), r.clock, s.simulatedSeconds());
     if (!s.figureNames().empty()) line += figuresText([&s](std::string_view name) { return s.figure(name); });
@@ -153,7 +156,7 @@ std::string repeatLine(const RepeatSummary& s) {
     for (std::size_t i = 0; i < s.runs().size(); ++i) {
         if (isSuccess(s.runs()[i].verdict)) continue;
         notPassed += notPassed.empty() ? "  " : ", ";
-        notPassed += "run " + std::to_string(i + 1) + ' ' + std::string(tag(s.runs()[i].verdict));
+        notPassed += "run " + std::to_string(i + 1) + ' ' + verdictTag(s.runs()[i].verdict);
     }
     return line + notPassed;
 }

@@ -10,6 +10,9 @@
 
 namespace tb::run {
 
+// The verdict as the console shows it: PASS, FAIL, XFAIL, XPASS, REGRESSED, ERROR.
+std::string verdictTag(ScenarioResult::Verdict v);
+
 // One console line:
 //   morning acquisition  PASS  12.3 s  acquired-after=4.2 error-median=2.1 on-sun=0.97 reversals-o=12
 // and for a failure the figures are followed by the failure text. The name is padded to nameWidth.

@@ -78,6 +78,8 @@ Outcome outcomeOf(const ScenarioResult& r) {
                                     (why.isEmpty() ? QString() : QStringLiteral(" (") + why + ')');
             return {"failure", message, QStringLiteral("unexpected-pass"), message};
         }
+        case Verdict::Regressed:
+            return {"failure", why, QStringLiteral("regressed"), why};
         case Verdict::ExpectedFailure:
             return {"skipped", QStringLiteral("expected failure: ") + why, {}, {}};
         case Verdict::Error:
@@ -133,6 +135,14 @@ void writeSystemOut(QXmlStreamWriter& xml, const std::vector<const ScenarioResul
     if (!out.isEmpty()) xml.writeTextElement("system-out", out);
 }
 
+// Against a baseline: whether it had the scenario, and each compared figure's value there.
+void writeBaselineProperties(QXmlStreamWriter& xml, const ScenarioResult& r) {
+    if (r.baseline.empty()) return;
+    writeProperty(xml, QStringLiteral("baseline"), xmlSafe(r.baseline));
+    for (const FigureChange& c : r.baselineChanges)
+        writeProperty(xml, xmlSafe(c.figure) + QStringLiteral(".baseline"), figureValue(c.before));
+}
+
 // A testcase's name: the scenario's, and with several controllers the run's after it, as on the
 // console ("steady (alice)"), so that CI tools show them apart.
 QString caseName(const ScenarioResult& r, bool severalControllers) {
@@ -162,6 +172,7 @@ void writeTestCase(QXmlStreamWriter& xml, const ScenarioResult& r, bool severalC
         // Which clock the run's times and figures count, and how long it ran on that clock.
         writeProperty(xml, QStringLiteral("clock"), xmlSafe(r.clock));
         writeProperty(xml, QStringLiteral("simulated-seconds"), figureValue(r.simulatedSeconds));
+        writeBaselineProperties(xml, r);
         xml.writeEndElement();
     }
 
@@ -194,6 +205,7 @@ void writeRepeatedTestCase(QXmlStreamWriter& xml, const RepeatSummary& s, bool s
     if (const std::string faults = faultsText(r); !faults.empty()) writeProperty(xml, QStringLiteral("faults"), xmlSafe(faults));
     writeProperty(xml, QStringLiteral("clock"), xmlSafe(r.clock));
     writeSpread(xml, QStringLiteral("simulated-seconds"), s.simulatedSeconds());
+    writeBaselineProperties(xml, r);
     xml.writeEndElement();
 
     writeOutcome(xml, outcomeOf(s));
@@ -218,7 +230,7 @@ QByteArray junitXml(const std::vector<RepeatSummary>& scenarios) {
     double time = 0;
     for (const auto& s : scenarios) {
         const Verdict v = s.verdict();
-        failures += v == Verdict::Fail || v == Verdict::UnexpectedPass;
+        failures += v == Verdict::Fail || v == Verdict::UnexpectedPass || v == Verdict::Regressed;
         errors += v == Verdict::Error;
         skipped += v == Verdict::ExpectedFailure;
         time += s.totalWallSeconds();

@@ -10,8 +10,8 @@ namespace {
 using Verdict = ScenarioResult::Verdict;
 
 // Which verdict of the runs the whole takes, the gravest first.
-constexpr Verdict kByGravity[] = {Verdict::Error, Verdict::Fail, Verdict::UnexpectedPass, Verdict::ExpectedFailure,
-                                  Verdict::Pass};
+constexpr Verdict kByGravity[] = {Verdict::Error, Verdict::Fail, Verdict::UnexpectedPass, Verdict::Regressed,
+                                  Verdict::ExpectedFailure, Verdict::Pass};
 
 }  // namespace
 

@@ -31,7 +31,7 @@ public:
     // The runs that count as passed: passed, or failed as the scenario expects.
     int passes() const;
     // Success only when every run counts as passed; otherwise the gravest verdict of the runs:
-    // error, then failure, then unexpected pass. A single run's own verdict.
+    // error, then failure, then unexpected pass, then regression. A single run's own verdict.
     ScenarioResult::Verdict verdict() const;
 
     // What every run shares: name, file and clock (of a run that got as far as its figures).

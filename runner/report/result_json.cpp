@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "runner/report/output_file.h"
+#include "runner/scenario/figure_direction.h"
 
 namespace tb::run {
 
@@ -51,6 +52,55 @@ bool figuresFromJson(const QJsonArray& list, std::vector<std::pair<std::string, 
     return true;
 }
 
+QJsonValue numberOrNull(double v) { return std::isfinite(v) ? QJsonValue(v) : QJsonValue(QJsonValue::Null); }
+
+double numberOrNaN(const QJsonValue& v) { return v.isDouble() ? v.toDouble() : std::numeric_limits<double>::quiet_NaN(); }
+
+QJsonArray changesJson(const std::vector<FigureChange>& changes) {
+    QJsonArray list;
+    for (const FigureChange& c : changes)
+        list.append(QJsonObject{{"figure", qs(c.figure)}, {"before", numberOrNull(c.before)}, {"after", numberOrNull(c.after)},
+                                {"allowed", qs(c.allowed)}, {"regressed", c.regressed}});
+    return list;
+}
+
+bool changesFromJson(const QJsonValue& json, std::vector<FigureChange>& into, QString* error) {
+    if (json.isUndefined()) return true;
+    if (!json.isArray()) return fail(error, QStringLiteral("\"baseline-changes\" is not a list"));
+    for (const auto entry : json.toArray()) {
+        const QJsonObject c = entry.toObject();
+        const auto known = [](const QJsonValue& v) { return v.isDouble() || v.isNull(); };
+        if (!c.value("figure").isString() || !known(c.value("before")) || !known(c.value("after")) ||
+            !c.value("allowed").isString() || !c.value("regressed").isBool())
+            return fail(error, QStringLiteral("a baseline change is not a figure with its values, tolerance and outcome"));
+        into.push_back({c.value("figure").toString().toStdString(), numberOrNaN(c.value("before")),
+                        numberOrNaN(c.value("after")), c.value("allowed").toString().toStdString(),
+                        c.value("regressed").toBool()});
+    }
+    return true;
+}
+
+// {"on-sun": "-0.05", "error-median": "+20%"}: each signed as the reports show it.
+QJsonObject tolerancesJson(const std::vector<FigureTolerance>& tolerances) {
+    QJsonObject map;
+    for (const FigureTolerance& t : tolerances)
+        map.insert(qs(t.figure), qs(toleranceText(t.tolerance, betterWay(t.figure))));
+    return map;
+}
+
+bool tolerancesFromJson(const QJsonValue& json, std::vector<FigureTolerance>& into, QString* error) {
+    if (json.isUndefined()) return true;
+    if (!json.isObject()) return fail(error, QStringLiteral("\"tolerances\" is not a map"));
+    const QJsonObject map = json.toObject();
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        const std::string figure = it.key().toStdString();
+        const auto t = parseTolerance(it.value().toString().toStdString(), betterWay(figure));
+        if (!it.value().isString() || !t) return fail(error, QStringLiteral("the tolerance of '%1' is not one").arg(it.key()));
+        into.push_back({figure, *t});
+    }
+    return true;
+}
+
 }  // namespace
 
 QJsonObject toJson(const ScenarioResult& r) {
@@ -82,6 +132,9 @@ QJsonObject toJson(const ScenarioResult& r) {
         {"message", qs(r.message)},
         {"output-dir", qs(r.outputDir)},
         {"faults", faults},
+        {"tolerances", tolerancesJson(r.tolerances)},
+        {"baseline", qs(r.baseline)},
+        {"baseline-changes", changesJson(r.baselineChanges)},
     };
 }
 
@@ -104,7 +157,7 @@ std::optional<ScenarioResult> fromJson(const QJsonObject& json, QString* error) 
     };
     if (!text("name", r.name) || !text("file", r.file) || !text("message", r.message) || !text("clock", r.clock) ||
         !text("description", r.description) || !text("controller", r.controller) ||
-        !text("controller-name", r.controllerName) ||
+        !text("controller-name", r.controllerName) || !text("baseline", r.baseline) ||
         !text("output-dir", r.outputDir) || !integer("failed-step", r.failedStep) ||
         !integer("failed-line", r.failedLine))
         return std::nullopt;
@@ -146,6 +199,9 @@ std::optional<ScenarioResult> fromJson(const QJsonObject& json, QString* error) 
         for (const auto name : segment.value("in-conditions").toArray()) into.inConditions.push_back(name.toString().toStdString());
         r.segments.push_back(std::move(into));
     }
+    if (!changesFromJson(json.value("baseline-changes"), r.baselineChanges, error) ||
+        !tolerancesFromJson(json.value("tolerances"), r.tolerances, error))
+        return std::nullopt;
     for (const auto f : json.value("faults").toArray()) {
         if (!f.isString()) {
             fail(error, QStringLiteral("a fault is not a string"));

@@ -25,6 +25,7 @@ std::string_view verdictName(ScenarioResult::Verdict v) {
         case Verdict::Fail: return "fail";
         case Verdict::ExpectedFailure: return "expected-failure";
         case Verdict::UnexpectedPass: return "unexpected-pass";
+        case Verdict::Regressed: return "regressed";
         case Verdict::Error: break;
     }
     return "error";

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "runner/scenario/tolerance.h"
+
 namespace tb::run {
 
 // The figures over the stretch of a run that begins at a mark.
@@ -25,7 +27,8 @@ struct FigureChange {
 };
 
 struct ScenarioResult {
-    enum class Verdict { Pass, Fail, ExpectedFailure, UnexpectedPass, Error };
+    // Regressed: it passed its own steps, but some figure got worse than a baseline allows.
+    enum class Verdict { Pass, Fail, ExpectedFailure, UnexpectedPass, Error, Regressed };
 
     std::string name, file;  // the scenario's name and its file's path as given
     std::string description;  // the scenario's own words on what it checks
@@ -46,6 +49,9 @@ struct ScenarioResult {
     // "new" when it has not, "compared" when it has), and each figure's change from its run.
     std::string baseline;
     std::vector<FigureChange> baselineChanges;
+    // The scenario's own tolerances against a baseline, kept so that a comparison of results
+    // judges by them too.
+    std::vector<FigureTolerance> tolerances;
 
     // The figure's value; NaN when it is missing.
     double figure(std::string_view figureName) const;
@@ -64,9 +70,9 @@ std::string segmentFigureName(std::string_view figure, std::string_view mark);
 // Every verdict, in the enum's order.
 inline constexpr ScenarioResult::Verdict kAllVerdicts[] = {
     ScenarioResult::Verdict::Pass, ScenarioResult::Verdict::Fail, ScenarioResult::Verdict::ExpectedFailure,
-    ScenarioResult::Verdict::UnexpectedPass, ScenarioResult::Verdict::Error};
+    ScenarioResult::Verdict::UnexpectedPass, ScenarioResult::Verdict::Error, ScenarioResult::Verdict::Regressed};
 
-// "pass", "fail", "expected-failure", "unexpected-pass", "error".
+// "pass", "fail", "expected-failure", "unexpected-pass", "error", "regressed".
 std::string_view verdictName(ScenarioResult::Verdict v);
 
 // The run counts as passed: it passed, or it failed as expected.

@@ -36,7 +36,11 @@ bool ControllerProcess::start(const QString& program, const QStringList& argumen
     return true;
 }
 
-void ControllerProcess::readOutput() { log_->append(process_.readAllStandardOutput()); }
+void ControllerProcess::readOutput() {
+    const QByteArray output = process_.readAllStandardOutput();
+    log_->append(output);
+    if (observer_ && !output.isEmpty()) observer_(output);
+}
 
 bool ControllerProcess::hasExited() {
     if (!started_) return true;

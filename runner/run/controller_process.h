@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "runner/run/controller_log.h"
 
@@ -23,6 +24,8 @@ public:
     // outlives this) as the event loop reads them. False, with the reason in error(), when it
     // could not be started.
     bool start(const QString& program, const QStringList& arguments, const QString& workingDir, ControllerLog& log);
+    // Also hands what it prints, as it is read, to `observer` (set before start).
+    void observeOutput(std::function<void(const QByteArray&)> observer) { observer_ = std::move(observer); }
 
     // Whether it has ended on its own (looked at without waiting); its last output is then in
     // the log.
@@ -44,6 +47,7 @@ private:
 
     QProcess process_;
     ControllerLog* log_ = nullptr;
+    std::function<void(const QByteArray&)> observer_;
     qint64 group_ = 0;
     bool started_ = false;
     bool stopped_ = false;

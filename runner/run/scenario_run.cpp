@@ -19,6 +19,7 @@
 #include "runner/run/controller_process.h"
 #include "runner/run/cycle_sampler.h"
 #include "runner/run/lockstep_pacing.h"
+#include "runner/run/modbus_gateway.h"
 #include "runner/run/descendants.h"
 #include "runner/run/exchange_directory.h"
 #include "runner/run/step_runner.h"
@@ -46,6 +47,7 @@ ScenarioResult blankResult(const Scenario& scenario, const RunSettings& settings
     r.file = scenario.file.string();
     r.description = scenario.description;
     if (scenario.controller) r.controller = scenario.controller->text;
+    r.tolerances = scenario.baselineTolerances;
     r.outputDir = settings.outputDir.toStdString();
     r.verdict = ScenarioResult::Verdict::Error;
     return r;
@@ -83,6 +85,8 @@ public:
         setUp();
         while (failure_.empty() && problem_.empty() && bench_->form().state().Running && runCycle()) {}
         controller_->stop();
+        // After the controller, whose last commands may still be on their way through it.
+        gateway_.stop();
         endDescendants(std::chrono::milliseconds(ControllerProcess::kStopGraceMs));
         writeArtefacts();
         return result();
@@ -133,18 +137,32 @@ private:
     void startController() {
         controller_ = std::make_unique<ControllerProcess>();
         if (!scenario_.controller) return;
-        const std::vector<std::string> argv = scenario_.controller->argv(exchangeDir_.toStdString());
-        QStringList arguments;
-        for (std::size_t i = 1; i < argv.size(); ++i) arguments << QString::fromStdString(argv[i]);
         QString why;
         if (!log_.isOpen() && !log_.open(settings_.outputDir, QStringLiteral("controller.log"), &why)) {
             problem_ = "the controller's log could not be written: " + why.toStdString();
             return;
         }
+        if (scenario_.link == LinkKind::Modbus && !gateway_.isRunning() && !startGateway()) return;
+        const std::vector<std::string> argv =
+            scenario_.controller->argv(exchangeDir_.toStdString(), std::to_string(gateway_.port()));
+        QStringList arguments;
+        for (std::size_t i = 1; i < argv.size(); ++i) arguments << QString::fromStdString(argv[i]);
         const QString workingDir = QString::fromStdString(scenario_.controller->workingDir.string());
         if (!controller_->start(QString::fromStdString(argv[0]), arguments, workingDir, log_))
             problem_ = "the controller could not be started: " + controller_->error().toStdString();
         if (lockstep_) lockstep_->controllerStarted();
+    }
+
+    // Once, before the first controller: the gateway it talks to, its output in the controller's
+    // log. False, with the failure set, when it does not come up.
+    bool startGateway() {
+        const auto stopWhen = [this] { return interrupted_; };
+        if (gateway_.start(QString::fromStdString(scenario_.modbusGateway), exchangeDir_, lockstep_.has_value(), log_,
+                           stopWhen))
+            return true;
+        failure_ = "the Modbus gateway could not be started: " + gateway_.error().toStdString() +
+                   joinLines(log_.lastLines(kLogLinesInReport));
+        return false;
     }
 
     // One cycle of the bench, its sample, the steps after it, and what they asked for. False
@@ -180,6 +198,11 @@ private:
             failure_ = "the controller ended before the scenario did (" +
                        controller_->exitDescription().toStdString() + ")" +
                        joinLines(log_.lastLines(kLogLinesInReport));
+            return false;
+        }
+        if (gateway_.isRunning() && gateway_.hasExited()) {
+            failure_ = "the Modbus gateway ended before the scenario did (" +
+                       gateway_.exitDescription().toStdString() + ")" + joinLines(log_.lastLines(kLogLinesInReport));
             return false;
         }
         if (const auto target = actions_.takeRestart()) {
@@ -292,6 +315,7 @@ private:
     StepRunner steps_;
     ControllerLog log_;  // outlives every controller of the run
     std::unique_ptr<ControllerProcess> controller_ = std::make_unique<ControllerProcess>();
+    ModbusGateway gateway_;  // with the Modbus link, from the first controller's start to the end
     CycleSampler sampler_;
     TraceWriter trace_;
     std::optional<VcdWriter> vcd_;  // with --vcd

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <system_error>
@@ -84,10 +85,13 @@ std::string unrunnable(const fs::path& path) {
 // resolveProgram with searchPath for PATH.
 std::string findProgram(const std::string& program, const fs::path& baseDir, std::string_view searchPath) {
     if (program.empty()) throw std::invalid_argument("the program's name is empty");
-    if (program.find("{dir}") != std::string::npos)
+    if (program.find(kDirPlaceholder) != std::string::npos)
         throw std::invalid_argument("the program " + inQuotes(program) +
                                     " cannot be in the exchange directory ({dir}); only its "
                                     "arguments can name it");
+    if (program.find(kPortPlaceholder) != std::string::npos)
+        throw std::invalid_argument("the program " + inQuotes(program) +
+                                    " cannot name the gateway's port ({port}); only its arguments can");
 
     if (program.find('/') != std::string::npos) {
         std::error_code ec;
@@ -125,21 +129,42 @@ std::string resolveProgram(const std::string& program, const fs::path& baseDir) 
     return findProgram(program, baseDir, path ? path : "/usr/local/bin:/usr/bin:/bin");
 }
 
-std::vector<std::string> substituteDir(const std::vector<std::string>& words,
-                                       const std::string& dir) {
-    static constexpr std::string_view kPlaceholder = "{dir}";
+std::vector<std::string> substitutePlaceholders(const std::vector<std::string>& words,
+                                                const std::string& dir, const std::string& port) {
+    const std::pair<std::string_view, const std::string&> kinds[] = {{kDirPlaceholder, dir},
+                                                                     {kPortPlaceholder, port}};
     std::vector<std::string> out;
     out.reserve(words.size());
     for (const std::string& w : words) {
         std::string s;
         std::size_t from = 0;
-        for (std::size_t at; (at = w.find(kPlaceholder, from)) != std::string::npos;
-             from = at + kPlaceholder.size())
-            s.append(w, from, at - from).append(dir);
+        for (;;) {
+            // The placeholder that comes first from here.
+            std::size_t at = std::string::npos;
+            const std::pair<std::string_view, const std::string&>* found = nullptr;
+            for (const auto& kind : kinds)
+                if (const std::size_t k = w.find(kind.first, from); k < at) {
+                    at = k;
+                    found = &kind;
+                }
+            if (!found) break;
+            s.append(w, from, at - from).append(found->second);
+            from = at + found->first.size();
+        }
         s.append(w, from);
         out.push_back(std::move(s));
     }
     return out;
+}
+
+std::vector<std::string> substituteDir(const std::vector<std::string>& words,
+                                       const std::string& dir) {
+    return substitutePlaceholders(words, dir, std::string(kPortPlaceholder));
+}
+
+bool ControllerCommand::usesPort() const {
+    return std::any_of(words.begin() + (words.empty() ? 0 : 1), words.end(),
+                       [](const std::string& w) { return w.find(kPortPlaceholder) != std::string::npos; });
 }
 
 ControllerCommand parseControllerCommand(std::string_view text, const fs::path& baseDir) {

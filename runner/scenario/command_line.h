@@ -25,7 +25,16 @@ std::vector<std::string> splitCommandLine(std::string_view text);
 // executable regular file. Returns its absolute path; throws std::invalid_argument saying why not.
 std::string resolveProgram(const std::string& program, const std::filesystem::path& baseDir);
 
-// Every "{dir}" in every word replaced by dir.
+// What a controller's arguments may name: the exchange directory, and the port of the Modbus
+// gateway that a run with the Modbus link starts.
+inline constexpr std::string_view kDirPlaceholder = "{dir}";
+inline constexpr std::string_view kPortPlaceholder = "{port}";
+
+// Every "{dir}" in every word replaced by dir, and every "{port}" by port, in one pass: what
+// was put in is never substituted again.
+std::vector<std::string> substitutePlaceholders(const std::vector<std::string>& words,
+                                                const std::string& dir, const std::string& port);
+// The same for "{dir}" alone.
 std::vector<std::string> substituteDir(const std::vector<std::string>& words,
                                        const std::string& dir);
 
@@ -37,8 +46,13 @@ struct ControllerCommand {
     // meant there; the exchange directory is what "{dir}" stands for.
     std::filesystem::path workingDir;
 
-    // The argument vector to start it with, "{dir}" replaced by the exchange directory.
-    std::vector<std::string> argv(const std::string& dir) const { return substituteDir(words, dir); }
+    // The argument vector to start it with, "{dir}" replaced by the exchange directory and
+    // "{port}" by the gateway's port.
+    std::vector<std::string> argv(const std::string& dir, const std::string& port = {}) const {
+        return substitutePlaceholders(words, dir, port);
+    }
+    // Whether an argument names the gateway's port.
+    bool usesPort() const;
 };
 
 // Splits text and resolves its program against baseDir (the scenario file's directory, or the

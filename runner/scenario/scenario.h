@@ -11,10 +11,12 @@
 
 #include "runner/scenario/command_line.h"
 #include "runner/scenario/condition.h"
+#include "runner/scenario/link_kind.h"
 #include "runner/scenario/duration.h"
 #include "runner/scenario/run_clock.h"
 #include "runner/faults/fault.h"
 #include "runner/scenario/source_pos.h"
+#include "runner/scenario/tolerance.h"
 #include "ui/window_limits.h"
 
 namespace tb::run {
@@ -105,6 +107,10 @@ struct Scenario {
     std::string description;
     std::optional<ControllerCommand> controller;
     SourcePos controllerPos;
+    LinkKind link = LinkKind::Files;
+    SourcePos linkPos;
+    // With the Modbus link: the absolute path of tracker-bench-modbus, which the run starts.
+    std::string modbusGateway;
     StartSettings start;
     int sunSpeed = 1;
     RunClock clock = RunClock::Real;
@@ -112,6 +118,8 @@ struct Scenario {
     double acquired = kDefaultAcquired;  // px: the error below which the sun counts as acquired
     CountedCycles countedCycles = CountedCycles::Tracked;  // which cycles the error figures count
     bool expectFailure = false;
+    // Its own tolerances against a baseline, in the file's order; other figures keep theirs.
+    std::vector<FigureTolerance> baselineTolerances;
     std::vector<Step> steps;
     // The marks its steps set, each once, in the order they are first set: the stretches of
     // the run that figures are counted over as well as the whole.

@@ -12,6 +12,7 @@
 #include "runner/scenario/scenario_error.h"
 #include "runner/scenario/step_table.h"
 #include "runner/scenario/text.h"
+#include "runner/scenario/variables.h"
 #include "runner/scenario/yaml_nesting.h"
 #include "runner/scenario/yaml_values.h"
 
@@ -55,7 +56,7 @@ public:
         bool haveName = false, haveSteps = false;
         values_.forEachKey(root, "scenario", {"name", "description", "controller", "start", "sun-speed",
                                               "clock", "answer-timeout", "acquired", "counted-cycles", "expect-failure",
-                                              "steps"},
+                                              "link", "baseline", "steps"},
                            [&](const std::string& key, const YAML::Node& k, const YAML::Node& v) {
             if (key == "name") {
                 scenario_.name = values_.line(v, "name", k);
@@ -73,6 +74,12 @@ public:
                 const std::optional<RunClock> c = clockByName(name);
                 if (!c) values_.fail(v, k, "unknown clock " + inQuotes(name) + "; the clocks are 'real' and 'lockstep'");
                 scenario_.clock = *c;
+            } else if (key == "link") {
+                const std::string name = values_.scalar(v, "link", k);
+                const std::optional<LinkKind> link = linkByName(name);
+                if (!link) values_.fail(v, k, "unknown link " + inQuotes(name) + "; the links are 'files' and 'modbus'");
+                scenario_.link = *link;
+                scenario_.linkPos = values_.pos(v, k);
             } else if (key == "answer-timeout") {
                 try {
                     scenario_.answerTimeout = parseAnswerTimeout(values_.scalar(v, "answer-timeout", k));
@@ -89,6 +96,8 @@ public:
                 else values_.fail(v, k, "unknown 'counted-cycles' " + inQuotes(name) + "; they are 'tracked' and 'all'");
             } else if (key == "expect-failure") {
                 scenario_.expectFailure = values_.boolean(v, "expect-failure", k);
+            } else if (key == "baseline") {
+                baseline(v, k);
             } else if (key == "steps") {
                 steps(v, k);
                 haveSteps = true;
@@ -100,11 +109,39 @@ public:
         if (options_.controller) scenario_.controller = options_.controller;
         if (options_.clock) scenario_.clock = *options_.clock;
         if (options_.answerTimeout) scenario_.answerTimeout = *options_.answerTimeout;
+        if (options_.link) scenario_.link = *options_.link;
         if (options_.runExpectedFailures) scenario_.expectFailure = false;
+        checkLink();
         return std::move(scenario_);
     }
 
 private:
+    // The controller in effect and the link in effect agree: "{port}" only over Modbus, and
+    // over Modbus the port named, since the gateway's is a free one chosen at each run.
+    void checkLink() {
+        if (!scenario_.controller) return;
+        // What the command line gave has no place in the file.
+        const SourcePos controllerAt = options_.controller ? SourcePos{} : scenario_.controllerPos;
+        const SourcePos linkAt = options_.link ? SourcePos{} : scenario_.linkPos;
+        const std::string controllerFrom = options_.controller ? "--controller" : "controller";
+        if (scenario_.link == LinkKind::Files) {
+            if (scenario_.controller->usesPort())
+                values_.fail(controllerAt, controllerFrom +
+                                               ": {port} is the port of the Modbus gateway, which only runs with "
+                                               "'link: modbus' (or --link modbus); this scenario's link is 'files'");
+            return;
+        }
+        if (!scenario_.controller->usesPort())
+            values_.fail(linkAt.known() ? linkAt : controllerAt,
+                         "'link: modbus' runs the gateway on a free port, which the controller learns only from "
+                         "{port} in its command line; " + controllerFrom + " " + inQuotes(scenario_.controller->text) +
+                         " has none (for a controller of the exchange files, write 'link: files' or --link files)");
+        if (options_.modbusGateway.empty())
+            values_.fail(linkAt, "'link: modbus' needs tracker-bench-modbus, which is not there (looked for " +
+                                     options_.modbusGatewaySought + ")");
+        scenario_.modbusGateway = options_.modbusGateway;
+    }
+
     // Every figure taken since a mark names a mark that a step sets.
     void bindMarks() {
         for (const Step& st : scenario_.steps)
@@ -141,6 +178,34 @@ private:
             else if (k == "cloud") s.cloud = readCloudDrop(values_, val, "cloud", kn);
             else if (k == "wind") s.wind = values_.boolean(val, "wind", kn);
         });
+    }
+
+    // baseline: {on-sun: 0.05, error-median: 20%}: figures that get better one way, each with
+    // how much worse it may get.
+    void baseline(const YAML::Node& v, const YAML::Node& key) {
+        if (v.IsNull()) return;
+        if (!v.IsMap())
+            values_.fail(v, key, "'baseline' must be a map of figures and tolerances, e.g. {on-sun: 0.05, "
+                                 "error-median: 20%}, not " + typeName(v));
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            const YAML::Node k = it->first;
+            const std::string figure = k.IsScalar() ? k.Scalar() : std::string();
+            const std::optional<Var> var = varByName(figure);
+            if (!var || !isFigure(*var)) values_.fail(k, "'baseline': " + inQuotes(figure) + " is not a figure");
+            const Better better = betterWay(figure);
+            if (better == Better::Neither)
+                values_.fail(k, "'baseline': " + inQuotes(figure) +
+                                    " says how a run went, not how well, and is not compared with a baseline");
+            for (const FigureTolerance& earlier : scenario_.baselineTolerances)
+                if (earlier.figure == figure) values_.fail(k, "key " + inQuotes(figure) + " given twice");
+            const std::string text = values_.scalar(it->second, figure, k);
+            const std::optional<Tolerance> t = parseTolerance(text, better);
+            if (!t)
+                values_.fail(it->second, k, "'baseline': " + inQuotes(figure) + " takes how much worse it may get: " +
+                                                "an amount (0.05) or a percentage (20%), signed, if at all, " +
+                                                inQuotes(better == Better::Higher ? "-" : "+") + ", not " + inQuotes(text));
+            scenario_.baselineTolerances.push_back({figure, *t});
+        }
     }
 
     void steps(const YAML::Node& v, const YAML::Node& key) {

@@ -22,6 +22,13 @@ struct LoadOptions {
     // A clock and an answer timeout given on the command line: they replace the file's.
     std::optional<RunClock> clock;
     std::optional<AnswerTimeout> answerTimeout;
+    // A link given on the command line: it replaces the file's.
+    std::optional<LinkKind> link;
+    // The Modbus gateway that a scenario with the Modbus link and a controller starts: its
+    // absolute path, or empty and where it was looked for, for the message that refuses the
+    // scenario.
+    std::string modbusGateway;
+    std::string modbusGatewaySought;
     // Run a scenario marked expect-failure as an ordinary one: judged on its own steps.
     bool runExpectedFailures = false;
 };

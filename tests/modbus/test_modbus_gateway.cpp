@@ -91,6 +91,50 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(gateway.outText(), QByteArray("S=6\r\n"), tb::test::kWaitMs);
     }
 
+    // --lockstep: each inp.txt a client has read is answered once, by the next write, changed
+    // or not. A write before the read, a second one, or one after newer inputs came is no
+    // answer; only a change is sent at once, as ever. Nothing is sent at the start.
+    void lockstepAnswersEachInputRead() {
+        GatewayProcess gateway({"--lockstep", "--watchdog", "0"});
+        RawClient client(gateway.port);
+        const QByteArray write6 = QByteArray::fromHex("0600000006");
+        const auto consumed = [&] { return QFile::remove(gateway.dir.filePath("out.txt")); };
+        // Published without being read: the discrete inputs show the port value's bits.
+        const auto publish = [&](int port) {
+            gateway.writeInputs("INP PORT= " + QByteArray::number(port) + "\r\nCDAS1=1\r\nCDAS2=2\r\nCDAS3=3\r\nCDAS4=4\r\n");
+            const auto portBits = [&] {
+                const QByteArray bits = client.ask(kReadAllDiscreteInputs);
+                return bitOf(bits, 0) + 2 * bitOf(bits, 1) + 4 * bitOf(bits, 2);
+            };
+            QTRY_COMPARE_WITH_TIMEOUT(portBits(), port, tb::test::kWaitMs);
+        };
+
+        QVERIFY(!client.ask(QByteArray::fromHex("0300000001")).isEmpty());
+        QCOMPARE(gateway.outText(), QByteArray());
+        client.ask(write6);
+        QCOMPARE(gateway.outText(), QByteArray("S=6\r\n"));  // a change
+        QVERIFY(consumed());
+        client.ask(kReadAllInputRegisters);
+        client.ask(write6);
+        QCOMPARE(gateway.outText(), QByteArray("S=6\r\n"));  // the answer, unchanged
+        QVERIFY(consumed());
+        client.ask(write6);
+        QCOMPARE(gateway.outText(), QByteArray());  // answered already
+
+        publish(1);
+        client.ask(write6);
+        QCOMPARE(gateway.outText(), QByteArray());  // not read yet
+        QCOMPARE(words(client.ask(kReadAllInputRegisters)).value(6), 2);
+        client.ask(QByteArray::fromHex("0F000000040106"));  // the coils, the same command
+        QCOMPARE(gateway.outText(), QByteArray("S=6\r\n"));
+        QVERIFY(consumed());
+
+        client.ask(kReadAllInputRegisters);
+        publish(2);
+        client.ask(write6);
+        QCOMPARE(gateway.outText(), QByteArray());  // read before these inputs came
+    }
+
     void exceptions_data() {
         QTest::addColumn<QByteArray>("request");
         QTest::addColumn<QByteArray>("answer");

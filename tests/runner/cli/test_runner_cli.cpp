@@ -199,6 +199,11 @@ private slots:
         QTest::newRow("--html empty") << QStringList{"--html", "", "bad.yaml"} << ok << 2 << "--html needs a file name";
         QTest::newRow("--html and --no-html") << QStringList{"--html", "page.html", "--no-html", "bad.yaml"} << ok << 2
                                               << "--html and --no-html exclude each other";
+        QTest::newRow("unknown --link") << QStringList{"--link", "tcp", "bad.yaml"} << ok << 2
+                                        << "--link takes files or modbus";
+        QTest::newRow("--link modbus, no {port}") << QStringList{"--link", "modbus", "bad.yaml"}
+                                                  << QByteArray("name: x\ncontroller: sh {dir}\nsteps: []\n") << 2
+                                                  << "bad.yaml:2:13: 'link: modbus' runs the gateway on a free port";
     }
     void usageAndFileErrorsRunNothing() {
         QFETCH(QStringList, args);

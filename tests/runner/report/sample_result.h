@@ -25,6 +25,9 @@ inline ScenarioResult sample() {
     r.faults = {"stuck-o"};
     r.segments = {{"acquired", {{"on-sun", 0.5}, {"error-p95", std::nan("")}}, {}},
                   {"link back", {{"on-sun", 1}}, {"on-sun"}}};
+    r.baseline = "compared";
+    r.baselineChanges = {{"on-sun", 0.99, 0.9731, "-0.02", true}, {"error-p95", 3.5, std::nan(""), "+20%", false}};
+    r.tolerances = {{"error-median", {20, true}}, {"on-sun", {0.05, false}}};
     return r;
 }
 

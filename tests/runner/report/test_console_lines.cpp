@@ -33,6 +33,9 @@ private slots:
             << Verdict::ExpectedFailure << 2
             << "morning acquisition  XFAIL  12.3 s real  " + figures +
                    "  expected failure: step 3 (line 14): condition 'error < 10' not met within 90s";
+        QTest::newRow("regressed") << Verdict::Regressed << -1
+                                   << "morning acquisition  REGRESSED  12.3 s real  " + figures +
+                                          "  condition 'error < 10' not met within 90s";
         QTest::newRow("error") << Verdict::Error << -1
                                << "morning acquisition  ERROR  12.3 s real  " + figures +
                                       "  condition 'error < 10' not met within 90s";
@@ -123,6 +126,10 @@ private slots:
                  QString("7 scenarios: 2 passed, 1 failed, 1 expected failure, 1 unexpected pass, 2 errors"));
         results.resize(1);
         QCOMPARE(QString::fromStdString(totalsLine(results)), QString("1 scenario: 1 passed, 0 failed"));
+        results.resize(3);
+        results[1].verdict = results[2].verdict = Verdict::Regressed;
+        QCOMPARE(QString::fromStdString(totalsLine(results)), QString("3 scenarios: 1 passed, 0 failed, 2 regressed"));
+        QVERIFY(!isSuccess(Verdict::Regressed));
         QVERIFY(isSuccess(Verdict::Pass) && isSuccess(Verdict::ExpectedFailure));
         QVERIFY(!isSuccess(Verdict::Fail) && !isSuccess(Verdict::UnexpectedPass) && !isSuccess(Verdict::Error));
     }

@@ -193,6 +193,27 @@ private slots:
         QVERIFY(message.contains(QChar(QChar::ReplacementCharacter) + QString("[31mboom")));
     }
 
+    // A regression fails the case with the figures that got worse as the message; each
+    // compared figure's baseline value is a property.
+    void regression() {
+        auto r = result("steady", Verdict::Regressed);
+        r.message = "worse than the baseline: on-sun 0.93 → 0.88 (allowed -0.02)";
+        r.baseline = "compared";
+        r.baselineChanges = {{"on-sun", 0.93, 0.88, "-0.02", true}, {"error-median", std::nan(""), 2.5, "+20%", false}};
+        const auto parsed = parse(junitXml({r}));
+        QCOMPARE(parsed.named("testsuite")[0]->attributes.at("failures"), QString("1"));
+        const auto failures = parsed.named("failure");
+        QCOMPARE(failures.size(), std::size_t(1));
+        QCOMPARE(failures[0]->attributes.at("type"), QString("regressed"));
+        QVERIFY2(failures[0]->attributes.at("message").endsWith(QString::fromStdString(r.message)),
+                 qPrintable(failures[0]->attributes.at("message")));
+        std::map<QString, QString> props;
+        for (const auto* p : parsed.named("property")) props[p->attributes.at("name")] = p->attributes.at("value");
+        QCOMPARE(props["baseline"], QString("compared"));
+        QCOMPARE(props["on-sun.baseline"], QString("0.93"));
+        QCOMPARE(props["error-median.baseline"], QString("n/a"));
+    }
+
     // Each case says where its files are.
     void outputDirectory() {
         const auto outs = parsed_.named("system-out");

@@ -93,6 +93,11 @@ private slots:
             << QList<Verdict>{Verdict::ExpectedFailure, Verdict::UnexpectedPass, Verdict::ExpectedFailure} << 2
             << Verdict::UnexpectedPass;
         QTest::newRow("one run") << QList<Verdict>{Verdict::Fail} << 0 << Verdict::Fail;
+        QTest::newRow("regressed") << QList<Verdict>{Verdict::Regressed, Verdict::Regressed} << 0 << Verdict::Regressed;
+        QTest::newRow("a failure among regressions")
+            << QList<Verdict>{Verdict::Regressed, Verdict::Fail, Verdict::Regressed} << 0 << Verdict::Fail;
+        QTest::newRow("an unexpected pass among regressions")
+            << QList<Verdict>{Verdict::Regressed, Verdict::UnexpectedPass} << 0 << Verdict::UnexpectedPass;
     }
     void verdict() {
         QFETCH(QList<Verdict>, runs);

@@ -47,6 +47,17 @@ void compareResults(const ScenarioResult& a, const ScenarioResult& b) {
             QVERIFY((std::isnan(x) && std::isnan(y)) || x == y);
         }
     }
+    QCOMPARE(a.baseline, b.baseline);
+    QCOMPARE(a.tolerances, b.tolerances);
+    QCOMPARE(a.baselineChanges.size(), b.baselineChanges.size());
+    for (std::size_t i = 0; i < a.baselineChanges.size(); ++i) {
+        const FigureChange &x = a.baselineChanges[i], &y = b.baselineChanges[i];
+        QCOMPARE(x.figure, y.figure);
+        QVERIFY((std::isnan(x.before) && std::isnan(y.before)) || x.before == y.before);
+        QVERIFY((std::isnan(x.after) && std::isnan(y.after)) || x.after == y.after);
+        QCOMPARE(x.allowed, y.allowed);
+        QCOMPARE(x.regressed, y.regressed);
+    }
 }
 
 }  // namespace
@@ -68,7 +79,7 @@ private slots:
         compareResults(*back, r);
         QCOMPARE(toJson(r).value("speed-up").toDouble(), 2100 / 12.34);  // simulated over wall time
         for (const auto v : {Verdict::Pass, Verdict::Fail, Verdict::ExpectedFailure, Verdict::UnexpectedPass,
-                             Verdict::Error}) {
+                             Verdict::Error, Verdict::Regressed}) {
             auto other = r;
             other.verdict = v;
             QCOMPARE(fromJson(toJson(other))->verdict, v);
@@ -91,6 +102,11 @@ private slots:
         QTest::newRow("figures not a list") << QByteArray("{\"verdict\": \"pass\", \"figures\": \"none\"}");
         QTest::newRow("figure not an object") << QByteArray("{\"verdict\": \"pass\", \"figures\": [7]}");
         QTest::newRow("fault a number") << QByteArray("{\"verdict\": \"pass\", \"faults\": [7]}");
+        QTest::newRow("baseline change without values")
+            << QByteArray("{\"verdict\": \"pass\", \"baseline-changes\": [{\"figure\": \"on-sun\"}]}");
+        QTest::newRow("tolerance of a count")
+            << QByteArray("{\"verdict\": \"pass\", \"tolerances\": {\"commands\": \"+5%\"}}");
+        QTest::newRow("tolerance a number") << QByteArray("{\"verdict\": \"pass\", \"tolerances\": {\"on-sun\": 0.1}}");
     }
     void badJson() {
         QFETCH(QByteArray, json);

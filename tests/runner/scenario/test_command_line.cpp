@@ -117,6 +117,20 @@ private slots:
         QCOMPARE(toQt(substituteDir({"{dir}/x"}, "/t/{dir}")), QStringList{"/t/{dir}/x"});
     }
 
+    // "{port}" beside "{dir}", in one pass: neither value is looked into for the other's name.
+    void portSubstitution() {
+        const QStringList words{"prog", "--port={port}", "{dir}:{port}", "{port}{dir}", "{por}"};
+        QCOMPARE(toQt(substitutePlaceholders(toStd(words), "/d{port}", "5020")),
+                 (QStringList{"prog", "--port=5020", "/d{port}:5020", "5020/d{port}", "{por}"}));
+        QCOMPARE(toQt(substitutePlaceholders({"{port}"}, "/d", "{dir}")), QStringList{"{dir}"});
+
+        ControllerCommand c = parseControllerCommand("sh {dir}", root().toStdString());
+        QVERIFY(!c.usesPort());
+        c = parseControllerCommand("sh {dir} -p{port}", root().toStdString());
+        QVERIFY(c.usesPort());
+        QCOMPARE(toQt(c.argv("/x", "7")).mid(1), (QStringList{"/x", "-p7"}));
+    }
+
     // program, base directory and PATH relative to root; the absolute path expected (relative to
     // root), or empty and a phrase of the error.
     void resolve_data() {
@@ -140,6 +154,7 @@ private slots:
         QTest::newRow("a directory") << "./sub/adir" << "" << "" << "" << "is a directory";
         QTest::newRow("empty") << "" << "" << "@/bin" << "" << "empty";
         QTest::newRow("in the exchange directory") << "{dir}/ctl" << "" << "" << "" << "exchange directory";
+        QTest::newRow("named by the port") << "./{port}/ctl" << "" << "" << "" << "cannot name the gateway's port";
     }
     void resolve() {
         QFETCH(QString, program);

@@ -176,6 +176,14 @@ steps:
         QCOMPARE(s.answerTimeout, AnswerTimeout(std::chrono::seconds(1)));
     }
 
+    // A scenario's own tolerances against a baseline, in the file's order.
+    void baselineTolerances() {
+        const Scenario s = load("name: x\nbaseline: {on-sun: 0.05, error-median: 20%, reversals-o: +3}\nsteps: []\n");
+        QCOMPARE(s.baselineTolerances, (std::vector<FigureTolerance>{
+                                           {"on-sun", {0.05, false}}, {"error-median", {20, true}}, {"reversals-o", {3, false}}}));
+        QVERIFY(load("name: x\nsteps: []\n").baselineTolerances.empty());
+    }
+
     void clockAndAnswerTimeout_data() {
         QTest::addColumn<QByteArray>("keys");
         QTest::addColumn<RunClock>("clock");
@@ -234,6 +242,13 @@ steps:
         QTest::newRow("clock fast") << QByteArray("name: x\nclock: fast\nsteps: []\n") << "2:8" << "unknown clock 'fast'; the clocks are 'real' and 'lockstep'";
         QTest::newRow("answer-timeout in cycles") << QByteArray("name: x\nanswer-timeout: 5 cycles\nsteps: []\n") << "2:17" << "wall time, not cycles";
         QTest::newRow("answer-timeout never") << QByteArray("name: x\nanswer-timeout: never\nsteps: []\n") << "2:17" << "or 'none' to wait for ever";
+        QTest::newRow("baseline a number") << QByteArray("name: x\nbaseline: 5\nsteps: []\n") << "2:11" << "'baseline' must be a map of figures";
+        QTest::newRow("baseline of no figure") << QByteArray("name: x\nbaseline: {error: 1}\nsteps: []\n") << "2:12" << "'error' is not a figure";
+        QTest::newRow("baseline of a count") << QByteArray("name: x\nbaseline: {commands: 5%}\nsteps: []\n") << "2:12" << "not how well";
+        QTest::newRow("baseline given twice") << QByteArray("name: x\nbaseline:\n  on-sun: 0.1\n  on-sun: 0.2\nsteps: []\n") << "4:3" << "given twice";
+        QTest::newRow("baseline the better way") << QByteArray("name: x\nbaseline:\n  on-sun: +0.1\nsteps: []\n") << "3:11" << "signed, if at all, '-', not '+0.1'";
+        QTest::newRow("baseline a word") << QByteArray("name: x\nbaseline: {error-median: much}\nsteps: []\n") << "2:26" << "an amount (0.05) or a percentage (20%)";
+        QTest::newRow("baseline empty value") << QByteArray("name: x\nbaseline:\n  on-sun:\nsteps: []\n") << "3:3" << "'on-sun' needs a value";
         QTest::newRow("expect-failure maybe") << QByteArray("name: x\nexpect-failure: maybe\nsteps: []\n") << "2:17" << "on or off";
         // start.
         QTest::newRow("unknown start key") << QByteArray("name: x\nstart:\n  sped: 10\nsteps: []\n") << "3:3" << "unknown key 'sped' in start; allowed: speed, sun, cloud, wind";
@@ -373,6 +388,55 @@ steps:
         QCOMPARE(s.steps[9].fault, (Fault{FaultKind::LinkLate, FaultTarget::LinkLate, 5, 0}));
         QCOMPARE(s.steps[12].kind, StepKind::ClearFault);
         QCOMPARE(s.steps[12].clearTarget, FaultTarget::LinkLate);
+    }
+
+    // The link in effect, the file's or --link's, and the controller in effect agree: "{port}"
+    // only over Modbus, over Modbus the port named and the gateway found. A mistake is placed
+    // at what the file wrote, not at what the command line gave.
+    void link_data() {
+        QTest::addColumn<QByteArray>("keys");  // between the name and the steps
+        QTest::addColumn<QString>("override");  // --link, or empty
+        QTest::addColumn<bool>("gatewayFound");
+        QTest::addColumn<QString>("loaded");  // the link in effect; empty: refused, at `where`
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("phrase");
+        const QByteArray files = "controller: ./ctl.sh {dir}\n";
+        const QByteArray modbus = "link: modbus\ncontroller: ./ctl.sh --port {port} {dir}\n";
+        QTest::newRow("files by default") << files << "" << true << "files" << "" << "";
+        QTest::newRow("modbus, port named") << modbus << "" << true << "modbus" << "" << "";
+        QTest::newRow("--link modbus") << QByteArray("controller: ./ctl.sh -p{port}\n") << "modbus" << true << "modbus" << "" << "";
+        QTest::newRow("--link files over the file's") << QByteArray("link: modbus\n" + files) << "files" << true << "files" << "" << "";
+        QTest::newRow("modbus, no controller, no gateway") << QByteArray("link: modbus\n") << "" << false << "modbus" << "" << "";
+        QTest::newRow("unknown link") << QByteArray("link: tcp\n") << "" << true << "" << "2:7" << "unknown link 'tcp'; the links are 'files' and 'modbus'";
+        QTest::newRow("link a list") << QByteArray("link: [modbus]\n") << "" << true << "" << "2:7" << "'link' must be a value";
+        QTest::newRow("port over files") << QByteArray("controller: ./ctl.sh --port {port}\n") << "" << true << "" << "2:13" << "{port} is the port of the Modbus gateway";
+        QTest::newRow("port under --link files") << modbus << "files" << true << "" << "3:13" << "this scenario's link is 'files'";
+        QTest::newRow("modbus, no port") << QByteArray("link: modbus\n" + files) << "" << true << "" << "2:7" << "learns only from {port}";
+        QTest::newRow("--link modbus, no port") << files << "modbus" << true << "" << "2:13" << "write 'link: files' or --link files";
+        QTest::newRow("modbus, no gateway") << modbus << "" << false << "" << "2:7" << "needs tracker-bench-modbus, which is not there (looked for /nowhere)";
+    }
+    void link() {
+        QFETCH(QByteArray, keys);
+        QFETCH(QString, override);
+        QFETCH(bool, gatewayFound);
+        QFETCH(QString, loaded);
+        QFETCH(QString, where);
+        QFETCH(QString, phrase);
+        LoadOptions options;
+        if (!override.isEmpty()) options.link = linkByName(override.toStdString());
+        if (gatewayFound) options.modbusGateway = "/opt/tb/tracker-bench-modbus";
+        options.modbusGatewaySought = "/nowhere";
+        try {
+            const Scenario s = load("name: x\n" + keys + "steps: []\n", options);
+            QVERIFY2(!loaded.isEmpty(), "loaded");
+            QCOMPARE(QString::fromStdString(std::string(linkName(s.link))), loaded);
+            const bool startsGateway = s.link == LinkKind::Modbus && s.controller;
+            QCOMPARE(QString::fromStdString(s.modbusGateway), startsGateway ? "/opt/tb/tracker-bench-modbus" : "");
+        } catch (const ScenarioError& e) {
+            QVERIFY2(loaded.isEmpty(), e.what());
+            QVERIFY2(QString::fromStdString(e.message()).contains(phrase), e.what());
+            QCOMPARE(posText(e.pos()), where);
+        }
     }
 
     // A controller given on the runner's command line replaces the file's, which then need not

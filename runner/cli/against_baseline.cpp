@@ -1,0 +1,39 @@
+#include "runner/cli/against_baseline.h"
+
+#include <QDir>
+#include <cstdio>
+
+#include "runner/cli/exit_status.h"
+#include "runner/compare/baseline.h"
+#include "runner/report/result_json.h"
+#include "runner/report/results_json.h"
+
+namespace tb::run {
+
+bool readBaseline(const RunnerOptions& o, std::optional<BatchResult>& baseline) {
+    if (o.baseline.isEmpty()) return true;
+    QString error;
+    baseline = loadBatchResult(o.baseline, &error);
+    if (!baseline) printError("--baseline: " + error.toStdString());
+    return baseline.has_value();
+}
+
+bool judgeAgainstBaseline(const std::optional<BatchResult>& baseline, std::vector<RepeatSummary>& scenarios) {
+    if (!baseline) return true;
+    judgeAgainstBaseline(*baseline, scenarios);
+    bool written = true;
+    for (const RepeatSummary& s : scenarios) {
+        std::printf("%s\n", baselineLine(s).c_str());
+        for (const ScenarioResult& r : s.runs()) {
+            if (r.outputDir.empty()) continue;
+            QString error;
+            if (!saveScenarioResult(QDir(QString::fromStdString(r.outputDir)).filePath("result.json"), r, &error)) {
+                printError("a result could not be written: " + error.toStdString());
+                written = false;
+            }
+        }
+    }
+    return written;
+}
+
+}  // namespace tb::run

@@ -1,0 +1,112 @@
+#include "runner/cli/compare_command.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <cstdio>
+#include <optional>
+
+#include "runner/cli/exit_status.h"
+#include "runner/cli/output_paths.h"
+#include "runner/compare/comparison.h"
+#include "runner/compare/comparison_html.h"
+#include "runner/compare/comparison_text.h"
+#include "runner/report/html_text.h"
+#include "runner/report/output_file.h"
+#include "runner/report/results_json.h"
+
+namespace tb::run {
+
+namespace {
+
+// A batch's column heading: the folder as given, without a trailing results.json.
+std::string labelOf(const QString& path) {
+    QString label = path;
+    while (label.size() > 1 && label.endsWith('/')) label.chop(1);
+    if (QFileInfo(label).fileName() == QLatin1String("results.json") && !QFileInfo(label).isDir())
+        label = QFileInfo(label).path();
+    return label.toStdString();
+}
+
+// Why the page may not go to `path`: it replaces only a page of the runner's own, so that a
+// results.json or anything else a user keeps there stays as it is.
+QString pageProblem(const QString& path, const QStringList& results) {
+    for (const QString& r : results)
+        if (sameFile(path, r)) return "one of the results compared";
+    // Enough to hold the page's first lines.
+    constexpr qsizetype kPageStart = 4096;
+    const QByteArray start = startOfFile(path, kPageStart);
+    if (!start.isEmpty() && !isRunnerPage(start)) return "already there, and not a page of tracker-bench-run, so it is left alone";
+    return reportPathProblem(path);
+}
+
+void usageError(const QString& text) {
+    printError("compare: " + text.toStdString());
+    std::fprintf(stderr, "Try 'tracker-bench-run compare --help'.\n");
+}
+
+}  // namespace
+
+int runCompare(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Compares the results of earlier runs: each RESULTS is the --out folder of a run of tracker-bench-run, or its\n"
+        "results.json. Prints each scenario that any of them ran with its verdict and its figures (the median over\n"
+        "--repeat runs) in a column for each, and the change from the first to the last, flagging figures that got\n"
+        "worse than their tolerance allows, as --baseline does.\n\n"
+        "Exit status: 0 the last is no worse than the first; 1 it regressed (a figure, or a scenario that passed\n"
+        "and now does not), or the page could not be written; 2 usage error, results that cannot be read, or an\n"
+        "--html FILE that cannot be written.");
+    const QCommandLineOption help(QStringList{"h", "help"}, "Show this help and exit.");
+    const QCommandLineOption html("html", "Also write the comparison as a self-contained page to FILE.", "FILE");
+    parser.addOptions({help, html});
+    parser.addPositionalArgument("compare", "The command.", "compare");
+    parser.addPositionalArgument("RESULTS", "Two or more --out folders or results.json files, oldest first.",
+                                 "A B [C...]");
+    if (!parser.parse(arguments)) {
+        usageError(parser.errorText());
+        return kUsageError;
+    }
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return kAllPassed;
+    }
+    const QStringList paths = parser.positionalArguments().mid(1);
+    if (paths.size() < 2) {
+        usageError("give two or more --out folders or results.json files");
+        return kUsageError;
+    }
+
+    const QString page = parser.value(html);
+    if (parser.isSet(html)) {
+        const QString problem = page.isEmpty() ? QStringLiteral("needs a file name") : pageProblem(page, paths);
+        if (!problem.isEmpty()) {
+            usageError("--html " + page + ": " + problem);
+            return kUsageError;
+        }
+    }
+
+    std::vector<BatchResult> batches;
+    std::vector<std::string> labels;
+    for (const QString& path : paths) {
+        QString error;
+        std::optional<BatchResult> batch = loadBatchResult(path, &error);
+        if (!batch) {
+            printError("compare: " + error.toStdString());
+            return kUsageError;
+        }
+        batches.push_back(std::move(*batch));
+        labels.push_back(labelOf(path));
+    }
+    const Comparison comparison = compareBatches(batches);
+    std::printf("%s\n%s\n", comparisonText(comparison, labels).c_str(), comparisonSummary(comparison, labels).c_str());
+    if (!page.isEmpty()) {
+        QString why;
+        if (!writeOutputFile(page, QByteArray::fromStdString(comparisonPage(comparison, batches, labels)), &why)) {
+            printError("compare: the page could not be written: " + page.toStdString() + ": " + why.toStdString());
+            return kSomeFailed;
+        }
+    }
+    return comparison.regressed() ? kSomeFailed : kAllPassed;
+}
+
+}  // namespace tb::run

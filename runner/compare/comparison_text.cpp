@@ -1,0 +1,114 @@
+#include "runner/compare/comparison_text.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "runner/report/console_lines.h"
+#include "runner/scenario/text.h"
+
+namespace tb::run {
+
+namespace {
+
+// Where a batch did not run the scenario.
+constexpr std::string_view kAbsent = "-";
+// Figures to three decimals, as a reader compares them.
+constexpr int kDecimals = 3;
+
+using Row = std::vector<std::string>;
+
+std::string figureText(double v) { return std::isnan(v) ? std::string(kUnknownFigureText) : numberText(v, kDecimals); }
+
+// Characters, not bytes: names may be in any script.
+std::size_t width(const std::string& s) {
+    return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+std::string table(const std::vector<Row>& rows) {
+    std::vector<std::size_t> widths;
+    for (const Row& row : rows)
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (widths.size() <= i) widths.push_back(0);
+            widths[i] = std::max(widths[i], width(row[i]));
+        }
+    std::string text;
+    for (const Row& row : rows) {
+        std::string line;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            line += row[i];
+            if (i + 1 < row.size()) line += std::string(widths[i] - width(row[i]) + 2, ' ');
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        text += line + '\n';
+    }
+    return text;
+}
+
+std::string verdictChange(const ComparedScenario& s) {
+    const RepeatSummary *first = s.runs.front(), *last = s.runs.back();
+    if (!first) return "new";
+    if (!last) return "missing";
+    if (isSuccess(first->verdict()) && !isSuccess(last->verdict())) return "now failing";
+    if (!isSuccess(first->verdict()) && isSuccess(last->verdict())) return "now passing";
+    return {};
+}
+
+}  // namespace
+
+std::string differenceText(double before, double after) {
+    if (std::isnan(before) || std::isnan(after) || before == after) return {};
+    const double d = after - before;
+    const std::string text = numberText(d, kDecimals);
+    return d > 0 && text != "0" ? '+' + text : text;
+}
+
+std::string comparedName(const ComparedScenario& s) {
+    return s.controllerName.empty() ? s.name : s.name + " (" + s.controllerName + ')';
+}
+
+std::string comparisonText(const Comparison& c, const std::vector<std::string>& labels) {
+    Row heading{"scenario / figure"};
+    heading.insert(heading.end(), labels.begin(), labels.end());
+    if (labels.size() > 1) heading.push_back("change");
+    std::vector<Row> rows{heading};
+    for (const ComparedScenario& s : c.scenarios) {
+        Row verdicts{comparedName(s)};
+        for (const RepeatSummary* run : s.runs) verdicts.push_back(run ? verdictTag(run->verdict()) : std::string(kAbsent));
+        if (labels.size() > 1) verdicts.push_back(verdictChange(s));
+        rows.push_back(verdicts);
+        for (const std::string& figure : s.figures) {
+            Row row{"  " + figure};
+            for (std::size_t i = 0; i < s.runs.size(); ++i)
+                row.push_back(s.runs[i] ? figureText(s.median(i, figure)) : std::string(kAbsent));
+            if (labels.size() > 1) {
+                std::string change = differenceText(s.median(0, figure), s.median(s.runs.size() - 1, figure));
+                for (const FigureChange& fc : s.changes)
+                    if (fc.figure == figure && fc.regressed) change += "  REGRESSED (allowed " + fc.allowed + ')';
+                row.push_back(change);
+            }
+            rows.push_back(row);
+        }
+    }
+    return table(rows);
+}
+
+std::string comparisonSummary(const Comparison& c, const std::vector<std::string>& labels) {
+    std::string regressed;
+    int count = 0, added = 0, missing = 0;
+    for (const ComparedScenario& s : c.scenarios) {
+        if (s.regressed) {
+            regressed += (count++ ? ", " : "") + comparedName(s);
+        }
+        added += !s.runs.front();
+        missing += !s.runs.back();
+    }
+    std::string line = labels.back() + " against " + labels.front() + ": " +
+                       counted(static_cast<long long>(c.scenarios.size()), "scenario") + ", " + std::to_string(count) +
+                       " regressed";
+    if (count) line += " (" + regressed + ')';
+    if (added) line += ", " + std::to_string(added) + " new";
+    if (missing) line += ", " + std::to_string(missing) + " missing";
+    return line;
+}
+
+}  // namespace tb::run

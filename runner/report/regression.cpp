@@ -1,0 +1,117 @@
+#include "runner/report/regression.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "runner/scenario/figure_direction.h"
+#include "runner/scenario/text.h"
+
+namespace tb::run {
+
+namespace {
+
+// The defaults, documented in the README's table of them.
+struct DefaultRule {
+    std::string_view figure;
+    Tolerance tolerance;
+    double floor;  // with a percentage, in the figure's unit
+};
+constexpr Tolerance kShare{20, true};
+constexpr double kPixelFloor = 0.5, kSecondsFloor = 1, kCountFloor = 2;
+constexpr std::array<DefaultRule, 10> kDefaults{{
+    {"on-sun", {0.02, false}, 0},
+    {"acquired-after", kShare, kSecondsFloor},
+    {"error-median", kShare, kPixelFloor},
+    {"error-p95", kShare, kPixelFloor},
+    {"error-max", kShare, kPixelFloor},
+    {"reversals-o", kShare, kCountFloor},
+    {"reversals-v", kShare, kCountFloor},
+    {"end-stop-cycles", kShare, kCountFloor},
+    {"bad-commands", kShare, kCountFloor},
+    {"unanswered", kShare, kCountFloor},
+}};
+
+// Figures are sums and quantiles of doubles: a change that equals the tolerance in decimal
+// ("0.93 -> 0.91, allowed 0.02") must not fail on the last bit.
+constexpr double kRoundingSlack = 1e-9;
+
+// "on-sun since acquired" -> "on-sun".
+std::string_view baseFigure(std::string_view figure) {
+    const auto since = figure.find(" since ");
+    return since == std::string_view::npos ? figure : figure.substr(0, since);
+}
+
+const DefaultRule* ruleOf(std::string_view figure) {
+    figure = baseFigure(figure);
+    const auto it = std::find_if(kDefaults.begin(), kDefaults.end(), [figure](const DefaultRule& r) { return r.figure == figure; });
+    return it == kDefaults.end() ? nullptr : &*it;
+}
+
+std::string valueText(double v) { return std::isnan(v) ? std::string(kUnknownFigureText) : numberText(v, 3); }
+
+}  // namespace
+
+std::optional<Tolerance> defaultTolerance(std::string_view figure) {
+    if (const DefaultRule* rule = ruleOf(figure)) return rule->tolerance;
+    return std::nullopt;
+}
+
+double toleranceFloor(std::string_view figure) {
+    const DefaultRule* rule = ruleOf(figure);
+    return rule ? rule->floor : 0;
+}
+
+FigureChange compareFigure(const std::string& figure, double before, double after, const Tolerance& tolerance) {
+    const Better better = betterWay(figure);
+    FigureChange c{figure, before, after, toleranceText(tolerance, better), false};
+    if (std::isnan(before) || std::isnan(after) || better == Better::Neither) return c;
+    const double worse = better == Better::Higher ? before - after : after - before;
+    const double allowed = tolerance.percent ? std::max(tolerance.amount / 100 * std::fabs(before), toleranceFloor(figure))
+                                             : tolerance.amount;
+    c.regressed = worse > allowed + kRoundingSlack * std::max(1.0, std::fabs(before));
+    return c;
+}
+
+std::vector<FigureChange> compareFigures(const Figures& before, const Figures& after,
+                                         const std::vector<FigureTolerance>& own) {
+    auto valueIn = [](const Figures& figures, const std::string& name) {
+        for (const auto& [figure, value] : figures)
+            if (figure == name) return value;
+        return std::nan("");
+    };
+    std::vector<FigureChange> changes;
+    auto add = [&](const std::string& figure) {
+        const std::optional<Tolerance> fallback = defaultTolerance(figure);
+        if (!fallback || std::any_of(changes.begin(), changes.end(), [&](const FigureChange& c) { return c.figure == figure; }))
+            return;
+        Tolerance tolerance = *fallback;
+        for (const FigureTolerance& t : own)
+            if (t.figure == baseFigure(figure)) tolerance = t.tolerance;
+        changes.push_back(compareFigure(figure, valueIn(before, figure), valueIn(after, figure), tolerance));
+    };
+    for (const auto& figure : after) add(figure.first);
+    for (const auto& figure : before) add(figure.first);
+    return changes;
+}
+
+std::string valuesText(const FigureChange& c) { return valueText(c.before) + " → " + valueText(c.after); }
+
+std::string changeText(const FigureChange& c) {
+    std::string text = c.figure + ' ' + valuesText(c);
+    if (std::isnan(c.before) || std::isnan(c.after)) return text + " (not known: not compared)";
+    return text + " (allowed " + c.allowed + ')';
+}
+
+bool anyRegressed(const std::vector<FigureChange>& changes) {
+    return std::any_of(changes.begin(), changes.end(), [](const FigureChange& c) { return c.regressed; });
+}
+
+std::string regressionsText(const std::vector<FigureChange>& changes) {
+    std::string text;
+    for (const FigureChange& c : changes)
+        if (c.regressed) text += (text.empty() ? "" : ", ") + changeText(c);
+    return text;
+}
+
+}  // namespace tb::run

@@ -1,0 +1,48 @@
+#pragma once
+// What counts as worse than a baseline: each figure that gets better one way has a tolerance,
+// its own default or the one its scenario sets, and a run whose figure moved the worse way by
+// more than that has regressed. Better values never regress, and neither does a figure that is
+// not known (NaN) on either side: there is nothing to hold it against.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "runner/report/scenario_result.h"
+#include "runner/scenario/tolerance.h"
+
+namespace tb::run {
+
+using Figures = std::vector<std::pair<std::string, double>>;
+
+// The tolerance a figure has where its scenario sets none; none for a figure that gets better
+// neither way, which is never compared. A figure since a mark goes as its figure.
+std::optional<Tolerance> defaultTolerance(std::string_view figure);
+
+// A percentage allows at least this much, in the figure's unit, so that 0 -> 0.1 px or one
+// reversal more than none is not a regression.
+double toleranceFloor(std::string_view figure);
+
+// The change from `before` to `after` under `tolerance`.
+FigureChange compareFigure(const std::string& figure, double before, double after, const Tolerance& tolerance);
+
+// Every figure of `after` (then of `before`) that gets better one way, in that order, compared
+// under the scenario's own tolerance where it sets one and the default otherwise; a figure since
+// a mark takes its figure's.
+std::vector<FigureChange> compareFigures(const Figures& before, const Figures& after,
+                                         const std::vector<FigureTolerance>& own);
+
+// "0.93 → 0.88": the values, to three decimals, "n/a" where not known.
+std::string valuesText(const FigureChange& c);
+
+// "on-sun 0.93 → 0.88 (allowed -0.02)"; a figure not known on a side says so:
+// "acquired-after 4.2 → n/a (not known: not compared)".
+std::string changeText(const FigureChange& c);
+
+// Whether any of the changes regressed, and the text of those that did, joined by ", ".
+bool anyRegressed(const std::vector<FigureChange>& changes);
+std::string regressionsText(const std::vector<FigureChange>& changes);
+
+}  // namespace tb::run
