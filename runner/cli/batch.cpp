@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <set>
@@ -16,6 +17,7 @@
 #include "runner/cli/out_lock.h"
 #include "runner/cli/output_paths.h"
 #include "runner/report/console_lines.h"
+#include "runner/report/controller_matrix.h"
 #include "runner/report/junit_writer.h"
 #include "runner/report/results_json.h"
 #include "runner/scenario/scenario_error.h"
@@ -45,9 +47,31 @@ QString junitProblem(const QString& path, const QStringList& scenarios) {
     return reportPathProblem(path);
 }
 
+// Every --controller can be run, and none of several has its folder where the invocation writes
+// a file of its own (results.json, report.html). False once a mistake was named.
+bool checkControllers(const RunnerOptions& o) {
+    const QStringList ownFiles{QDir::cleanPath(QDir(o.outDir).filePath(kResultsFile)), QDir::cleanPath(htmlReportPath(o))};
+    for (std::size_t i = 0; i < o.controllers.size(); ++i) {
+        const QString folder = QDir::cleanPath(QDir(o.outDir).filePath(QString::fromStdString(o.controllers[i].name)));
+        if (o.controllers.size() > 1 && ownFiles.contains(folder)) {
+            printError("--controller " + o.controllers[i].name + ": the runner writes a file of its own there; choose another name");
+            return false;
+        }
+        try {
+            loadOptionsFor(o, i);
+        } catch (const std::exception& e) {
+            const std::string& name = o.controllers[i].name;
+            printError("--controller" + (name.empty() ? "" : " " + name) + ": " + e.what());
+            return false;
+        }
+    }
+    return true;
+}
+
 // Every scenario read once and checked, each with a run folder of its own name under --out.
 // False once a mistake was named.
 bool loadJobs(const RunnerOptions& o, std::vector<Job>& jobs) {
+    if (!checkControllers(o)) return false;
     std::set<QString> names;
     try {
         const LoadOptions load = loadOptionsFor(o);
@@ -58,7 +82,7 @@ bool loadJobs(const RunnerOptions& o, std::vector<Job>& jobs) {
             QString dirName = base;
             for (int n = 2; names.count(dirName); ++n) dirName = base + "-" + QString::number(n);
             names.insert(dirName);
-            jobs.push_back({file, std::move(text), s.name, QDir(o.outDir).absoluteFilePath(dirName), {}});
+            jobs.push_back({file, std::move(text), s.name, QDir(o.outDir).absoluteFilePath(dirName), {}, {}});
         }
     } catch (const ScenarioError& e) {
         printError(e.what());
@@ -123,12 +147,67 @@ bool prepareRunFolder(const QString& dir, const QStringList& scenarios) {
     return true;
 }
 
+// This shard's scenarios: the K-th, (K+N)-th, ... of the command line, each with every
+// --controller, each of those queued --repeat times in a row. With several controllers each
+// one's runs go into a folder of its name; a repeated run into run-1 .. run-N in its scenario's.
+// False once a mistake was named.
+bool queueShard(const RunnerOptions& o, const std::vector<Job>& checked, std::deque<Job>& mine) {
+    std::vector<ControllerChoice> controllers = o.controllers;
+    if (controllers.empty()) controllers.emplace_back();  // each scenario's own
+    const bool oneRun = checked.size() == 1 && o.repeat == 1 && controllers.size() == 1;
+    std::size_t scenario = 0;
+    for (qsizetype i = o.shardIndex - 1; i < static_cast<qsizetype>(checked.size()); i += o.shardCount) {
+        for (const ControllerChoice& controller : controllers) {
+            for (int run = 1; run <= o.repeat; ++run) {
+                Job job = checked[static_cast<std::size_t>(i)];
+                job.controller = controller;
+                job.scenario = scenario;
+                job.run = run;
+                QString folder = QFileInfo(job.outputDir).fileName();
+                if (controllers.size() > 1) {
+                    folder = QString::fromStdString(controller.name) + '/' + folder;
+                    job.outputDir = QDir(o.outDir).absoluteFilePath(folder);
+                }
+                if (o.repeat > 1) {
+                    const QString runFolder = "run-" + QString::number(run);
+                    folder += '/' + runFolder;
+                    job.outputDir = QDir(job.outputDir).filePath(runFolder);
+                }
+                if (!prepareRunFolder(job.outputDir, o.scenarios)) return false;
+                // Runs never share exchange files: when there are several, each gets its own under --dir.
+                if (!o.exchangeDir.isEmpty())
+                    job.exchangeDir = oneRun ? o.exchangeDir : QDir(o.exchangeDir).filePath(folder);
+                mine.push_back(std::move(job));
+            }
+            ++scenario;
+        }
+    }
+    return true;
+}
+
+// With several controllers, the scenario x controller table and the ranking, after the totals:
+// scenarios and controllers in their command line's order, whatever order the runs ended in.
+void printControllerMatrix(const RunnerOptions& o, const BatchResult& batch) {
+    if (o.controllers.size() < 2) return;
+    auto place = [&o](const RepeatSummary& s) {
+        const ScenarioResult& r = s.representative();
+        const auto controller = std::find_if(o.controllers.begin(), o.controllers.end(),
+                                             [&r](const ControllerChoice& c) { return c.name == r.controllerName; });
+        return std::pair{o.scenarios.indexOf(QString::fromStdString(r.file)), controller - o.controllers.begin()};
+    };
+    BatchResult ordered = batch;
+    std::stable_sort(ordered.scenarios.begin(), ordered.scenarios.end(),
+                     [&](const auto& a, const auto& b) { return place(a) < place(b); });
+    for (const std::string& line : ControllerMatrix(ordered).lines()) std::printf("%s\n", line.c_str());
+}
+
 }  // namespace
 
 int runBatch(const RunnerOptions& o) {
     BatchResult batch;
     batch.started = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
     batch.version = TB_VERSION;
+    if (!o.rankBy.isEmpty()) batch.rankBy = o.rankBy.toStdString();
     QElapsedTimer wall;
     wall.start();
 
@@ -139,36 +218,15 @@ int runBatch(const RunnerOptions& o) {
     if (!loadJobs(o, jobs) || !readBaseline(o, baseline) || !prepareOutputs(o, lock) || !checkHtmlReport(o))
         return kUsageError;
 
-    // This shard's scenarios: the K-th, (K+N)-th, ... of the command line, each queued --repeat
-    // times in a row; a repeated one's runs go into folders run-1 .. run-N in its own.
     std::deque<Job> mine;
-    const bool oneRun = jobs.size() == 1 && o.repeat == 1;
-    std::size_t scenario = 0;
-    for (qsizetype i = o.shardIndex - 1; i < static_cast<qsizetype>(jobs.size()); i += o.shardCount, ++scenario) {
-        const Job& checked = jobs[static_cast<std::size_t>(i)];
-        for (int run = 1; run <= o.repeat; ++run) {
-            Job job = checked;
-            job.scenario = scenario;
-            job.run = run;
-            QString folder = QFileInfo(job.outputDir).fileName();
-            if (o.repeat > 1) {
-                const QString runFolder = "run-" + QString::number(run);
-                folder += '/' + runFolder;
-                job.outputDir = QDir(job.outputDir).filePath(runFolder);
-            }
-            if (!prepareRunFolder(job.outputDir, o.scenarios)) return kUsageError;
-            // Runs never share exchange files: when there are several, each gets its own under --dir.
-            if (!o.exchangeDir.isEmpty()) job.exchangeDir = oneRun ? o.exchangeDir : QDir(o.exchangeDir).filePath(folder);
-            mine.push_back(std::move(job));
-        }
-    }
-
+    if (!queueShard(o, jobs, mine)) return kUsageError;
     JobQueue queue(o, std::move(mine));
     batch.scenarios = queue.run();
     batch.wallSeconds = static_cast<double>(wall.elapsed()) / 1000.0;
     bool reportLost = !judgeAgainstBaseline(baseline, batch.scenarios);
     const std::vector<RepeatSummary>& scenarios = batch.scenarios;
     std::printf("%s\n", totalsLine(scenarios).c_str());
+    printControllerMatrix(o, batch);
     reportLost = queue.logsLost() || reportLost;
     QString error;
     if (!saveBatchResult(QDir(o.outDir).filePath(kResultsFile), batch, &error)) {

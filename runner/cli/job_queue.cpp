@@ -44,6 +44,17 @@ RepeatSummary summaryOf(std::vector<std::pair<int, ScenarioResult>>& runs) {
     return RepeatSummary(std::move(results));
 }
 
+// A run as its lines call it: with several controllers the run's follows the scenario's,
+// "steady (alice)".
+std::string runName(const std::string& scenario, const std::string& controller, const RunnerOptions& o) {
+    return o.controllers.size() > 1 ? scenario + " (" + controller + ')' : scenario;
+}
+
+// A console line, which begins with the scenario's name, with the run's name in its place.
+std::string withController(std::string line, const ScenarioResult& r, const RunnerOptions& o) {
+    return line.replace(0, r.name.size(), runName(r.name, r.controllerName, o));
+}
+
 }  // namespace
 
 JobQueue::JobQueue(const RunnerOptions& options, std::deque<Job> jobs) : options_(options), pending_(std::move(jobs)) {
@@ -74,7 +85,8 @@ void JobQueue::start(Job job) {
     auto process = std::make_unique<QProcess>();
     QStringList args{"--run-one", job.file, "--out", job.outputDir};
     if (!job.exchangeDir.isEmpty()) args << "--dir" << job.exchangeDir;
-    if (!options_.controller.isEmpty()) args << "--controller" << options_.controller;
+    if (!job.controller.command.empty())
+        args << "--controller" << QString::fromStdString(controllerArgument(job.controller));
     if (!options_.clock.isEmpty()) args << "--clock" << options_.clock;
     if (!options_.answerTimeout.isEmpty()) args << "--answer-timeout" << options_.answerTimeout;
     if (!options_.link.isEmpty()) args << "--link" << options_.link;
@@ -110,7 +122,7 @@ void JobQueue::start(Job job) {
     const QByteArray text = QByteArray::fromStdString(job.text);
     if (progress) {
         // Named as the run's result line will name it.
-        std::string name = job.name;
+        std::string name = runName(job.name, job.controller.name, options_);
         if (options_.repeat > 1) name += " run " + std::to_string(job.run) + "/" + std::to_string(options_.repeat);
         board_->add(key, std::move(name));
         QObject::connect(p, &QProcess::started, p, [pipe = progress.get()] { pipe->childStarted(); });
@@ -142,9 +154,12 @@ void JobQueue::finished(QProcess* p) {
         r.message = "the run left no result: " + why.toStdString() + processEnd(*p) + "; see " +
                     QDir(done.job.outputDir).filePath("runner.log").toStdString();
         for (const QString& line : done.log->lastLines(kLogLinesInMessage)) r.message += "\n    " + line.toStdString();
+        if (!done.job.controller.command.empty()) r.controller = done.job.controller.command;
     }
+    // The child knows the command; which of the invocation's controllers it was, only the batch.
+    r.controllerName = done.job.controller.name;
     const int runs = options_.repeat;
-    std::printf("%s\n", (runs > 1 ? runLine(r, done.job.run, runs) : summaryLine(r)).c_str());
+    std::printf("%s\n", withController(runs > 1 ? runLine(r, done.job.run, runs) : summaryLine(r), r, options_).c_str());
     std::fflush(stdout);
     if (!done.log->error().isEmpty()) {
         printError(done.log->error().toStdString());
@@ -162,7 +177,7 @@ void JobQueue::collect(const Job& job, ScenarioResult r) {
     if (static_cast<int>(runs.size()) < options_.repeat) return;
     summaries_.push_back(summaryOf(runs));
     if (options_.repeat > 1) {
-        std::printf("%s\n", repeatLine(summaries_.back()).c_str());
+        std::printf("%s\n", withController(repeatLine(summaries_.back()), summaries_.back().representative(), options_).c_str());
         std::fflush(stdout);
     }
 }

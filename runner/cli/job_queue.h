@@ -20,6 +20,7 @@
 #include "runner/live/progress_pipe.h"
 #include "runner/report/repeat_summary.h"
 #include "runner/report/scenario_result.h"
+#include "runner/scenario/controller_choice.h"
 
 namespace tb::run {
 
@@ -29,7 +30,8 @@ struct Job {
     std::string name;
     QString outputDir;
     QString exchangeDir;
-    std::size_t scenario = 0;  // which of the batch's scenarios, from 0
+    ControllerChoice controller;  // the --controller it runs with; no command: the scenario's own
+    std::size_t scenario = 0;  // which of the batch's scenarios with their controllers, from 0
     int run = 1;               // which of its --repeat runs, from 1
 };
 

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "runner/report/batch_result.h"
+#include "runner/scenario/variables.h"
 #include "runner/run/modbus_gateway.h"
 
 namespace tb::run {
@@ -15,6 +17,18 @@ namespace {
 
 void printError(const QString& text) {
     std::fprintf(stderr, "tracker-bench-run: %s\nTry 'tracker-bench-run --help'.\n", qPrintable(text));
+}
+
+// Each --controller with its name, or a mistake named.
+bool parseControllers(const QStringList& values, std::vector<ControllerChoice>& controllers) {
+    try {
+        for (const QString& value : values) controllers.push_back(parseControllerChoice(value.toStdString()));
+        nameControllers(controllers);
+    } catch (const std::invalid_argument& e) {
+        printError(QStringLiteral("--controller: ") + e.what());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -35,7 +49,14 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
         "tracker-bench-run compare A B [C...] shows the results of earlier runs side by side (compare --help).");
     const QCommandLineOption help(QStringList{"h", "help"}, "Show this help and exit.");
     const QCommandLineOption version("version", "Show the version and exit.");
-    const QCommandLineOption controller("controller", "Run CMD as the controller of every scenario.", "CMD");
+    const QCommandLineOption controller("controller",
+                                        "Run CMD as the controller of every scenario; NAME=CMD names it. Given several "
+                                        "times, every scenario runs with each, each one's runs in a folder NAME of its own.",
+                                        "[NAME=]CMD");
+    const QCommandLineOption rankBy("rank-by",
+                                    QStringLiteral("Rank several controllers by passes, then by FIGURE (default %1).")
+                                        .arg(QString::fromStdString(BatchResult().rankBy)),
+                                    "FIGURE");
     const QCommandLineOption clock("clock",
                                    "Run every scenario on CLOCK: real (the wall clock) or lockstep (simulated time, "
                                    "each cycle once the controller has answered the last).", "CLOCK");
@@ -71,8 +92,8 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     const QCommandLineOption runOne("run-one", "", "FILE");
     QCommandLineOption hiddenRunOne = runOne;
     hiddenRunOne.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({help, version, controller, clock, answerTimeout, link, dir, keep, runxfail, show, jobs, repeat, shard, out,
-                       junit, html, noHtml, baseline, hiddenRunOne});
+    parser.addOptions({help, version, controller, rankBy, clock, answerTimeout, link, dir, keep, runxfail, show, jobs, repeat,
+                       shard, out, junit, html, noHtml, baseline, hiddenRunOne});
     QCommandLineOption progressFd("progress-fd", "", "FD");
     progressFd.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(progressFd);
@@ -93,7 +114,7 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     }
 
     o.scenarios = parser.positionalArguments();
-    o.controller = parser.value(controller);
+    o.rankBy = parser.value(rankBy);
     o.clock = parser.value(clock);
     o.answerTimeout = parser.value(answerTimeout);
     o.link = parser.value(link);
@@ -137,9 +158,13 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
         printError("no scenario given");
         return ParseOutcome::UsageError;
     }
-    if (o.controller.trimmed().isEmpty() && parser.isSet(controller)) {
-        printError("--controller needs a command");
-        return ParseOutcome::UsageError;
+    if (!parseControllers(parser.values(controller), o.controllers)) return ParseOutcome::UsageError;
+    if (parser.isSet(rankBy)) {
+        const auto figure = varByName(o.rankBy.toStdString());
+        if (!figure || !isFigure(*figure)) {
+            printError("--rank-by takes the name of a figure, e.g. on-sun or error-median");
+            return ParseOutcome::UsageError;
+        }
     }
     if (o.outDir.isEmpty()) {
         printError("--out needs a directory");
@@ -176,10 +201,10 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     return ParseOutcome::Run;
 }
 
-LoadOptions loadOptionsFor(const RunnerOptions& o) {
+LoadOptions loadOptionsFor(const RunnerOptions& o, std::size_t controller) {
     LoadOptions load;
-    if (!o.controller.isEmpty())
-        load.controller = parseControllerCommand(o.controller.toStdString(), QDir::currentPath().toStdString());
+    if (controller < o.controllers.size())
+        load.controller = parseControllerCommand(o.controllers[controller].command, QDir::currentPath().toStdString());
     if (!o.clock.isEmpty()) load.clock = clockByName(o.clock.toStdString());
     if (!o.answerTimeout.isEmpty()) load.answerTimeout = parseAnswerTimeout(o.answerTimeout.toStdString());
     if (!o.link.isEmpty()) load.link = linkByName(o.link.toStdString());

@@ -3,7 +3,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstddef>
+#include <vector>
 
+#include "runner/scenario/controller_choice.h"
 #include "runner/scenario/scenario_loader.h"
 
 namespace tb::run {
@@ -13,7 +16,9 @@ inline constexpr int kMaxRepeat = 1000;
 
 struct RunnerOptions {
     QStringList scenarios;        // files, in command-line order
-    QString controller;           // replaces every scenario's controller when set
+    // --controller, each with its name (see nameControllers()): every scenario runs with each in
+    // place of its own. None: each scenario with its own.
+    std::vector<ControllerChoice> controllers;
     QString clock;                // --clock: replaces every scenario's clock when set
     QString answerTimeout;        // --answer-timeout: likewise
     QString link;                 // --link: likewise
@@ -30,6 +35,7 @@ struct RunnerOptions {
     int jobs = 1;
     int repeat = 1;               // --repeat: runs of each scenario
     int shardIndex = 1, shardCount = 1;  // --shard K/N
+    QString rankBy;               // --rank-by: the figure that ranks several controllers
     QString runOne;               // internal: the file of the one scenario this process runs, its text on stdin
     int progressFd = -1;          // internal: where that run sends its progress for the batch's terminal
 };
@@ -40,10 +46,10 @@ enum class ParseOutcome { Run, ExitOk, UsageError };
 // pointer to --help on stderr (UsageError).
 ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& options);
 
-// How the scenario files are to be loaded: with --controller, --clock, --answer-timeout and
-// --link in place of their own, with --runxfail as if none were marked expect-failure, and with
-// the Modbus gateway beside this program. Throws std::invalid_argument when --controller names
-// no command that can be run.
-LoadOptions loadOptionsFor(const RunnerOptions& options);
+// How the scenario files are to be loaded: with the `controller`-th --controller, --clock,
+// --answer-timeout and --link in place of their own, with --runxfail as if none were marked
+// expect-failure, and with the Modbus gateway beside this program. Throws std::invalid_argument
+// when that --controller names no command that can be run.
+LoadOptions loadOptionsFor(const RunnerOptions& options, std::size_t controller = 0);
 
 }  // namespace tb::run

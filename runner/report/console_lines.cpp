@@ -3,6 +3,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <set>
+#include <utility>
 
 #include "runner/scenario/text.h"
 #include "runner/scenario/variables.h"
@@ -71,13 +73,13 @@ std::string figuresText(Figure figure) {
     return text;
 }
 
-std::string totalsText(const std::vector<Verdict>& verdicts, std::string_view afterCount) {
+// "<counts>: 2 passed, 1 failed, ...", counts saying what was counted ("3 scenarios").
+std::string totalsText(const std::vector<Verdict>& verdicts, std::string_view counts) {
     std::array<int, std::size(kAllVerdicts)> count{};
     for (const Verdict v : verdicts) ++count[static_cast<std::size_t>(v)];
     auto n = [&](Verdict v) { return count[static_cast<std::size_t>(v)]; };
 
-    std::string line = counted(static_cast<long long>(verdicts.size()), "scenario");
-    line += afterCount;
+    std::string line(counts);
     line += ": " + std::to_string(n(Verdict::Pass)) + " passed, " + std::to_string(n(Verdict::Fail)) + " failed";
     if (n(Verdict::ExpectedFailure)) line += ", " + counted(n(Verdict::ExpectedFailure), "expected failure");
     if (n(Verdict::UnexpectedPass)) line += ", " + counted(n(Verdict::UnexpectedPass), "unexpected pass", "unexpected passes");
@@ -162,17 +164,26 @@ std::string repeatLine(const RepeatSummary& s) {
 std::string totalsLine(const std::vector<ScenarioResult>& results) {
     std::vector<Verdict> verdicts;
     for (const auto& r : results) verdicts.push_back(r.verdict);
-    return totalsText(verdicts, {});
+    return totalsText(verdicts, counted(static_cast<long long>(verdicts.size()), "scenario"));
 }
 
 std::string totalsLine(const std::vector<RepeatSummary>& scenarios) {
     std::vector<Verdict> verdicts;
     std::size_t runs = 0;
+    std::set<std::pair<std::string, std::string>> files;
+    std::set<std::string> controllers;
     for (const auto& s : scenarios) {
         verdicts.push_back(s.verdict());
         runs += s.runs().size();
+        files.emplace(s.representative().file, s.representative().name);
+        controllers.insert(s.representative().controllerName);
     }
-    return totalsText(verdicts, runs > scenarios.size() ? ", " + counted(static_cast<long long>(runs), "run") : "");
+    // With several controllers a scenario is counted once, whichever ran it.
+    std::string counts = controllers.size() > 1 ? counted(static_cast<long long>(files.size()), "scenario") + " x " +
+                                                      counted(static_cast<long long>(controllers.size()), "controller")
+                                                : counted(static_cast<long long>(scenarios.size()), "scenario");
+    if (runs > scenarios.size()) counts += ", " + counted(static_cast<long long>(runs), "run");
+    return totalsText(verdicts, counts);
 }
 
 }  // namespace tb::run

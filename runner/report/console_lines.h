@@ -30,7 +30,9 @@ std::string repeatLine(const RepeatSummary& s);
 // The closing line over all runs, e.g. "3 scenarios: 2 passed, 1 failed, 1 expected failure".
 std::string totalsLine(const std::vector<ScenarioResult>& results);
 // The same over scenarios, each counted once whatever its runs; when some ran more than once,
-// the runs are counted too: "2 scenarios, 6 runs: 1 passed, 1 failed".
+// the runs are counted too: "2 scenarios, 6 runs: 1 passed, 1 failed". With several
+// controllers, each verdict is a scenario's with one of them: "2 scenarios x 3 controllers: 5
+// passed, 1 failed".
 std::string totalsLine(const std::vector<RepeatSummary>& scenarios);
 
 }  // namespace tb::run

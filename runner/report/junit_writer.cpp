@@ -143,9 +143,21 @@ void writeBaselineProperties(QXmlStreamWriter& xml, const ScenarioResult& r) {
         writeProperty(xml, xmlSafe(c.figure) + QStringLiteral(".baseline"), figureValue(c.before));
 }
 
-void writeTestCase(QXmlStreamWriter& xml, const ScenarioResult& r) {
+// A testcase's name: the scenario's, and with several controllers the run's after it, as on the
+// console ("steady (alice)"), so that CI tools show them apart.
+QString caseName(const ScenarioResult& r, bool severalControllers) {
+    return xmlSafe(severalControllers ? r.name + " (" + r.controllerName + ')' : r.name);
+}
+
+bool haveSeveralControllers(const std::vector<RepeatSummary>& scenarios) {
+    for (const RepeatSummary& s : scenarios)
+        if (s.representative().controllerName != scenarios.front().representative().controllerName) return true;
+    return false;
+}
+
+void writeTestCase(QXmlStreamWriter& xml, const ScenarioResult& r, bool severalControllers) {
     xml.writeStartElement("testcase");
-    xml.writeAttribute("name", xmlSafe(r.name));
+    xml.writeAttribute("name", caseName(r, severalControllers));
     xml.writeAttribute("classname", xmlSafe(r.file));
     xml.writeAttribute("time", seconds(r.wallSeconds));
 
@@ -179,10 +191,10 @@ void writeSpread(QXmlStreamWriter& xml, const QString& name, const Spread& s) {
 }
 
 // One testcase for all runs of a scenario: each figure's spread, the passes, each run's folder.
-void writeRepeatedTestCase(QXmlStreamWriter& xml, const RepeatSummary& s) {
+void writeRepeatedTestCase(QXmlStreamWriter& xml, const RepeatSummary& s, bool severalControllers) {
     const ScenarioResult& r = s.representative();
     xml.writeStartElement("testcase");
-    xml.writeAttribute("name", xmlSafe(r.name));
+    xml.writeAttribute("name", caseName(r, severalControllers));
     xml.writeAttribute("classname", xmlSafe(r.file));
     xml.writeAttribute("time", seconds(s.totalWallSeconds()));
 
@@ -241,9 +253,10 @@ QByteArray junitXml(const std::vector<RepeatSummary>& scenarios) {
     };
     startCounted("testsuites");
     startCounted("testsuite");
+    const bool several = haveSeveralControllers(scenarios);
     for (const auto& s : scenarios) {
-        if (s.count() == 1) writeTestCase(xml, s.runs().front());
-        else writeRepeatedTestCase(xml, s);
+        if (s.count() == 1) writeTestCase(xml, s.runs().front(), several);
+        else writeRepeatedTestCase(xml, s, several);
     }
     xml.writeEndElement();
     xml.writeEndElement();

@@ -101,6 +101,22 @@ private slots:
         QCOMPARE(QString::fromStdString(totalsLine({scenarios[1]})), QString("1 scenario: 1 passed, 0 failed"));
     }
 
+    // With several controllers each scenario is counted once, and each verdict is one
+    // controller's on it.
+    void totalsOverControllers() {
+        std::vector<RepeatSummary> scenarios;
+        for (const char* name : {"near", "far"})
+            for (const char* controller : {"alice", "bob", "carol"}) {
+                ScenarioResult r = sample();
+                r.name = name;
+                r.controllerName = controller;
+                r.verdict = controller == std::string("bob") ? Verdict::Fail : Verdict::Pass;
+                scenarios.emplace_back(std::vector<ScenarioResult>{r, r});
+            }
+        QCOMPARE(QString::fromStdString(totalsLine(scenarios)),
+                 QString("2 scenarios x 3 controllers, 12 runs: 4 passed, 2 failed"));
+    }
+
     void totals() {
         std::vector<ScenarioResult> results(7);
         const Verdict verdicts[] = {Verdict::Pass, Verdict::Pass, Verdict::Fail, Verdict::ExpectedFailure,

@@ -289,6 +289,29 @@ private slots:
         for (const char* folder : {"/run-1\n", "/run-2\n", "/run-3\n"}) QVERIFY2(out.contains(folder), qPrintable(out));
     }
 
+    // With several controllers each case names its run's, so that CI shows them apart; with one,
+    // named or not, the cases are named as the scenarios.
+    void severalControllers_data() {
+        QTest::addColumn<QStringList>("controllers");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("two") << QStringList{"alice", "bob"}
+                             << QStringList{"morning acquisition (alice)", "morning acquisition (bob)"};
+        QTest::newRow("one named") << QStringList{"alice", "alice"}
+                                   << QStringList{"morning acquisition", "morning acquisition"};
+    }
+    void severalControllers() {
+        QFETCH(QStringList, controllers);
+        std::vector<ScenarioResult> runs;
+        for (const QString& c : controllers) {
+            runs.push_back(result("morning acquisition", Verdict::Pass));
+            runs.back().controllerName = c.toStdString();
+        }
+        const Parsed p = parse(junitXml(runs));
+        QStringList names;
+        for (const Element* e : p.named("testcase")) names << e->attributes.at("name");
+        QTEST(names, "names");
+    }
+
     void noScenarios() {
         const auto p = parse(junitXml(std::vector<ScenarioResult>{}));
         QVERIFY(p.error.isEmpty());

@@ -1,0 +1,106 @@
+#include "runner/report/controller_matrix.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "runner/report/figure_direction.h"
+#include "runner/scenario/text.h"
+
+namespace tb::run {
+
+namespace {
+
+// Enough to tell controllers apart by a figure in the table and the ranking.
+constexpr int kFigureDecimals = 3;
+
+std::string figureText(double v) {
+    return std::isnan(v) ? std::string(kUnknownFigureText) : numberText(v, kFigureDecimals);
+}
+
+// Where `key` stands in `keys`, added at the end when it is not there yet.
+template <typename Key>
+std::size_t indexOf(std::vector<Key>& keys, Key key) {
+    const auto it = std::find(keys.begin(), keys.end(), key);
+    if (it != keys.end()) return static_cast<std::size_t>(it - keys.begin());
+    keys.push_back(std::move(key));
+    return keys.size() - 1;
+}
+
+// The rows of a table, each cell padded to its column's widest, two blanks between columns.
+std::vector<std::string> tableLines(const std::vector<std::vector<std::string>>& rows, std::string_view indent) {
+    std::vector<std::size_t> widths;
+    for (const auto& row : rows)
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            if (widths.size() <= c) widths.push_back(0);
+            widths[c] = std::max(widths[c], row[c].size());
+        }
+    std::vector<std::string> lines;
+    for (const auto& row : rows) {
+        std::string line(indent);
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            line += row[c];
+            if (c + 1 < row.size()) line += std::string(widths[c] - row[c].size() + 2, ' ');
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+}  // namespace
+
+ControllerMatrix::ControllerMatrix(const BatchResult& batch)
+    : figure_(batch.rankBy), ranking_(rankControllers(batch, batch.rankBy)) {
+    // A scenario is its file and its name: two files may give the same name. A controller is its
+    // name and its command, as the ranking takes them.
+    std::vector<std::pair<std::string, std::string>> scenarioKeys, controllerKeys;
+    struct Placed {
+        std::size_t scenario, controller;
+        Cell cell;
+    };
+    std::vector<Placed> placed;
+    for (const RepeatSummary& s : batch.scenarios) {
+        const ScenarioResult& r = s.representative();
+        const std::size_t row = indexOf(scenarioKeys, std::pair{r.file, r.name});
+        if (row == scenarios_.size()) scenarios_.push_back(r.name);
+        const std::size_t column = indexOf(controllerKeys, std::pair{r.controllerName, r.controller});
+        if (column == controllers_.size()) controllers_.push_back(r.controllerName);
+        placed.push_back({row, column, {true, s.verdict(), s.figure(figure_).median}});
+    }
+    cells_.resize(scenarios_.size() * controllers_.size());
+    for (const Placed& p : placed) cells_[p.scenario * controllers_.size() + p.controller] = p.cell;
+}
+
+const ControllerMatrix::Cell& ControllerMatrix::cell(std::size_t scenario, std::size_t controller) const {
+    return cells_.at(scenario * controllers_.size() + controller);
+}
+
+std::vector<std::string> ControllerMatrix::lines() const {
+    std::vector<std::vector<std::string>> table{{"scenario"}};
+    table.front().insert(table.front().end(), controllers_.begin(), controllers_.end());
+    for (std::size_t s = 0; s < scenarios_.size(); ++s) {
+        std::vector<std::string> row{scenarios_[s]};
+        for (std::size_t c = 0; c < controllers_.size(); ++c) {
+            const Cell& here = cell(s, c);
+            row.push_back(here.ran ? std::string(verdictName(here.verdict)) + ' ' + figureText(here.figure) : "-");
+        }
+        table.push_back(std::move(row));
+    }
+    std::vector<std::string> lines{"verdicts and " + figure_ + ", by scenario and controller:"};
+    for (std::string& line : tableLines(table, "  ")) lines.push_back(std::move(line));
+
+    const Better way = betterWay(figure_);
+    lines.push_back("controllers by scenarios passed, then " + figure_ +
+                    (way == Better::Higher  ? " (higher is better):"
+                     : way == Better::Lower ? " (lower is better):"
+                                            : " (which ranks none):"));
+    std::vector<std::vector<std::string>> ranks;
+    for (const ControllerStanding& r : ranking_)
+        ranks.push_back({std::to_string(r.place) + ". " + r.name,
+                         std::to_string(r.passes) + '/' + std::to_string(r.scenarios) + " passed",
+                         figure_ + ' ' + figureText(r.figure)});
+    for (std::string& line : tableLines(ranks, "  ")) lines.push_back(std::move(line));
+    return lines;
+}
+
+}  // namespace tb::run

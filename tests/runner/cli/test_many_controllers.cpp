@@ -1,0 +1,186 @@
+// Several --controller at once, as a teacher runs them: every scenario with each controller,
+// each one's runs in its folder, the table and ranking at the end, a JUnit testcase per scenario
+// and controller, and names that cannot be folders refused before anything runs.
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+namespace {
+
+// Lockstep controllers that answer every cycle, each inp.txt taken away as it is answered: one
+// drives both axes away from home, the other leaves them still.
+const char* const kMoving =
+    "#!/bin/sh\n"
+    "cd \"$1\" || exit 2\n"
+    "while :; do\n"
+    "  if [ -e inp.txt ]; then rm -f inp.txt; printf 'S=10\\r\\n' > out.tmp && mv out.tmp out.txt; fi\n"
+    "  sleep 0.002\n"
+    "done\n";
+
+// Two short lockstep scenarios that only a moving controller passes.
+QByteArray scenario(const QByteArray& name, int steps) {
+    return "name: " + name + "\nclock: lockstep\nstart: {speed: 60}\nsteps:\n  - wait-until: {condition: \"pos-o >= " +
+           QByteArray::number(steps) + "\", timeout: 3s}\n";
+}
+
+struct Fixture {
+    QTemporaryDir root;
+    QString out = root.filePath("out");
+    QString junit = root.filePath("junit.xml");
+    QStringList scenarios;
+
+    Fixture() {
+        QByteArray still = kMoving;
+        still.replace("S=10", "S=0");
+        write("moving.sh", kMoving, true);
+        write("still.sh", still, true);
+        scenarios << write("near.yaml", scenario("near", 5)) << write("far.yaml", scenario("far", 20));
+    }
+    QString write(const QString& name, const QByteArray& text, bool executable = false) {
+        QFile f(root.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        if (executable) f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return f.fileName();
+    }
+    struct Result {
+        int exitCode;
+        QString output;
+    };
+    Result run(const QStringList& args) {
+        QProcess p;
+        p.setWorkingDirectory(root.path());
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(TRACKER_BENCH_RUN_EXE, QStringList{"--out", out} + args);
+        p.waitForFinished(120000);
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
+    }
+    bool has(const QString& path) const { return QFileInfo::exists(QDir(out).filePath(path)); }
+    // Each testcase's name in the JUnit report, with whether it failed.
+    QMap<QString, bool> testcases() const {
+        QFile f(junit);
+        f.open(QIODevice::ReadOnly);
+        QXmlStreamReader xml(&f);
+        QMap<QString, bool> cases;
+        QString current;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement()) continue;
+            if (xml.name() == u"testcase") cases[current = xml.attributes().value("name").toString()] = false;
+            if (xml.name() == u"failure") cases[current] = true;
+        }
+        return cases;
+    }
+};
+
+}  // namespace
+
+class ManyControllersTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Unnamed, each takes its name from what it runs: the program, or the script of a program
+    // found on PATH.
+    void everyScenarioWithEachController() {
+        Fixture f;
+        const auto r = f.run(QStringList{"--jobs", "4", "--junit", f.junit, "--controller", "./moving.sh {dir}",
+                                         "--controller", "sh still.sh {dir}"} + f.scenarios);
+        QVERIFY2(r.exitCode == 1, qPrintable(r.output));
+        for (const char* run : {"moving/near", "moving/far", "still/near", "still/far"})
+            QVERIFY2(f.has(QString(run) + "/trace.csv"), run);
+        QVERIFY(!f.has("near"));
+        QVERIFY2(r.output.contains("near (still)  FAIL"), qPrintable(r.output));
+
+        // The table in the command line's order, then the ranking.
+        const QString table = "  scenario  moving    still\n"
+                              "  near      pass n/a  fail n/a\n"
+                              "  far       pass n/a  fail n/a\n"
+                              "controllers by scenarios passed, then on-sun (higher is better):\n"
+                              "  1. moving  2/2 passed  on-sun n/a\n"
+                              "  2. still   0/2 passed  on-sun n/a\n";
+        QVERIFY2(r.output.contains(table), qPrintable(r.output));
+
+        const QMap<QString, bool> cases{{"near (moving)", false}, {"far (moving)", false},
+                                        {"near (still)", true}, {"far (still)", true}};
+        QCOMPARE(f.testcases(), cases);
+
+        QFile results(QDir(f.out).filePath("results.json"));
+        QVERIFY(results.open(QIODevice::ReadOnly));
+        const QJsonObject batch = QJsonDocument::fromJson(results.readAll()).object();
+        QStringList names;
+        for (const auto c : batch.value("controllers").toArray()) names << c.toObject().value("name").toString();
+        names.sort();
+        QCOMPARE(names, (QStringList{"moving", "still"}));
+        for (const auto s : batch.value("scenarios").toArray()) {
+            const QJsonObject run = s.toObject().value("runs").toArray().first().toObject();
+            QCOMPARE(run.value("controller-name"), s.toObject().value("controller-name"));
+            QVERIFY(run.value("output-dir").toString().contains("/" + run.value("controller-name").toString() + "/"));
+        }
+    }
+
+    // --shard picks scenarios, each run with every controller, --repeat times each; --rank-by
+    // chooses the figure.
+    void repeatAndShard() {
+        Fixture f;
+        const auto r = f.run(QStringList{"--jobs", "4", "--repeat", "2", "--shard", "2/2", "--rank-by", "commands",
+                                         "--controller", "b=./still.sh {dir}", "--controller", "a=./moving.sh {dir}"} +
+                             f.scenarios);
+        QVERIFY2(r.exitCode == 1, qPrintable(r.output));
+        for (const char* run : {"a/far/run-1", "a/far/run-2", "b/far/run-1", "b/far/run-2"})
+            QVERIFY2(f.has(QString(run) + "/trace.csv"), run);
+        QVERIFY(!f.has("a/near") && !f.has("b/near"));
+        QVERIFY2(r.output.contains("far (a)  PASS  passes=2/2"), qPrintable(r.output));
+        QVERIFY2(QRegularExpression("\n  far       fail \\d+  pass \\d+\n").match(r.output).hasMatch(), qPrintable(r.output));
+        QVERIFY2(r.output.contains("then commands (which ranks none):\n  1. a  1/1 passed"), qPrintable(r.output));
+    }
+
+    // One controller, named or not, keeps the folders, the JUnit names and the console of a
+    // single controller.
+    void oneNamedController() {
+        Fixture f;
+        const auto r = f.run(QStringList{"--junit", f.junit, "--controller", "alice=./moving.sh {dir}"} + f.scenarios);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+        QVERIFY(f.has("near/trace.csv") && f.has("far/trace.csv") && !f.has("alice"));
+        QVERIFY2(!r.output.contains("ranks") && !r.output.contains("(alice)"), qPrintable(r.output));
+        QCOMPARE(f.testcases().keys(), (QStringList{"far", "near"}));
+    }
+
+    void refusedBeforeAnythingRuns_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a path") << QStringList{"--controller", "../x=./moving.sh {dir}"} << "'../x' cannot be a name";
+        QTest::newRow("a hidden folder") << QStringList{"--controller", ".x=./moving.sh {dir}"} << "'.x' cannot be a name";
+        QTest::newRow("one name twice") << QStringList{"--controller", "x=./moving.sh {dir}", "--controller", "x=./still.sh {dir}"}
+                                        << "two controllers are named 'x'";
+        QTest::newRow("the results' file") << QStringList{"--controller", "results.json=./moving.sh {dir}", "--controller",
+                                                          "./still.sh {dir}"}
+                                           << "--controller results.json: the runner writes a file of its own there";
+        QTest::newRow("the page's file") << QStringList{"--controller", "report.html=./moving.sh {dir}", "--controller",
+                                                        "./still.sh {dir}"}
+                                         << "--controller report.html: the runner writes a file of its own there";
+        QTest::newRow("no command") << QStringList{"--controller", "x="} << "'x' needs a command";
+        QTest::newRow("the second cannot run")
+            << QStringList{"--controller", "./moving.sh {dir}", "--controller", "late=./nowhere {dir}"}
+            << "--controller late: ";
+        QTest::newRow("--rank-by no figure") << QStringList{"--rank-by", "pos-o"} << "--rank-by takes the name of a figure";
+    }
+    void refusedBeforeAnythingRuns() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        Fixture f;
+        const auto r = f.run(args + f.scenarios);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.output.contains(message), qPrintable(r.output));
+        QVERIFY(!f.has("results.json"));
+    }
+};
+
+QTEST_GUILESS_MAIN(ManyControllersTest)
+#include "test_many_controllers.moc"
