@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "runner/report/figure_direction.h"
+#include "runner/scenario/figure_direction.h"
 #include "runner/scenario/text.h"
 
 namespace tb::run {

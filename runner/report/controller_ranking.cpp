@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runner/report/figure_direction.h"
+#include "runner/scenario/figure_direction.h"
 
 namespace tb::run {
 
