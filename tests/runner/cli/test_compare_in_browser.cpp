@@ -7,11 +7,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "runner/report/results_json.h"
+#include "support/page_in_browser.h"
 
 using namespace tb::run;
 using Verdict = ScenarioResult::Verdict;
@@ -19,22 +19,6 @@ using Verdict = ScenarioResult::Verdict;
 namespace {
 
 const char* const kHostileName = "<script>alert(1)</script>";
-
-// A Python that can speak to Chromium: the one on PATH, or Debian's own beside another on PATH.
-QString pythonWithWebsocket() {
-    for (const QString& python : {QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")}) {
-        QProcess p;
-        p.start(python, {"-c", "import websocket"});
-        if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) return python;
-    }
-    return {};
-}
-
-QStringList texts(const QJsonValue& array) {
-    QStringList list;
-    for (const QJsonValue& v : array.toArray()) list << v.toString();
-    return list;
-}
 
 BatchResult batchOf(const std::vector<std::tuple<const char*, double, Verdict>>& scenarios) {
     BatchResult b;
@@ -58,11 +42,8 @@ class CompareInBrowserTest : public QObject {
 
 private slots:
     void initTestCase() {
-        const QString chromium = QStandardPaths::findExecutable("chromium");
-        const QString python = pythonWithWebsocket();
-        if (chromium.isEmpty() || python.isEmpty())
-            QSKIP("chromium or python3-websocket is not installed (scripts/install-deps.sh installs both): "
-                  "the page is not tested in a browser");
+        const tb::test::Browser browser = tb::test::findBrowser();
+        if (!browser.found()) QSKIP(tb::test::kNoBrowser);
         const QString before = root_.filePath("before.json"), after = root_.filePath("after.json");
         QVERIFY(saveBatchResult(before, batchOf({{"steady", 0.9, Verdict::Pass}, {kHostileName, 1, Verdict::Pass},
                                                  {"alpha", 0.5, Verdict::Pass}})));
@@ -76,25 +57,21 @@ private slots:
         QVERIFY(compare.waitForFinished(60000));
         QVERIFY2(compare.exitCode() == 1, compare.readAll().constData());  // two regressed
 
-        QProcess browser;
-        browser.start(python, {PAGE_IN_CHROMIUM_PY, "--chromium", chromium, "--click", "scenario", "--click", "scenario", page});
-        QVERIFY(browser.waitForFinished(120000));
-        QVERIFY2(browser.exitCode() == 0, browser.readAllStandardError().constData());
-        QJsonParseError parsed;
-        seen_ = QJsonDocument::fromJson(browser.readAllStandardOutput(), &parsed).object();
-        QVERIFY2(parsed.error == QJsonParseError::NoError, qPrintable(parsed.errorString()));
+        QString seenError;
+        seen_ = tb::test::lookAtPage(browser, PAGE_IN_CHROMIUM_PY, page, {"scenario", "scenario"}, &seenError);
+        QVERIFY2(seenError.isEmpty(), qPrintable(seenError));
     }
 
     // A row per scenario, each run's verdict in words, the change from the first to the last; the
     // name that looks like markup is text, and only the page's own script ran.
     void rowsShowVerdictsAndChanges() {
-        QCOMPARE(texts(seen_["headers"]), (QStringList{"scenario", "before.json", "after.json", "change"}));
+        QCOMPARE(tb::test::texts(seen_["headers"]), (QStringList{"scenario", "before.json", "after.json", "change"}));
         const QJsonArray rows = seen_["rows"].toArray();
         QCOMPARE(rows.size(), 3);
-        QCOMPARE(texts(rows[0]), (QStringList{"steady", "pass", "pass", "regressed"}));  // on-sun 0.9 -> 0.5
-        QCOMPARE(texts(rows[1]), (QStringList{kHostileName, "pass", "fail", "now failing"}));
-        QCOMPARE(texts(rows[2]), (QStringList{"alpha", "pass", "pass", ""}));
-        QCOMPARE(texts(seen_["headings"]).mid(0, 3), (QStringList{"steady", kHostileName, "alpha"}));
+        QCOMPARE(tb::test::texts(rows[0]), (QStringList{"steady", "pass", "pass", "regressed"}));  // on-sun 0.9 -> 0.5
+        QCOMPARE(tb::test::texts(rows[1]), (QStringList{kHostileName, "pass", "fail", "now failing"}));
+        QCOMPARE(tb::test::texts(rows[2]), (QStringList{"alpha", "pass", "pass", ""}));
+        QCOMPARE(tb::test::texts(seen_["headings"]).mid(0, 3), (QStringList{"steady", kHostileName, "alpha"}));
         QCOMPARE(seen_["scripts"].toInt(), 1);
         QCOMPARE(seen_["dialogs"].toInt(), 0);
     }
@@ -102,8 +79,8 @@ private slots:
     void clickingAHeaderSorts() {
         const QJsonArray orders = seen_["afterClicks"].toArray();
         QCOMPARE(orders.size(), 2);
-        QCOMPARE(texts(orders[0]), (QStringList{kHostileName, "alpha", "steady"}));
-        QCOMPARE(texts(orders[1]), (QStringList{"steady", "alpha", kHostileName}));
+        QCOMPARE(tb::test::texts(orders[0]), (QStringList{kHostileName, "alpha", "steady"}));
+        QCOMPARE(tb::test::texts(orders[1]), (QStringList{"steady", "alpha", kHostileName}));
     }
 
     void fitsAPhoneAndReadsWithoutScript() {

@@ -8,12 +8,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
 
 #include "runner/report/results_json.h"
+#include "support/page_in_browser.h"
 
 using namespace tb::run;
 
@@ -30,22 +30,6 @@ const char* const kScenarios[][2] = {
                       "  - expect: \"pos-v > 100000\"\n"},
 };
 
-// A Python that can speak to Chromium: the one on PATH, or Debian's own beside another on PATH.
-QString pythonWithWebsocket() {
-    for (const QString& python : {QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")}) {
-        QProcess p;
-        p.start(python, {"-c", "import websocket"});
-        if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) return python;
-    }
-    return {};
-}
-
-QStringList texts(const QJsonValue& array) {
-    QStringList list;
-    for (const QJsonValue& v : array.toArray()) list << v.toString();
-    return list;
-}
-
 }  // namespace
 
 class ReportInBrowserTest : public QObject {
@@ -53,11 +37,8 @@ class ReportInBrowserTest : public QObject {
 
 private slots:
     void initTestCase() {
-        const QString chromium = QStandardPaths::findExecutable("chromium");
-        const QString python = pythonWithWebsocket();
-        if (chromium.isEmpty() || python.isEmpty())
-            QSKIP("chromium or python3-websocket is not installed (scripts/install-deps.sh installs both): "
-                  "the page is not tested in a browser");
+        const tb::test::Browser browser = tb::test::findBrowser();
+        if (!browser.found()) QSKIP(tb::test::kNoBrowser);
 
         QStringList files;
         for (const auto& [file, body] : kScenarios) {
@@ -78,25 +59,21 @@ private slots:
         QVERIFY2(batch, qPrintable(error));
         batch_ = *batch;
 
-        QProcess browser;
-        browser.start(python, {PAGE_IN_CHROMIUM_PY, "--chromium", chromium, "--click", "simulated s", "--click",
-                               "simulated s", "--click", "scenario", QDir(out).filePath("report.html")});
-        QVERIFY(browser.waitForFinished(120000));
-        QVERIFY2(browser.exitCode() == 0, browser.readAllStandardError().constData());
-        QJsonParseError parsed;
-        seen_ = QJsonDocument::fromJson(browser.readAllStandardOutput(), &parsed).object();
-        QVERIFY2(parsed.error == QJsonParseError::NoError, qPrintable(parsed.errorString()));
+        QString seenError;
+        seen_ = tb::test::lookAtPage(browser, PAGE_IN_CHROMIUM_PY, QDir(out).filePath("report.html"),
+                                     {"simulated s", "simulated s", "scenario"}, &seenError);
+        QVERIFY2(seenError.isEmpty(), qPrintable(seenError));
     }
 
     // A row per scenario, its verdict in words and in a colour of its own, its times and figures
     // as results.json has them, and for a failure the step and line.
     void rowsShowVerdictsAndFigures() {
-        const QStringList headers = texts(seen_["headers"]);
+        const QStringList headers = tb::test::texts(seen_["headers"]);
         const QJsonArray rows = seen_["rows"].toArray();
         QCOMPARE(rows.size(), 3);
         QCOMPARE(batch_.scenarios.size(), 3u);
         for (qsizetype i = 0; i < rows.size(); ++i) {
-            const QStringList cells = texts(rows[i]);
+            const QStringList cells = tb::test::texts(rows[i]);
             const ScenarioResult& r = batch_.scenarios[static_cast<std::size_t>(i)].runs().front();
             QCOMPARE(cells.value(0), QString::fromStdString(r.name));
             const QString verdict = QString::fromStdString(std::string(verdictName(r.verdict))).replace('-', ' ');
@@ -120,14 +97,14 @@ private slots:
             if (!why.isEmpty())
                 QVERIFY2(why.contains(QString("step %1 (line %2)").arg(r.failedStep + 1).arg(r.failedLine)), qPrintable(why));
         }
-        const QStringList colours = texts(seen_["verdictColours"]);
+        const QStringList colours = tb::test::texts(seen_["verdictColours"]);
         QCOMPARE(colours.size(), 3);
         QVERIFY(colours[0] != colours[1] && colours[1] != colours[2] && colours[0] != colours[2]);
     }
 
     void markupInANameIsText() {
-        QCOMPARE(texts(seen_["rows"].toArray()[1]).value(0), QString(kHostileName));
-        QVERIFY(texts(seen_["headings"]).contains(QString(kHostileName) + " fail"));
+        QCOMPARE(tb::test::texts(seen_["rows"].toArray()[1]).value(0), QString(kHostileName));
+        QVERIFY(tb::test::texts(seen_["headings"]).contains(QString(kHostileName) + " fail"));
         QCOMPARE(seen_["scripts"].toInt(), 1);  // the page's own
         QCOMPARE(seen_["dialogs"].toInt(), 0);
     }
@@ -144,9 +121,9 @@ private slots:
     void clickingAHeaderSorts() {
         const QJsonArray orders = seen_["afterClicks"].toArray();
         QCOMPARE(orders.size(), 3);
-        QCOMPARE(texts(orders[0]), (QStringList{kHostileName, "fails as expected", "passes"}));  // 1, 2, 3 s
-        QCOMPARE(texts(orders[1]), (QStringList{"passes", "fails as expected", kHostileName}));  // and back
-        QCOMPARE(texts(orders[2]), (QStringList{kHostileName, "fails as expected", "passes"}));  // by name
+        QCOMPARE(tb::test::texts(orders[0]), (QStringList{kHostileName, "fails as expected", "passes"}));  // 1, 2, 3 s
+        QCOMPARE(tb::test::texts(orders[1]), (QStringList{"passes", "fails as expected", kHostileName}));  // and back
+        QCOMPARE(tb::test::texts(orders[2]), (QStringList{kHostileName, "fails as expected", "passes"}));  // by name
     }
 
     // On a phone the page keeps to the screen and the wide table scrolls on its own; printed, the
