@@ -33,20 +33,6 @@ const char* const kResultsFile = "results.json";
 // The files a run writes into its directory; an earlier run's are removed first, nothing else.
 const char* const kRunFiles[] = {"result.json", "trace.csv", "trace.vcd", "plot.png", "controller.log", "final.png", "runner.log"};
 
-// Why the JUnit report may not go to `path`. The report replaces only a report of its own: a
-// scenario file right after --junit (as a shell's *.yaml puts it) must not become XML.
-QString junitProblem(const QString& path, const QStringList& scenarios) {
-    const QString rightForm = "; give the report's file as --junit=FILE, or as --junit FILE before the scenarios";
-    for (const QString& scenario : scenarios)
-        if (sameFile(path, scenario)) return "one of the scenario files" + rightForm;
-    // Enough to hold the start of the report's first element.
-    constexpr qsizetype kReportStart = 4096;
-    const QByteArray start = startOfFile(path, kReportStart);
-    if (!start.isEmpty() && !isJUnitReport(start))
-        return "already there, and not a JUnit report of tracker-bench-run, so it is left alone" + rightForm;
-    return reportPathProblem(path);
-}
-
 // Every --controller can be run, and none of several has its folder where the invocation writes
 // a file of its own (results.json, report.html). False once a mistake was named.
 bool checkControllers(const RunnerOptions& o) {
@@ -107,16 +93,15 @@ bool prepareOutputs(const RunnerOptions& o, OutLock& lock) {
         return false;
     }
     const QString results = QDir(o.outDir).filePath(kResultsFile);
-    QString problem = earlierRunFileProblem(results);
-    for (const QString& scenario : o.scenarios)
-        if (problem.isEmpty() && sameFile(results, scenario)) problem = "one of the scenario files";
-    if (!problem.isEmpty()) {
+    if (const QString problem = outFileProblem(results, o.scenarios); !problem.isEmpty()) {
         printError(results.toStdString() + ": " + problem.toStdString() +
                    ", where the runner writes its results; remove it or choose another --out");
         return false;
     }
     if (!o.junit.isEmpty()) {
-        if (const QString problem = junitProblem(o.junit, o.scenarios); !problem.isEmpty()) {
+        if (const QString problem = namedReportProblem(o.junit, o.scenarios, "one of the scenario files",
+                                                       "a JUnit report", isJUnitReport, "--junit");
+            !problem.isEmpty()) {
             printError("--junit " + o.junit.toStdString() + ": " + problem.toStdString());
             return false;
         }

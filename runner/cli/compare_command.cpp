@@ -27,18 +27,6 @@ std::string labelOf(const QString& path) {
     return label.toStdString();
 }
 
-// Why the page may not go to `path`: it replaces only a page of the runner's own, so that a
-// results.json or anything else a user keeps there stays as it is.
-QString pageProblem(const QString& path, const QStringList& results) {
-    for (const QString& r : results)
-        if (sameFile(path, r)) return "one of the results compared";
-    // Enough to hold the page's first lines.
-    constexpr qsizetype kPageStart = 4096;
-    const QByteArray start = startOfFile(path, kPageStart);
-    if (!start.isEmpty() && !isRunnerPage(start)) return "already there, and not a page of tracker-bench-run, so it is left alone";
-    return reportPathProblem(path);
-}
-
 void usageError(const QString& text) {
     printError("compare: " + text.toStdString());
     std::fprintf(stderr, "Try 'tracker-bench-run compare --help'.\n");
@@ -78,7 +66,9 @@ int runCompare(const QStringList& arguments) {
 
     const QString page = parser.value(html);
     if (parser.isSet(html)) {
-        const QString problem = page.isEmpty() ? QStringLiteral("needs a file name") : pageProblem(page, paths);
+        const QString problem =
+            page.isEmpty() ? QStringLiteral("needs a file name")
+                           : namedReportProblem(page, paths, "one of the results compared", "a page", isRunnerPage);
         if (!problem.isEmpty()) {
             usageError("--html " + page + ": " + problem);
             return kUsageError;

@@ -89,4 +89,26 @@ QString earlierRunFileProblem(const QString& path) {
     return kindName(st.st_mode);
 }
 
+QString outFileProblem(const QString& path, const QStringList& scenarios) {
+    for (const QString& scenario : scenarios)
+        if (sameFile(path, scenario)) return QStringLiteral("one of the scenario files");
+    return earlierRunFileProblem(path);
+}
+
+QString namedReportProblem(const QString& path, const QStringList& inputs, const QString& inputsAre,
+                           const QString& what, bool (*isOwn)(const QByteArray& start), const QString& option) {
+    const QString rightForm =
+        option.isEmpty() ? QString()
+                         : QStringLiteral("; give the %1's file as %2=FILE, or as %2 FILE before the scenarios")
+                               .arg(what.section(' ', -1), option);
+    for (const QString& input : inputs)
+        if (sameFile(path, input)) return inputsAre + rightForm;
+    // Enough to hold the start of any report's first element.
+    constexpr qsizetype kReportStart = 4096;
+    const QByteArray start = startOfFile(path, kReportStart);
+    if (!start.isEmpty() && !isOwn(start))
+        return "already there, and not " + what + " of tracker-bench-run, so it is left alone" + rightForm;
+    return reportPathProblem(path);
+}
+
 }  // namespace tb::run

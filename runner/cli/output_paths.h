@@ -28,4 +28,17 @@ QByteArray startOfFile(const QString& path, qsizetype bytes);
 // nothing is there or a regular file is.
 QString earlierRunFileProblem(const QString& path);
 
+// Why the runner's own file in --out (results.json, report.html) may not replace what is at
+// `path`: it is one of the scenario files, or earlierRunFileProblem() says why. Empty when it may.
+QString outFileProblem(const QString& path, const QStringList& scenarios);
+
+// Why a report named on the command line (`--junit FILE`, `--html FILE`) may not go to `path`. It
+// replaces only a report of its own kind, which `isOwn` tells from the file's first bytes, so
+// that one of the invocation's `inputs` right after the option (as a shell's *.yaml puts it) or
+// anything else a user keeps there stays as it is. `inputsAre` names the inputs ("one of the
+// scenario files"), `what` the report ("a JUnit report"); with an `option`, the message ends
+// with how to give the option so that it takes the file meant.
+QString namedReportProblem(const QString& path, const QStringList& inputs, const QString& inputsAre,
+                           const QString& what, bool (*isOwn)(const QByteArray& start), const QString& option = {});
+
 }  // namespace tb::run
