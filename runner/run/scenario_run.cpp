@@ -257,7 +257,7 @@ private:
     void writeArtefacts() {
         faultBands_.finish(plot_);
         bench_->window().grab().save(out_.filePath("final.png"));
-        if (!trace_.close()) addProblem("the trace could not be written");
+        if (!trace_.close()) addProblem("the trace could not be written: " + trace_.errorString().toStdString());
         if (vcd_ && !vcd_->close())
             addProblem("the waveforms could not be written: " + vcd_->errorString().toStdString());
         if (!log_.close()) addProblem("the controller's log could not be written: " + log_.errorString().toStdString());

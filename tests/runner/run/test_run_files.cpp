@@ -17,7 +17,7 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("message");  // {path} for the file's path
         QTest::newRow("trace.vcd") << "trace.vcd" << "the waveforms could not be written: {path}: Is a directory";
-        QTest::newRow("trace.csv") << "trace.csv" << "the trace could not be written";
+        QTest::newRow("trace.csv") << "trace.csv" << "the trace could not be written: {path}: Is a directory";
     }
     void fileThatCannotBeWritten() {
         QFETCH(QString, file);
