@@ -8,6 +8,10 @@
 #include <sys/stat.h>
 
 #include "exchange_dir.h"
+#include "world/limits.h"
+
+// The vertical axis's whole travel, in steps, one a cycle.
+constexpr int kVerticalTravel = tb::kPosVMax;
 
 Q_DECLARE_METATYPE(SensorInputs)
 Q_DECLARE_METATYPE(BenchClock)
@@ -227,7 +231,6 @@ void SunFollowerTest::stowsInTheWindAndStaysAtHome() {
 // with the readings standing still means the axis is at its end and the sun beyond reach. In
 // real time about 15 s.
 void SunFollowerTest::restsAtTheFarEndWhenNothingChanges() {
-    constexpr int kVerticalTravel = 1400;  // steps, one a cycle
     ExchangeDir dir(clock_);
     QProcess follower;
     start(dir, follower);
@@ -245,7 +248,6 @@ void SunFollowerTest::restsAtTheFarEndWhenNothingChanges() {
 // A drive that seemed stalled (a deaf link, a jam) may move again: the rest lasts a while, then
 // the controller commands it once more.
 void SunFollowerTest::triesARestingDriveAgainAfterAPause() {
-    constexpr int kVerticalTravel = 1400;  // steps, one a cycle
     ExchangeDir dir(clock_);
     QProcess follower;
     start(dir, follower);
