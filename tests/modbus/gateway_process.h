@@ -11,20 +11,11 @@
 #include <filesystem>
 #include <optional>
 
+#include "adu.h"
+
 namespace tb::test {
 
 constexpr int kWaitMs = 5000;  // for things that take milliseconds: only a fault waits this long
-
-inline QByteArray adu(quint16 transaction, quint8 unit, const QByteArray& pdu, quint16 protocol = 0, int length = -1) {
-    QByteArray bytes;
-    const quint16 counted = length < 0 ? static_cast<quint16>(pdu.size() + 1) : static_cast<quint16>(length);
-    for (const quint16 word : {transaction, protocol, counted}) {
-        bytes.append(static_cast<char>(word >> 8));
-        bytes.append(static_cast<char>(word & 0xFF));
-    }
-    bytes.append(static_cast<char>(unit));
-    return bytes + pdu;
-}
 
 class GatewayProcess {
 public:

@@ -5,23 +5,10 @@
 #include "modbus/bench_inputs.h"
 #include "modbus/command_word.h"
 #include "modbus/mbap_reader.h"
+#include "adu.h"
 
 using namespace tb::modbus;
-
-namespace {
-
-QByteArray adu(quint16 transaction, quint8 unit, const QByteArray& pdu, quint16 protocol = 0, int length = -1) {
-    QByteArray bytes;
-    const quint16 counted = length < 0 ? static_cast<quint16>(pdu.size() + 1) : static_cast<quint16>(length);
-    for (const quint16 word : {transaction, protocol, counted}) {
-        bytes.append(static_cast<char>(word >> 8));
-        bytes.append(static_cast<char>(word & 0xFF));
-    }
-    bytes.append(static_cast<char>(unit));
-    return bytes + pdu;
-}
-
-}  // namespace
+using tb::test::adu;
 
 class TestModbusMap : public QObject {
     Q_OBJECT
