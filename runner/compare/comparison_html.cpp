@@ -96,7 +96,7 @@ std::string scenarioSection(const ComparedScenario& s, std::size_t index, const 
             if (fc.figure == figure && fc.regressed) regression = &fc;
         std::string row = std::string(regression ? "<tr class=\"regressed\">" : "<tr>") + "<td>" + htmlEscaped(figure) + "</td>";
         for (std::size_t i = 0; i < s.runs.size(); ++i)
-            row += s.runs[i] ? cell(figureCell(s.median(i, figure), kDecimals), sortValue(s.median(i, figure)), true) : kAbsent;
+            row += s.runs[i] ? cell(figureText(s.median(i, figure), kDecimals), sortValue(s.median(i, figure)), true) : kAbsent;
         if (labels.size() > 1) {
             std::string change = htmlEscaped(differenceText(s.median(0, figure), s.median(s.runs.size() - 1, figure)));
             if (regression)

@@ -17,7 +17,6 @@ constexpr int kDecimals = 3;
 
 using Row = std::vector<std::string>;
 
-std::string figureText(double v) { return std::isnan(v) ? std::string(kUnknownFigureText) : numberText(v, kDecimals); }
 
 // Characters, not bytes: names may be in any script.
 std::size_t width(const std::string& s) {
@@ -79,7 +78,7 @@ std::string comparisonText(const Comparison& c, const std::vector<std::string>& 
         for (const std::string& figure : s.figures) {
             Row row{"  " + figure};
             for (std::size_t i = 0; i < s.runs.size(); ++i)
-                row.push_back(s.runs[i] ? figureText(s.median(i, figure)) : std::string(kAbsent));
+                row.push_back(s.runs[i] ? figureText(s.median(i, figure), kDecimals) : std::string(kAbsent));
             if (labels.size() > 1) {
                 std::string change = differenceText(s.median(0, figure), s.median(s.runs.size() - 1, figure));
                 for (const FigureChange& fc : s.changes)

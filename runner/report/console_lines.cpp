@@ -41,9 +41,8 @@ std::string secondsText(double seconds) { return tenths(seconds) + " s"; }
 
 std::string secondsText(const Spread& s) { return tenths(s.min) + '/' + tenths(s.median) + '/' + tenths(s.max) + " s"; }
 
-std::string figureText(double v, int decimals) {
-    return std::isnan(v) ? std::string(kUnknownFigureText) : numberText(v, decimals);
-}
+// The runs' figures beside a single run's, for the lines that take either.
+using tb::run::figureText;
 
 std::string figureText(const Spread& s, int decimals) {
     if (std::isnan(s.median)) return std::string(kUnknownFigureText);

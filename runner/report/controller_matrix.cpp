@@ -1,11 +1,9 @@
 #include "runner/report/controller_matrix.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "runner/scenario/figure_direction.h"
-#include "runner/scenario/text.h"
 
 namespace tb::run {
 
@@ -13,10 +11,6 @@ namespace {
 
 // Enough to tell controllers apart by a figure in the table and the ranking.
 constexpr int kFigureDecimals = 3;
-
-std::string figureText(double v) {
-    return std::isnan(v) ? std::string(kUnknownFigureText) : numberText(v, kFigureDecimals);
-}
 
 // Where `key` stands in `keys`, added at the end when it is not there yet.
 template <typename Key>
@@ -82,7 +76,7 @@ std::vector<std::string> ControllerMatrix::lines() const {
         std::vector<std::string> row{scenarios_[s]};
         for (std::size_t c = 0; c < controllers_.size(); ++c) {
             const Cell& here = cell(s, c);
-            row.push_back(here.ran ? std::string(verdictName(here.verdict)) + ' ' + figureText(here.figure) : "-");
+            row.push_back(here.ran ? std::string(verdictName(here.verdict)) + ' ' + figureText(here.figure, kFigureDecimals) : "-");
         }
         table.push_back(std::move(row));
     }
@@ -98,7 +92,7 @@ std::vector<std::string> ControllerMatrix::lines() const {
     for (const ControllerStanding& r : ranking_)
         ranks.push_back({std::to_string(r.place) + ". " + r.name,
                          std::to_string(r.passes) + '/' + std::to_string(r.scenarios) + " passed",
-                         figure_ + ' ' + figureText(r.figure)});
+                         figure_ + ' ' + figureText(r.figure, kFigureDecimals)});
     for (std::string& line : tableLines(ranks, "  ")) lines.push_back(std::move(line));
     return lines;
 }

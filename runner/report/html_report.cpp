@@ -42,11 +42,11 @@ int decimalsOf(std::string_view figure) {
     return kOtherDecimals;
 }
 
-std::string seconds(double s) { return figureCell(s, kSecondsDecimals) + " s"; }
+std::string seconds(double s) { return figureText(s, kSecondsDecimals) + " s"; }
 
 // A number in a table: right-aligned, sorted by its every digit.
 std::string numberCell(double value, int decimals) {
-    return "<td class=\"n\" data-v=\"" + sortValue(value) + "\">" + figureCell(value, decimals) + "</td>";
+    return "<td class=\"n\" data-v=\"" + sortValue(value) + "\">" + figureText(value, decimals) + "</td>";
 }
 
 std::string code(const std::string& text) { return "<code>" + htmlEscaped(text) + "</code>"; }
@@ -183,7 +183,7 @@ std::string HtmlReport::controllerMatrix() const {
             for (const RepeatSummary& s : batch_.scenarios) {
                 const ScenarioResult& r = s.representative();
                 if (r.name != name || r.file != file || std::pair{r.controllerName, r.controller} != controller) continue;
-                t += verdictBadge(s.verdict()) + " " + figureCell(s.figure(batch_.rankBy).median, decimals);
+                t += verdictBadge(s.verdict()) + " " + figureText(s.figure(batch_.rankBy).median, decimals);
             }
             t += "</td>";
         }
@@ -201,7 +201,7 @@ std::string HtmlReport::ranking() const {
         t += "<tr><td class=\"n\">" + std::to_string(c.place) + "</td><td>" +
              (c.name.empty() ? code(c.command) : htmlEscaped(c.name) + " " + code(c.command)) + "</td><td class=\"n\">" +
              std::to_string(c.passes) + "/" + std::to_string(c.scenarios) + "</td><td class=\"n\">" +
-             figureCell(c.figure, decimalsOf(batch_.rankBy)) + "</td></tr>\n";
+             figureText(c.figure, decimalsOf(batch_.rankBy)) + "</td></tr>\n";
     }
     return t + "</tbody></table></div>\n";
 }

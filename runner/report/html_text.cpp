@@ -140,10 +140,6 @@ std::string verdictBadge(ScenarioResult::Verdict v) {
     return "<span class=\"verdict v-" + std::string(verdictName(v)) + "\">" + verdictWords(v) + "</span>";
 }
 
-std::string figureCell(double value, int decimals) {
-    return std::isnan(value) ? std::string(kUnknownFigureText) : numberText(value, decimals);
-}
-
 std::string sortValue(double value) { return std::isfinite(value) ? numberText(value) : std::string(); }
 
 std::string pageStart(std::string_view title) {

@@ -28,8 +28,6 @@ std::string verdictBadge(ScenarioResult::Verdict v);
 // The verdict's words: verdictName() with blanks, "unexpected pass".
 std::string verdictWords(ScenarioResult::Verdict v);
 
-// A figure as the page shows it: rounded to `decimals`, or "n/a" when it is not known.
-std::string figureCell(double value, int decimals);
 // The same value for sorting: every digit, and empty when it is not known.
 std::string sortValue(double value);
 

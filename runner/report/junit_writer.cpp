@@ -38,9 +38,7 @@ QString xmlSafe(const std::string& text) {
 QString seconds(double s) { return QString::fromStdString(numberText(std::isfinite(s) ? s : 0, 3)); }
 
 // A figure that is not known is written as on the console.
-QString figureValue(double v) {
-    return QString::fromStdString(std::isnan(v) ? std::string(kUnknownFigureText) : numberText(v, kShortestRoundTrip));
-}
+QString figureValue(double v) { return QString::fromStdString(figureText(v, kShortestRoundTrip)); }
 
 void writeProperty(QXmlStreamWriter& xml, const QString& name, const QString& value) {
     xml.writeStartElement("property");

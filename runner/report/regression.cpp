@@ -48,7 +48,8 @@ const DefaultRule* ruleOf(std::string_view figure) {
     return it == kDefaults.end() ? nullptr : &*it;
 }
 
-std::string valueText(double v) { return std::isnan(v) ? std::string(kUnknownFigureText) : numberText(v, 3); }
+// Enough to show a change of the smallest default tolerance.
+constexpr int kValueDecimals = 3;
 
 }  // namespace
 
@@ -95,7 +96,7 @@ std::vector<FigureChange> compareFigures(const Figures& before, const Figures& a
     return changes;
 }
 
-std::string valuesText(const FigureChange& c) { return valueText(c.before) + " → " + valueText(c.after); }
+std::string valuesText(const FigureChange& c) { return figureText(c.before, kValueDecimals) + " → " + figureText(c.after, kValueDecimals); }
 
 std::string changeText(const FigureChange& c) {
     std::string text = c.figure + ' ' + valuesText(c);

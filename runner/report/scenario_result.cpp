@@ -1,8 +1,15 @@
 #include "runner/report/scenario_result.h"
 
+#include <cmath>
 #include <limits>
 
+#include "runner/scenario/text.h"
+
 namespace tb::run {
+
+std::string figureText(double value, int decimals) {
+    return std::isnan(value) ? std::string(kUnknownFigureText) : numberText(value, decimals);
+}
 
 double ScenarioResult::speedUp() const {
     return wallSeconds > 0 ? simulatedSeconds / wallSeconds : std::numeric_limits<double>::quiet_NaN();

@@ -64,6 +64,10 @@ struct ScenarioResult {
 // writes null.
 inline constexpr std::string_view kUnknownFigureText = "n/a";
 
+// A figure's value as the console, JUnit, the pages and the comparisons write it: at most
+// `decimals` decimals, or kUnknownFigureText when it is not known (NaN).
+std::string figureText(double value, int decimals);
+
 // The name a figure over the stretch from a mark is reported by: "on-sun since acquired".
 std::string segmentFigureName(std::string_view figure, std::string_view mark);
 
