@@ -33,7 +33,7 @@ namespace {
 const char* const kShuttle =
     "#!/bin/sh\n"
     "cd \"$1\" || exit 2\n"
-    "echo $$ > ../controller.pid\n"
+    "echo $$ > ../controller.pid.$$ && mv ../controller.pid.$$ ../controller.pid\n"
     "put() { printf '%s\\r\\n' \"$1\" > out.tmp && mv out.tmp out.txt; }\n"
     "put S=2; sleep 0.5; put S=1\n"
     "until grep -qs 'PORT= [1357]' inp.txt; do sleep 0.05; done\n"  // back home: port bit 0
@@ -44,7 +44,7 @@ const char* const kShuttle =
 const char* const kAnswersEvery =
     "#!/bin/sh\n"
     "cd \"$1\" || exit 2\n"
-    "echo $$ > ../controller.pid\n"
+    "echo $$ > ../controller.pid.$$ && mv ../controller.pid.$$ ../controller.pid\n"
     "while :; do\n"
     "  if [ -e inp.txt ]; then rm -f inp.txt; printf 'S=10\\r\\n' > out.tmp && mv out.tmp out.txt; fi\n"
     "  sleep 0.002\n"
@@ -52,7 +52,7 @@ const char* const kAnswersEvery =
 const char* const kAnswersOnce =
     "#!/bin/sh\n"
     "cd \"$1\" || exit 2\n"
-    "echo $$ > ../controller.pid\n"
+    "echo $$ > ../controller.pid.$$ && mv ../controller.pid.$$ ../controller.pid\n"
     "until [ -e inp.txt ]; do sleep 0.01; done\n"
     "printf 'S=10\\r\\n' > out.tmp && mv out.tmp out.txt\n"
     "exec sleep 600\n";
@@ -122,14 +122,28 @@ struct RunnerFixture {
     }
     // Nothing left behind: no exchange directory under $TMPDIR, and no controller running.
     void verifyNothingLeft() const {
+        // The test controllers note their pid in controller.pid.PID and rename it to
+        // controller.pid, so that a note is never read half-written; one stopped before the
+        // rename leaves the first, its pid in its name.
         QStringList left = QDir(tmp).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
-        left.removeAll("controller.pid");  // the test controller's own note
+        QList<pid_t> controllers;
+        for (const QString& name : QStringList(left)) {
+            if (name == "controller.pid") {
+                QFile note(QDir(tmp).filePath(name));
+                QVERIFY(note.open(QIODevice::ReadOnly));
+                controllers << note.readAll().trimmed().toInt();
+            } else if (name.startsWith("controller.pid.")) {
+                controllers << name.mid(int(qstrlen("controller.pid."))).toInt();
+            } else {
+                continue;
+            }
+            left.removeAll(name);
+        }
         QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
-        QFile pidFile(QDir(tmp).filePath("controller.pid"));
-        if (!pidFile.open(QIODevice::ReadOnly)) return;
-        const pid_t pid = pidFile.readAll().trimmed().toInt();
-        QVERIFY(pid > 0);
-        QVERIFY2(::kill(pid, 0) != 0 && errno == ESRCH, "the controller still runs");
+        for (const pid_t pid : controllers) {
+            QVERIFY(pid > 0);
+            QVERIFY2(::kill(pid, 0) != 0 && errno == ESRCH, "the controller still runs");
+        }
     }
     QList<QStringList> trace(const QString& scenario) const {
         QFile f(QDir(out).filePath(scenario + "/trace.csv"));
@@ -663,7 +677,7 @@ private slots:
     void scenarioRunsAsChecked() {
         RunnerFixture f;
         // The first run holds the batch until the test has changed the second file.
-        const QString first = f.write("first.yaml", "name: first\ncontroller: /bin/sh -c 'cd \"$0\" && echo $$ > ../controller.pid; "
+        const QString first = f.write("first.yaml", "name: first\ncontroller: /bin/sh -c 'cd \"$0\" && echo $$ > ../controller.pid.$$ && mv ../controller.pid.$$ ../controller.pid; "
                                                     "until [ -e " + f.root.filePath("go").toUtf8() + " ]; do sleep 0.05; done; "
                                                     "echo S=2 > out.txt; exec sleep 600' {dir}\n"
                                                     "steps:\n  - wait-until: {condition: \"pos-o > 0\", timeout: 60s}\n");
@@ -839,7 +853,7 @@ private slots:
         RunnerFixture f;
         // Double fork and setsid; the daemon notes its pid where the fixture looks for the
         // controller's, then sends one command so that the scenario knows it runs.
-        f.write("daemonize.sh", "#!/bin/sh\ncd \"$1\" || exit 2\n(setsid /bin/sh -c 'echo $$ > ../controller.pid; "
+        f.write("daemonize.sh", "#!/bin/sh\ncd \"$1\" || exit 2\n(setsid /bin/sh -c 'echo $$ > ../controller.pid.$$ && mv ../controller.pid.$$ ../controller.pid; "
                                 "printf \"S=2\\r\\n\" > out.tmp && mv out.tmp out.txt; " + daemon + "' &)\n"
                                 "exec sleep 600\n");
         QFile::setPermissions(f.root.filePath("daemonize.sh"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
