@@ -4,8 +4,10 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <deque>
 
 #include "modbus/command_word.h"
@@ -17,6 +19,9 @@ namespace {
 
 // Answers not yet taken by a client past this are not worth keeping: it is not reading them.
 constexpr qint64 kMaxUnsentBytes = 64 * 1024;
+// A client that sends part of a request and then nothing for this long has gone; its place is
+// given to others. Each byte that comes restarts the wait, so a slow sender keeps its place.
+constexpr auto kPartRequestTimeout = std::chrono::seconds(10);
 constexpr int kListenBacklog = 1024;
 
 // The public function codes Qt's server carries out; every other one is IllegalFunction.
@@ -34,7 +39,11 @@ constexpr std::array<std::uint8_t, 11> kServedFunctions = {
 // processRequest, which takes the request from the front of `queue`.
 class GatewayServer::Connection : public QObject {
 public:
-    Connection(QTcpSocket* socket, GatewayServer* server) : QObject(socket), socket_(socket), server_(server) {}
+    Connection(QTcpSocket* socket, GatewayServer* server) : QObject(socket), socket_(socket), server_(server) {
+        restOfRequest_.setSingleShot(true);
+        restOfRequest_.setInterval(kPartRequestTimeout);
+        QObject::connect(&restOfRequest_, &QTimer::timeout, this, &Connection::drop);
+    }
     ~Connection() override {
         if (server_) server_->clientLeft(this);
     }
@@ -50,6 +59,10 @@ public:
                     queue.push_back(std::move(request));
                 continue;
             case MbapReader::Result::NeedMore:
+                if (reader_.holdsPartOfARequest())
+                    restOfRequest_.start();
+                else
+                    restOfRequest_.stop();
                 return server_->requestsArrived(this);
             case MbapReader::Result::Malformed:
                 return drop();
@@ -69,12 +82,14 @@ private:
         // Qt's handler must not see these bytes, nor any later ones.
         QObject::disconnect(socket_, &QTcpSocket::readyRead, nullptr, nullptr);
         queue.clear();
+        restOfRequest_.stop();
         socket_->abort();
     }
 
     QTcpSocket* socket_;
     QPointer<GatewayServer> server_;  // gone first when the server closes down with its sockets
     MbapReader reader_;
+    QTimer restOfRequest_;
 };
 
 class GatewayServer::Observer : public QModbusTcpConnectionObserver {

@@ -8,7 +8,8 @@
 //   with the high bit set.
 // - Qt frames past a wrong protocol id or a length of 0, 1 or more than a PDU can hold; here
 //   such a connection is closed, as nothing after it can be framed.
-// - A client that does not read its answers is dropped before they pile up in memory.
+// - A client that does not read its answers is dropped before they pile up in memory, and one
+//   that stops halfway through a request is dropped after a while, so that it frees its place.
 
 #include <QModbusTcpServer>
 #include <optional>

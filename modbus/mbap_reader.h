@@ -28,6 +28,8 @@ public:
     // The next whole request into `request`; NeedMore until it has arrived. Once Malformed,
     // always Malformed.
     Result next(MbapRequest& request);
+    // Whether part of a request has come and the rest not yet.
+    bool holdsPartOfARequest() const { return !malformed_ && !pending_.isEmpty(); }
 
 private:
     QByteArray pending_;

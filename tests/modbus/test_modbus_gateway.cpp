@@ -226,6 +226,17 @@ private slots:
         QVERIFY(!silent.closedByServer(0));
     }
 
+    // A client gone silent halfway through a request frees its place after a while.
+    void halfARequestFreesItsPlace() {
+        GatewayProcess gateway({"--max-clients", "1"});
+        RawClient silent(gateway.port);
+        silent.send(adu(1, 1, kReadAllInputRegisters).left(9));
+        RawClient refused(gateway.port);
+        QVERIFY(refused.closedByServer());
+        QVERIFY(silent.closedByServer(15000));
+        QCOMPARE(words(tb::test::askAsNewClient(gateway.port, kReadAllInputRegisters)).value(3), 132);
+    }
+
     void pipelinedRequestsAreAnsweredInOrder() {
         GatewayProcess gateway;
         RawClient client(gateway.port);
