@@ -11,6 +11,8 @@ namespace tb::run {
 
 namespace {
 
+constexpr std::string_view kAcquiredAfter = "acquired-after";
+
 // The defaults, documented in the README's table of them.
 struct DefaultRule {
     std::string_view figure;
@@ -21,7 +23,7 @@ constexpr Tolerance kShare{20, true};
 constexpr double kPixelFloor = 0.5, kSecondsFloor = 1, kCountFloor = 2;
 constexpr std::array<DefaultRule, 10> kDefaults{{
     {"on-sun", {0.02, false}, 0},
-    {"acquired-after", kShare, kSecondsFloor},
+    {kAcquiredAfter, kShare, kSecondsFloor},
     {"error-median", kShare, kPixelFloor},
     {"error-p95", kShare, kPixelFloor},
     {"error-max", kShare, kPixelFloor},
@@ -63,9 +65,14 @@ double toleranceFloor(std::string_view figure) {
     return rule ? rule->floor : 0;
 }
 
+bool lostAcquisition(const FigureChange& c) {
+    return c.figure == kAcquiredAfter && !std::isnan(c.before) && std::isnan(c.after);
+}
+
 FigureChange compareFigure(const std::string& figure, double before, double after, const Tolerance& tolerance) {
     const Better better = betterWay(figure);
     FigureChange c{figure, before, after, toleranceText(tolerance, better), false};
+    c.regressed = lostAcquisition(c);
     if (std::isnan(before) || std::isnan(after) || better == Better::Neither) return c;
     const double worse = better == Better::Higher ? before - after : after - before;
     const double allowed = tolerance.percent ? std::max(tolerance.amount / 100 * std::fabs(before), toleranceFloor(figure))
@@ -100,6 +107,7 @@ std::string valuesText(const FigureChange& c) { return figureText(c.before, kVal
 
 std::string changeText(const FigureChange& c) {
     std::string text = c.figure + ' ' + valuesText(c);
+    if (lostAcquisition(c)) return text + " (never acquired)";
     if (std::isnan(c.before) || std::isnan(c.after)) return text + " (not known: not compared)";
     return text + " (allowed " + c.allowed + ')';
 }

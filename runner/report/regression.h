@@ -2,7 +2,8 @@
 // What counts as worse than a baseline: each figure that gets better one way has a tolerance,
 // its own default or the one its scenario sets, and a run whose figure moved the worse way by
 // more than that has regressed. Better values never regress, and neither does a figure that is
-// not known (NaN) on either side: there is nothing to hold it against.
+// not known (NaN) on either side: there is nothing to hold it against. The one exception is a
+// run's acquired-after, known before and not after: the sun, once acquired, never was.
 
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@ std::optional<Tolerance> defaultTolerance(std::string_view figure);
 // reversal more than none is not a regression.
 double toleranceFloor(std::string_view figure);
 
+// Whether the change is a run's acquisition lost: acquired-after known before, not after.
+bool lostAcquisition(const FigureChange& c);
+
 // The change from `before` to `after` under `tolerance`.
 FigureChange compareFigure(const std::string& figure, double before, double after, const Tolerance& tolerance);
 
@@ -38,7 +42,7 @@ std::vector<FigureChange> compareFigures(const Figures& before, const Figures& a
 std::string valuesText(const FigureChange& c);
 
 // "on-sun 0.93 → 0.88 (allowed -0.02)"; a figure not known on a side says so:
-// "acquired-after 4.2 → n/a (not known: not compared)".
+// "reversals-o 3 → n/a (not known: not compared)", and "acquired-after 4.2 → n/a (never acquired)".
 std::string changeText(const FigureChange& c);
 
 // Whether any of the changes regressed, and the text of those that did, joined by ", ".

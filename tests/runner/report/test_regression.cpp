@@ -39,9 +39,12 @@ private slots:
         QTest::newRow("bad commands appear") << "bad-commands" << 0.0 << 3.0 << true << "+20%";
         // A figure since a mark goes as its figure.
         QTest::newRow("on-sun since a mark") << "on-sun since acquired" << 1.0 << 0.9 << true << "-0.02";
-        // Not known on either side: nothing to hold it against.
-        QTest::newRow("after not known") << "acquired-after" << 4.0 << kUnknown << false << "+20%";
+        // Not known on either side: nothing to hold it against...
+        QTest::newRow("after not known") << "error-median" << 4.0 << kUnknown << false << "+20%";
         QTest::newRow("before not known") << "on-sun" << kUnknown << 0.1 << false << "-0.02";
+        QTest::newRow("acquired at last") << "acquired-after" << kUnknown << 40.0 << false << "+20%";
+        // ... but the sun acquired before and never after is the worst an acquisition gets.
+        QTest::newRow("never acquired") << "acquired-after" << 4.0 << kUnknown << true << "+20%";
     }
     void defaults() {
         QFETCH(QString, figure);
@@ -93,6 +96,8 @@ private slots:
         QCOMPARE(QString::fromStdString(regressionsText(changes)), QString("error-median 10 → 11.5 (allowed +10%)"));
         QCOMPARE(QString::fromStdString(changeText(change("reversals-o"))),
                  QString("reversals-o 3 → n/a (not known: not compared)"));
+        const auto lost = compareFigures({{"acquired-after", 4.2}}, {{"acquired-after", kUnknown}}, {});
+        QCOMPARE(QString::fromStdString(regressionsText(lost)), QString("acquired-after 4.2 → n/a (never acquired)"));
     }
 
     // How a scenario file writes a tolerance, and what it cannot.
