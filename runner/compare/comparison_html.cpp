@@ -100,7 +100,7 @@ std::string scenarioSection(const ComparedScenario& s, std::size_t index, const 
         if (labels.size() > 1) {
             std::string change = htmlEscaped(differenceText(s.median(0, figure), s.median(s.runs.size() - 1, figure)));
             if (regression)
-                change += " <span class=\"verdict v-regressed\">regressed</span> (allowed " + htmlEscaped(regression->allowed) + ')';
+                change += " <span class=\"verdict v-regressed\">regressed</span> (" + htmlEscaped(regressionReason(*regression)) + ')';
             row += "<td class=\"n\">" + change + "</td>";
         }
         sec += row + "</tr>\n";

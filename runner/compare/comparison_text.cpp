@@ -82,7 +82,7 @@ std::string comparisonText(const Comparison& c, const std::vector<std::string>& 
             if (labels.size() > 1) {
                 std::string change = differenceText(s.median(0, figure), s.median(s.runs.size() - 1, figure));
                 for (const FigureChange& fc : s.changes)
-                    if (fc.figure == figure && fc.regressed) change += "  REGRESSED (allowed " + fc.allowed + ')';
+                    if (fc.figure == figure && fc.regressed) change += "  REGRESSED (" + regressionReason(fc) + ')';
                 row.push_back(change);
             }
             rows.push_back(row);

@@ -105,11 +105,12 @@ std::vector<FigureChange> compareFigures(const Figures& before, const Figures& a
 
 std::string valuesText(const FigureChange& c) { return figureText(c.before, kValueDecimals) + " → " + figureText(c.after, kValueDecimals); }
 
+std::string regressionReason(const FigureChange& c) { return lostAcquisition(c) ? "never acquired" : "allowed " + c.allowed; }
+
 std::string changeText(const FigureChange& c) {
     std::string text = c.figure + ' ' + valuesText(c);
-    if (lostAcquisition(c)) return text + " (never acquired)";
-    if (std::isnan(c.before) || std::isnan(c.after)) return text + " (not known: not compared)";
-    return text + " (allowed " + c.allowed + ')';
+    if (!lostAcquisition(c) && (std::isnan(c.before) || std::isnan(c.after))) return text + " (not known: not compared)";
+    return text + " (" + regressionReason(c) + ')';
 }
 
 bool anyRegressed(const std::vector<FigureChange>& changes) {

@@ -38,6 +38,9 @@ FigureChange compareFigure(const std::string& figure, double before, double afte
 std::vector<FigureChange> compareFigures(const Figures& before, const Figures& after,
                                          const std::vector<FigureTolerance>& own);
 
+// Why a change regressed, or would: "allowed -0.02", or "never acquired".
+std::string regressionReason(const FigureChange& c);
+
 // "0.93 → 0.88": the values, to three decimals, "n/a" where not known.
 std::string valuesText(const FigureChange& c);
 
