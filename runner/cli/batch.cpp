@@ -109,6 +109,28 @@ bool prepareOutputs(const RunnerOptions& o, OutLock& lock) {
     return true;
 }
 
+// No report named on the command line goes where the invocation writes another of its files:
+// results.json, the page, or a run's file in a run folder under --out, any of which would
+// replace it or be replaced. False once a mistake was named.
+bool checkReportsApart(const RunnerOptions& o) {
+    const QString results = resolvedPath(QDir(o.outDir).filePath(kResultsFile));
+    const QString page = o.noHtml ? QString() : resolvedPath(htmlReportPath(o));
+    const QString out = resolvedPath(o.outDir);
+    auto clash = [&](const QString& option, const QString& path, bool isPage) -> bool {
+        const QString resolved = resolvedPath(path);
+        QString where;
+        if (resolved == results) where = "where the runner writes its results";
+        else if (!isPage && resolved == page) where = "where the runner writes its page";
+        else if (resolved.startsWith(out + '/') &&
+                 std::any_of(std::begin(kRunFiles), std::end(kRunFiles), [&](const char* f) { return QFileInfo(resolved).fileName() == f; }))
+            where = "named as a run's file, inside --out, where the runs write theirs";
+        if (where.isEmpty()) return false;
+        printError(option.toStdString() + ' ' + path.toStdString() + ": " + where.toStdString() + "; choose another file");
+        return true;
+    };
+    return !(!o.junit.isEmpty() && clash("--junit", o.junit, false)) && !(!o.html.isEmpty() && clash("--html", o.html, true));
+}
+
 // A run's folder made, and an earlier run's files in it removed; anything else in their place is
 // left alone and named. False once a mistake was named.
 bool prepareRunFolder(const QString& dir, const QStringList& scenarios) {
@@ -200,7 +222,8 @@ int runBatch(const RunnerOptions& o) {
     std::vector<Job> jobs;
     OutLock lock;
     std::optional<BatchResult> baseline;
-    if (!loadJobs(o, jobs) || !readBaseline(o, baseline) || !prepareOutputs(o, lock) || !checkHtmlReport(o))
+    if (!loadJobs(o, jobs) || !readBaseline(o, baseline) || !prepareOutputs(o, lock) || !checkHtmlReport(o) ||
+        !checkReportsApart(o))
         return kUsageError;
 
     std::deque<Job> mine;

@@ -95,6 +95,12 @@ QString outFileProblem(const QString& path, const QStringList& scenarios) {
     return earlierRunFileProblem(path);
 }
 
+QString resolvedPath(const QString& path) {
+    const QFileInfo info(path);
+    const QString dir = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return dir.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : QDir(dir).filePath(info.fileName());
+}
+
 QString namedReportProblem(const QString& path, const QStringList& inputs, const QString& inputsAre,
                            const QString& what, bool (*isOwn)(const QByteArray& start), const QString& option) {
     const QString rightForm =

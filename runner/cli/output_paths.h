@@ -32,6 +32,10 @@ QString earlierRunFileProblem(const QString& path);
 // `path`: it is one of the scenario files, or earlierRunFileProblem() says why. Empty when it may.
 QString outFileProblem(const QString& path, const QStringList& scenarios);
 
+// A path as the system resolves it: its directory's links followed where that directory exists,
+// so that two spellings of one place compare equal before the file is there.
+QString resolvedPath(const QString& path);
+
 // Why a report named on the command line (`--junit FILE`, `--html FILE`) may not go to `path`. It
 // replaces only a report of its own kind, which `isOwn` tells from the file's first bytes, so
 // that one of the invocation's `inputs` right after the option (as a shell's *.yaml puts it) or

@@ -594,6 +594,15 @@ private slots:
                                                   "tracker-bench-run, so it is left alone" + pageForm;
         QTest::newRow("a pipe for the page") << QStringList{} << "pipe out/report.html"
                                              << "out/report.html: a pipe, where the runner writes its page";
+        // Nothing there yet, but the invocation writes a file of its own there.
+        QTest::newRow("--junit as the results") << QStringList{"--junit", "{root}/out/results.json"} << QString()
+                                                << "--junit {root}/out/results.json: where the runner writes its results";
+        QTest::newRow("--junit as the page") << QStringList{"--junit", "{root}/out/report.html"} << QString()
+                                             << "--junit {root}/out/report.html: where the runner writes its page";
+        QTest::newRow("--junit and --html alike") << QStringList{"--junit", "{root}/both", "--html", "{root}/./both"}
+                                                  << QString() << "--junit {root}/both: where the runner writes its page";
+        QTest::newRow("--html as a run's trace") << QStringList{"--html", "{root}/out/fine/trace.csv"} << "dir out/fine"
+                                                 << "--html {root}/out/fine/trace.csv: named as a run's file, inside --out";
         QTest::newRow("a run's file a scenario") << QStringList{"{root}/out/fine/trace.csv"} << "file out/fine/trace.csv"
                                                  << "out/fine/trace.csv: the scenario file {root}/out/fine/trace.csv, "
                                                     "where a run writes its file";
