@@ -69,7 +69,18 @@ std::string comparisonText(const Comparison& c, const std::vector<std::string>& 
     Row heading{"scenario / figure"};
     heading.insert(heading.end(), labels.begin(), labels.end());
     if (labels.size() > 1) heading.push_back("change");
-    std::vector<Row> rows{heading};
+    // How many of the scenarios it ran each batch passed: what ranks several submissions first.
+    Row passed{"scenarios passed"};
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        int ran = 0, passes = 0;
+        for (const ComparedScenario& s : c.scenarios)
+            if (s.runs[i]) {
+                ++ran;
+                passes += isSuccess(s.runs[i]->verdict());
+            }
+        passed.push_back(std::to_string(passes) + '/' + std::to_string(ran));
+    }
+    std::vector<Row> rows{heading, passed};
     for (const ComparedScenario& s : c.scenarios) {
         Row verdicts{comparedName(s)};
         for (const RepeatSummary* run : s.runs) verdicts.push_back(run ? verdictTag(run->verdict()) : std::string(kAbsent));

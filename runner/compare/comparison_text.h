@@ -1,8 +1,10 @@
 #pragma once
 // A comparison as the console shows it: a column for each batch and a last one for the change
-// from the first to the last, a row for each scenario's verdicts and one for each figure under it.
+// from the first to the last, a row of how many scenarios each passed, then a row for each
+// scenario's verdicts and one for each figure under it.
 //
 //   scenario / figure   runs-v1  runs-v2  change
+//   scenarios passed    1/1      2/2
 //   steady              PASS     PASS
 //     on-sun            0.93     0.88     -0.05  REGRESSED (allowed -0.02)
 //     commands          120      130      +10

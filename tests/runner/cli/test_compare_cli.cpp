@@ -152,7 +152,8 @@ private slots:
 
         auto r = f.run({"compare", "before", "same/results.json"});
         QVERIFY2(r.exitCode == 0, qPrintable(r.output));
-        QVERIFY2(r.output.startsWith("scenario / figure  before  same  change\nsteady             PASS    PASS\n"),
+        QVERIFY2(r.output.startsWith("scenario / figure  before  same  change\nscenarios passed   1/1     1/1\n"
+                                              "steady             PASS    PASS\n"),
                  qPrintable(r.output));
         QVERIFY2(r.output.contains("\n  reversals-o      0       0\n"), qPrintable(r.output));
         QVERIFY2(r.output.endsWith("same against before: 1 scenario, 0 regressed\n"), qPrintable(r.output));

@@ -48,6 +48,7 @@ private slots:
         const std::vector<std::string> labels{"v1", "v2"};
         QCOMPARE(QString::fromStdString(comparisonText(c, labels)),
                  QString("scenario / figure  v1    v2    change\n"
+                         "scenarios passed   4/4   3/4\n"
                          "steady             PASS  PASS\n"
                          "  on-sun           0.9   0.7   -0.2  REGRESSED (allowed -0.02)\n"
                          "  commands         100   90    -10\n"
