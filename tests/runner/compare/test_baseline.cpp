@@ -5,8 +5,10 @@
 #include <cmath>
 
 #include "runner/compare/baseline.h"
+#include "support/batch_of.h"
 
 using namespace tb::run;
+using tb::test::batchOf;
 using Verdict = ScenarioResult::Verdict;
 
 Q_DECLARE_METATYPE(ScenarioResult::Verdict)
@@ -20,12 +22,6 @@ ScenarioResult run(const std::string& name, double onSun, Verdict verdict = Verd
     r.verdict = verdict;
     r.figures = {{"on-sun", onSun}, {"error-median", 2}, {"commands", 100}};
     return r;
-}
-
-BatchResult batchOf(std::vector<std::vector<ScenarioResult>> scenarios) {
-    BatchResult b;
-    for (auto& runs : scenarios) b.scenarios.emplace_back(std::move(runs));
-    return b;
 }
 
 }  // namespace

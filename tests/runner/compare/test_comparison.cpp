@@ -6,8 +6,10 @@
 
 #include "runner/compare/comparison.h"
 #include "runner/compare/comparison_text.h"
+#include "support/batch_of.h"
 
 using namespace tb::run;
+using tb::test::batchOf;
 using Verdict = ScenarioResult::Verdict;
 
 namespace {
@@ -18,12 +20,6 @@ ScenarioResult run(const std::string& name, double onSun, double commands, Verdi
     r.verdict = verdict;
     r.figures = {{"on-sun", onSun}, {"commands", commands}};
     return r;
-}
-
-BatchResult batchOf(std::vector<std::vector<ScenarioResult>> scenarios) {
-    BatchResult b;
-    for (auto& runs : scenarios) b.scenarios.emplace_back(std::move(runs));
-    return b;
 }
 
 }  // namespace

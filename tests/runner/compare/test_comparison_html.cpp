@@ -8,8 +8,10 @@
 
 #include "runner/compare/comparison_html.h"
 #include "runner/report/html_text.h"
+#include "support/batch_of.h"
 
 using namespace tb::run;
+using tb::test::batchOfSingleRuns;
 using Verdict = ScenarioResult::Verdict;
 
 namespace {
@@ -23,14 +25,6 @@ ScenarioResult run(const std::string& name, double onSun, Verdict verdict = Verd
     return r;
 }
 
-BatchResult batchOf(const std::vector<ScenarioResult>& runs) {
-    BatchResult b;
-    b.started = "2026-12-24T02:40:00Z";
-    b.version = "1.0";
-    for (const ScenarioResult& r : runs) b.scenarios.emplace_back(std::vector<ScenarioResult>{r});
-    return b;
-}
-
 }  // namespace
 
 class ComparisonHtmlTest : public QObject {
@@ -38,8 +32,8 @@ class ComparisonHtmlTest : public QObject {
 private slots:
     void page() {
         const char* hostile = "<script>alert(1)</script>";
-        const std::vector<BatchResult> batches{batchOf({run("steady", 0.9), run(hostile, 1)}),
-                                               batchOf({run("steady", 0.5), run(hostile, 1, Verdict::Fail), run("fresh", 1)})};
+        const std::vector<BatchResult> batches{batchOfSingleRuns({run("steady", 0.9), run(hostile, 1)}),
+                                               batchOfSingleRuns({run("steady", 0.5), run(hostile, 1, Verdict::Fail), run("fresh", 1)})};
         const std::vector<std::string> labels{"runs-v1", "<b>v2</b>"};
         const QString page = QString::fromStdString(comparisonPage(compareBatches(batches), batches, labels));
 

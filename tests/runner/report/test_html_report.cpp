@@ -14,8 +14,10 @@
 #include "runner/report/html_report.h"
 #include "runner/report/html_text.h"
 #include "sample_result.h"
+#include "support/batch_of.h"
 
 using namespace tb::run;
+using tb::test::batchOfSingleRuns;
 using tb::run::test::sample;
 using Verdict = ScenarioResult::Verdict;
 
@@ -33,14 +35,6 @@ ScenarioResult run(const std::string& name, const std::string& controller, Verdi
     r.figures = {{"on-sun", onSun}, {"error-median", 1 - onSun}, {"commands", 100 * onSun}};
     r.outputDir.clear();
     return r;
-}
-
-BatchResult batchOf(const std::vector<ScenarioResult>& runs) {
-    BatchResult batch;
-    batch.started = "2026-12-24T02:40:00Z";
-    batch.version = "1.2.3";
-    for (const ScenarioResult& r : runs) batch.scenarios.emplace_back(std::vector<ScenarioResult>{r});
-    return batch;
 }
 
 // A picture of one flat colour with a line across, as a plot is.
@@ -98,7 +92,7 @@ private slots:
         r.outputDir.clear();
         ScenarioResult other = r;
         other.controllerName = "bob'><script>alert(4)</script>";
-        BatchResult batch = batchOf({r, other});
+        BatchResult batch = batchOfSingleRuns({r, other});
         batch.version = "<s>1</s>";
         batch.rankBy = "<em>on-sun</em>";
         const std::string page = HtmlReport(batch, "/tmp").page();
@@ -121,7 +115,7 @@ private slots:
         passed.verdict = Verdict::Pass;
         passed.failedStep = -1;
         passed.message.clear();
-        BatchResult batch = batchOf({failed, passed});
+        BatchResult batch = batchOfSingleRuns({failed, passed});
         batch.wallSeconds = 42.26;
         const std::string page = HtmlReport(batch, "/tmp").page();
         for (const char* shown :
@@ -145,7 +139,7 @@ private slots:
         added.name = "new one";
         added.baseline = "new";
         added.baselineChanges.clear();
-        const std::string page = HtmlReport(batchOf({r, added}), "/tmp").page();
+        const std::string page = HtmlReport(batchOfSingleRuns({r, added}), "/tmp").page();
         const QRegularExpression regressed("<tr class=\"regressed\"><td>on-sun</td><td class=\"n\" data-v=\"0.93\">0.93</td>"
                                            "<td class=\"n\" data-v=\"0.88\">0.88</td><td>-0.02</td><td>.*regressed");
         QVERIFY(regressed.match(QString::fromStdString(page)).hasMatch());
@@ -174,7 +168,7 @@ private slots:
         for (const char* file : {"trace.csv", "result.json"}) QFile(QDir(runDir).filePath(file)).open(QIODevice::WriteOnly);
         ScenarioResult r = sample();
         r.outputDir = runDir.toStdString();
-        const std::string page = HtmlReport(batchOf({r}), root.filePath(pageDir)).page();
+        const std::string page = HtmlReport(batchOfSingleRuns({r}), root.filePath(pageDir)).page();
 
         const QList<QImage> pictures = heldPictures(page);
         QCOMPARE(pictures.size(), 2);
@@ -202,7 +196,7 @@ private slots:
     }
 
     void severalControllersGetAMatrixAndARanking() {
-        BatchResult batch = batchOf({run("dawn", "alice", Verdict::Pass, 0.9), run("dawn", "bob", Verdict::Fail, 0.95),
+        BatchResult batch = batchOfSingleRuns({run("dawn", "alice", Verdict::Pass, 0.9), run("dawn", "bob", Verdict::Fail, 0.95),
                                      run("wind", "alice", Verdict::Pass, 0.7), run("wind", "bob", Verdict::Pass, 0.99)});
         const std::string page = HtmlReport(batch, "/tmp").page();
         const QString text = QString::fromStdString(page);
@@ -241,13 +235,13 @@ private slots:
         QFETCH(QString, figure);
         QFETCH(QStringList, order);
         QStringList ranked;
-        for (const ControllerStanding& c : rankControllers(batchOf(runs), figure.toStdString()))
+        for (const ControllerStanding& c : rankControllers(batchOfSingleRuns(runs), figure.toStdString()))
             ranked << QString::fromStdString(c.name) + ':' + QString::number(c.place);
         QCOMPARE(ranked, order);
     }
 
     void knowsItsOwnPages() {
-        const std::string page = HtmlReport(batchOf({sample()}), "/tmp").page();
+        const std::string page = HtmlReport(batchOfSingleRuns({sample()}), "/tmp").page();
         QVERIFY(isRunnerPage(QByteArray::fromStdString(page).left(4096)));
         QVERIFY(!isRunnerPage("<!DOCTYPE html>\n<html><head><title>mine</title>"));
         QVERIFY(!isRunnerPage("name: x\nsteps: []\n"));
