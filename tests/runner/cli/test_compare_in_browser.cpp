@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "runner/report/results_json.h"
+#include "support/batch_of.h"
 #include "support/page_in_browser.h"
 
 using namespace tb::run;
@@ -21,18 +22,16 @@ namespace {
 const char* const kHostileName = "<script>alert(1)</script>";
 
 BatchResult batchOf(const std::vector<std::tuple<const char*, double, Verdict>>& scenarios) {
-    BatchResult b;
-    b.started = "2026-12-24T02:40:00Z";
-    b.version = "1.0";
+    std::vector<ScenarioResult> runs;
     for (const auto& [name, onSun, verdict] : scenarios) {
         ScenarioResult r;
         r.name = name;
         r.controller = "./mine.sh {dir}";
         r.verdict = verdict;
         r.figures = {{"on-sun", onSun}, {"reversals-o", 3}};
-        b.scenarios.emplace_back(std::vector<ScenarioResult>{r});
+        runs.push_back(r);
     }
-    return b;
+    return tb::test::batchOfSingleRuns(runs);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "runner/report/controller_matrix.h"
 #include "sample_result.h"
+#include "support/batch_of.h"
 
 using namespace tb::run;
 using Verdict = ScenarioResult::Verdict;
@@ -21,8 +22,7 @@ struct Run {
 };
 
 BatchResult batchOf(const std::vector<Run>& runs, const QString& figure = "on-sun") {
-    BatchResult batch;
-    batch.rankBy = figure.toStdString();
+    std::vector<ScenarioResult> results;
     for (const Run& run : runs) {
         ScenarioResult r = test::sample();
         r.name = run.scenario;
@@ -30,8 +30,10 @@ BatchResult batchOf(const std::vector<Run>& runs, const QString& figure = "on-su
         r.controllerName = run.controller;
         r.verdict = run.verdict;
         r.figures = {{"on-sun", run.onSun}, {"error-median", run.errorMedian}, {"commands", 1}};
-        batch.scenarios.emplace_back(std::vector<ScenarioResult>{r});
+        results.push_back(r);
     }
+    BatchResult batch = tb::test::batchOfSingleRuns(results);
+    batch.rankBy = figure.toStdString();
     return batch;
 }
 
