@@ -154,13 +154,14 @@ private:
     }
 
     // Once, before the first controller: the gateway it talks to, its output in the controller's
-    // log. False, with the failure set, when it does not come up.
+    // log. False, with the problem set, when it does not come up: the gateway is the runner's
+    // own part of the link, so its failures are never the controller's expected one.
     bool startGateway() {
         const auto stopWhen = [this] { return interrupted_; };
         if (gateway_.start(QString::fromStdString(scenario_.modbusGateway), exchangeDir_, lockstep_.has_value(), log_,
                            stopWhen))
             return true;
-        failure_ = "the Modbus gateway could not be started: " + gateway_.error().toStdString() +
+        problem_ = "the Modbus gateway could not be started: " + gateway_.error().toStdString() +
                    joinLines(log_.lastLines(kLogLinesInReport));
         return false;
     }
@@ -201,7 +202,7 @@ private:
             return false;
         }
         if (gateway_.isRunning() && gateway_.hasExited()) {
-            failure_ = "the Modbus gateway ended before the scenario did (" +
+            problem_ = "the Modbus gateway ended before the scenario did (" +
                        gateway_.exitDescription().toStdString() + ")" + joinLines(log_.lastLines(kLogLinesInReport));
             return false;
         }
