@@ -82,13 +82,16 @@ def scan(client, unit, follower, outputs):
         return False
     cdas1, cdas2, cdas3, cdas4, port, seen_high, seen_low, status = answer.registers
     seen = seen_high << 16 | seen_low
-    if seen != outputs.seen:
+    if status & INPUTS_STALE:
+        # No inp.txt yet, or the bench has stopped: the registers hold nothing to steer by, so
+        # the motors stop. Stale is checked first: at the first scan the count is new to the
+        # follower even when the inputs behind it are not.
+        outputs.bits = 0
+    elif seen != outputs.seen:
         outputs.seen = seen
         # The count of inp.txt files the gateway has seen is the bench's cycles, which the
         # follower's patience counts.
         outputs.bits = follower.command(Inputs(port, cdas1, cdas2, cdas3, cdas4), seen)
-    elif status & INPUTS_STALE:
-        outputs.bits = 0   # the bench has stopped: so do the motors
     return not client.write_coils(0, coils_of(outputs.bits), slave=unit).isError()
 
 
