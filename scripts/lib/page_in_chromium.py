@@ -94,7 +94,10 @@ def start_chromium(chromium, profile):
             f"--window-size={DESKTOP[0]},{DESKTOP[1]}", "about:blank"]
     if os.geteuid() == 0:
         args.insert(1, "--no-sandbox")  # Chromium's sandbox refuses root
-    browser = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    # Unbuffered, so that readline() takes one line and select() still sees what follows it: a
+    # buffered reader can swallow the DevTools line with the one before, and select() then waits.
+    browser = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                               bufsize=0)
     deadline = time.monotonic() + START_TIMEOUT
     seen = b""
     while time.monotonic() < deadline:
