@@ -33,6 +33,12 @@ const char* const kResultsFile = "results.json";
 // The files a run writes into its directory; an earlier run's are removed first, nothing else.
 const char* const kRunFiles[] = {"result.json", "trace.csv", "trace.vcd", "plot.png", "controller.log", "final.png", "runner.log"};
 
+// How a message about one --controller begins.
+std::string aboutController(const RunnerOptions& o, std::size_t i) {
+    const std::string& name = o.controllers[i].name;
+    return "--controller" + (name.empty() ? "" : " " + name) + ": ";
+}
+
 // Every --controller can be run, and none of several has its folder where the invocation writes
 // a file of its own (results.json, report.html). False once a mistake was named.
 bool checkControllers(const RunnerOptions& o) {
@@ -46,24 +52,33 @@ bool checkControllers(const RunnerOptions& o) {
         try {
             loadOptionsFor(o, i);
         } catch (const std::exception& e) {
-            const std::string& name = o.controllers[i].name;
-            printError("--controller" + (name.empty() ? "" : " " + name) + ": " + e.what());
+            printError(aboutController(o, i) + e.what());
             return false;
         }
     }
     return true;
 }
 
-// Every scenario read once and checked, each with a run folder of its own name under --out.
-// False once a mistake was named.
+// Every scenario read once and checked with every controller (a command line and a scenario's
+// link must agree), each with a run folder of its own name under --out. False once a mistake was
+// named.
 bool loadJobs(const RunnerOptions& o, std::vector<Job>& jobs) {
     if (!checkControllers(o)) return false;
+    std::vector<LoadOptions> loads;
+    for (std::size_t i = 0; i < std::max<std::size_t>(o.controllers.size(), 1); ++i) loads.push_back(loadOptionsFor(o, i));
     std::set<QString> names;
     try {
-        const LoadOptions load = loadOptionsFor(o);
         for (const QString& file : o.scenarios) {
             std::string text = readScenarioFile(file.toStdString());
-            const Scenario s = loadScenarioText(text, file.toStdString(), load);
+            const Scenario s = loadScenarioText(text, file.toStdString(), loads.front());
+            for (std::size_t i = 1; i < loads.size(); ++i) {
+                try {
+                    loadScenarioText(text, file.toStdString(), loads[i]);
+                } catch (const ScenarioError& e) {
+                    printError(aboutController(o, i) + e.what());
+                    return false;
+                }
+            }
             const QString base = QString::fromStdString(fileNameFor(s.name));
             QString dirName = base;
             for (int n = 2; names.count(dirName); ++n) dirName = base + "-" + QString::number(n);

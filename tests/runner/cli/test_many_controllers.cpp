@@ -169,6 +169,9 @@ private slots:
         QTest::newRow("the second cannot run")
             << QStringList{"--controller", "./moving.sh {dir}", "--controller", "late=./nowhere {dir}"}
             << "--controller late: ";
+        QTest::newRow("the second not over Modbus")
+            << QStringList{"--link", "modbus", "--controller", "./moving.sh {port}", "--controller", "late=./still.sh {dir}"}
+            << "--controller late: ";
         QTest::newRow("--rank-by no figure") << QStringList{"--rank-by", "pos-o"} << "--rank-by takes the name of a figure";
     }
     void refusedBeforeAnythingRuns() {
