@@ -51,7 +51,8 @@ std::string nameFromCommand(std::string_view command) {
     std::string_view named = words.front();
     if (named.find('/') == std::string_view::npos) {
         const auto script = std::find_if(words.begin() + 1, words.end(), [](const std::string& w) {
-            return !w.empty() && w.front() != '-' && w.find('=') == std::string::npos && w.find("{dir}") == std::string::npos;
+            return !w.empty() && w.front() != '-' && w.find('=') == std::string::npos &&
+                   w.find(kDirPlaceholder) == std::string::npos && w.find(kPortPlaceholder) == std::string::npos;
         });
         if (script != words.end()) named = *script;
     }

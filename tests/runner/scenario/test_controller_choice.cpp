@@ -83,6 +83,8 @@ private slots:
         QTest::newRow("script of an interpreter")
             << QStringList{"python3 -u examples/sun_follower.py {dir}", "env GAIN=2 ./v2.py {dir}"}
             << QStringList{"sun_follower", "v2"};
+        QTest::newRow("placeholders name nothing") << QStringList{"softplc {port} alice.st", "softplc {dir} bob.st"}
+                                                   << QStringList{"alice", "bob"};
         QTest::newRow("program on PATH alone") << QStringList{"follower {dir}", "alice=./x"}
                                                << QStringList{"follower", "alice"};
         QTest::newRow("same program") << QStringList{"./ctl {dir}", "./ctl --fast {dir}", "./ctl -v {dir}"}
