@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "runner/report/console_lines.h"
+#include "runner/report/text_table.h"
 #include "runner/scenario/text.h"
 
 namespace tb::run {
@@ -16,32 +17,6 @@ constexpr std::string_view kAbsent = "-";
 constexpr int kDecimals = 3;
 
 using Row = std::vector<std::string>;
-
-
-// Characters, not bytes: names may be in any script.
-std::size_t width(const std::string& s) {
-    return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
-
-std::string table(const std::vector<Row>& rows) {
-    std::vector<std::size_t> widths;
-    for (const Row& row : rows)
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            if (widths.size() <= i) widths.push_back(0);
-            widths[i] = std::max(widths[i], width(row[i]));
-        }
-    std::string text;
-    for (const Row& row : rows) {
-        std::string line;
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            line += row[i];
-            if (i + 1 < row.size()) line += std::string(widths[i] - width(row[i]) + 2, ' ');
-        }
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        text += line + '\n';
-    }
-    return text;
-}
 
 std::string verdictChange(const ComparedScenario& s) {
     const RepeatSummary *first = s.runs.front(), *last = s.runs.back();
@@ -99,7 +74,9 @@ std::string comparisonText(const Comparison& c, const std::vector<std::string>& 
             rows.push_back(row);
         }
     }
-    return table(rows);
+    std::string text;
+    for (const std::string& line : textTableLines(rows)) text += line + '\n';
+    return text;
 }
 
 std::string comparisonSummary(const Comparison& c, const std::vector<std::string>& labels) {

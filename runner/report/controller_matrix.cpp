@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "runner/report/text_table.h"
 #include "runner/scenario/figure_direction.h"
 
 namespace tb::run {
@@ -19,26 +20,6 @@ std::size_t indexOf(std::vector<Key>& keys, Key key) {
     if (it != keys.end()) return static_cast<std::size_t>(it - keys.begin());
     keys.push_back(std::move(key));
     return keys.size() - 1;
-}
-
-// The rows of a table, each cell padded to its column's widest, two blanks between columns.
-std::vector<std::string> tableLines(const std::vector<std::vector<std::string>>& rows, std::string_view indent) {
-    std::vector<std::size_t> widths;
-    for (const auto& row : rows)
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            if (widths.size() <= c) widths.push_back(0);
-            widths[c] = std::max(widths[c], row[c].size());
-        }
-    std::vector<std::string> lines;
-    for (const auto& row : rows) {
-        std::string line(indent);
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            line += row[c];
-            if (c + 1 < row.size()) line += std::string(widths[c] - row[c].size() + 2, ' ');
-        }
-        lines.push_back(std::move(line));
-    }
-    return lines;
 }
 
 }  // namespace
@@ -81,7 +62,7 @@ std::vector<std::string> ControllerMatrix::lines() const {
         table.push_back(std::move(row));
     }
     std::vector<std::string> lines{"verdicts and " + figure_ + ", by scenario and controller:"};
-    for (std::string& line : tableLines(table, "  ")) lines.push_back(std::move(line));
+    for (std::string& line : textTableLines(table, "  ")) lines.push_back(std::move(line));
 
     const Better way = betterWay(figure_);
     lines.push_back("controllers by scenarios passed, then " + figure_ +
@@ -93,7 +74,7 @@ std::vector<std::string> ControllerMatrix::lines() const {
         ranks.push_back({std::to_string(r.place) + ". " + r.name,
                          std::to_string(r.passes) + '/' + std::to_string(r.scenarios) + " passed",
                          figure_ + ' ' + figureText(r.figure, kFigureDecimals)});
-    for (std::string& line : tableLines(ranks, "  ")) lines.push_back(std::move(line));
+    for (std::string& line : textTableLines(ranks, "  ")) lines.push_back(std::move(line));
     return lines;
 }
 
