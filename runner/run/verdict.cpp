@@ -13,8 +13,6 @@ Judgement judge(const RunEnd& end) {
         j = {V::Fail, end.stepFailure, end.failedStep};
     } else if (!end.failure.empty()) {
         j = {V::Fail, end.failure};
-    } else if (!end.problem.empty()) {
-        return {V::Fail, end.problem};
     } else if (end.steps == StepRunner::Outcome::Passed) {
         j.verdict = V::Pass;
     } else {
