@@ -157,11 +157,6 @@ std::vector<std::string> substitutePlaceholders(const std::vector<std::string>& 
     return out;
 }
 
-std::vector<std::string> substituteDir(const std::vector<std::string>& words,
-                                       const std::string& dir) {
-    return substitutePlaceholders(words, dir, std::string(kPortPlaceholder));
-}
-
 bool ControllerCommand::usesPort() const {
     return std::any_of(words.begin() + (words.empty() ? 0 : 1), words.end(),
                        [](const std::string& w) { return w.find(kPortPlaceholder) != std::string::npos; });

@@ -34,9 +34,6 @@ inline constexpr std::string_view kPortPlaceholder = "{port}";
 // was put in is never substituted again.
 std::vector<std::string> substitutePlaceholders(const std::vector<std::string>& words,
                                                 const std::string& dir, const std::string& port);
-// The same for "{dir}" alone.
-std::vector<std::string> substituteDir(const std::vector<std::string>& words,
-                                       const std::string& dir);
 
 // A checked controller command: the program resolved, the arguments kept as templates.
 struct ControllerCommand {

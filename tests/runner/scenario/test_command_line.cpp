@@ -112,9 +112,9 @@ private slots:
         const QStringList words{"prog", "{dir}", "--in={dir}/inp.txt", "{dir}{dir}", "{di}", "{DIR}", "{{dir}}"};
         const QStringList expected{"prog", "/tmp/a b", "--in=/tmp/a b/inp.txt", "/tmp/a b/tmp/a b",
                                    "{di}", "{DIR}", "{/tmp/a b}"};
-        QCOMPARE(toQt(substituteDir(toStd(words), "/tmp/a b")), expected);
+        QCOMPARE(toQt(substitutePlaceholders(toStd(words), "/tmp/a b", {})), expected);
         // A directory that itself contains "{dir}" is not substituted again.
-        QCOMPARE(toQt(substituteDir({"{dir}/x"}, "/t/{dir}")), QStringList{"/t/{dir}/x"});
+        QCOMPARE(toQt(substitutePlaceholders({"{dir}/x"}, "/t/{dir}", {})), QStringList{"/t/{dir}/x"});
     }
 
     // "{port}" beside "{dir}", in one pass: neither value is looked into for the other's name.
