@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runner/plot/nice_step.h"
 #include "runner/scenario/text.h"
 
 namespace tb::run {
@@ -14,14 +15,6 @@ constexpr QSize kPlotSize{320, 140};
 constexpr int kMargin = 4;
 const QColor kThresholdColour{0, 150, 60};
 const QColor kFrameColour{160, 160, 160};
-
-// The smallest of 1, 2 and 5 times a power of ten that is at least v.
-double niceCeiling(double v) {
-    const double power = std::pow(10, std::floor(std::log10(v)));
-    for (const double m : {1.0, 2.0, 5.0, 10.0})
-        if (m * power >= v) return m * power;
-    return 10 * power;
-}
 
 }  // namespace
 
@@ -41,7 +34,7 @@ void ErrorPlot::paintEvent(QPaintEvent*) {
     p.drawRect(area);
 
     // The scale reaches past the threshold and the greatest error, to a round number.
-    const double top = niceCeiling(std::max({history_.greatest(), 2 * acquired_, 1.0}));
+    const double top = niceStep(std::max({history_.greatest(), 2 * acquired_, 1.0}), 1);
     const auto y = [&](double error) { return area.bottom() - std::sqrt(std::max(error, 0.0) / top) * area.height(); };
     const double columnWidth = area.width() / ErrorHistory::kColumns;
 

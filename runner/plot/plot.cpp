@@ -1,6 +1,7 @@
 #include "runner/plot/plot.h"
 
 #include "runner/faults/fault.h"
+#include "runner/plot/nice_step.h"
 #include "runner/plot/plot_columns.h"
 #include "runner/plot/png_file.h"
 #include "world/limits.h"
@@ -63,15 +64,6 @@ QFont pixelFont(int px, bool bold = false) {
     font.setPixelSize(px);
     font.setBold(bold);
     return font;
-}
-
-// A step of 1, 2 or 5 times a power of ten that divides `range` into about `parts`.
-double niceStep(double range, int parts) {
-    const double raw = range / parts;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (double m : {1.0, 2.0, 5.0})
-        if (raw <= m * power) return m * power;
-    return 10 * power;
 }
 
 QValueAxis* valueAxis(double min, double max, double step, const QString& title, const char* format) {
