@@ -13,6 +13,20 @@ double ComparedScenario::median(std::size_t i, const std::string& figure) const 
     return std::nan("");
 }
 
+const FigureChange* ComparedScenario::regressionOf(const std::string& figure) const {
+    const auto it = std::find_if(changes.begin(), changes.end(),
+                                 [&](const FigureChange& fc) { return fc.figure == figure && fc.regressed; });
+    return it == changes.end() ? nullptr : &*it;
+}
+
+std::string ComparedScenario::verdictChange() const {
+    const RepeatSummary *first = runs.front(), *last = runs.back();
+    if (!first) return "new";
+    if (!last) return "missing";
+    if (isSuccess(first->verdict()) == isSuccess(last->verdict())) return {};
+    return isSuccess(last->verdict()) ? "now passing" : "now failing";
+}
+
 bool Comparison::regressed() const {
     return std::any_of(scenarios.begin(), scenarios.end(), [](const ComparedScenario& s) { return s.regressed; });
 }

@@ -24,6 +24,11 @@ struct ComparedScenario {
 
     // The figure's median in batch i; NaN when it is not known there.
     double median(std::size_t i, const std::string& figure) const;
+    // The figure's change when it regressed, else null.
+    const FigureChange* regressionOf(const std::string& figure) const;
+    // How the last one's verdict stands to the first one's: "new", "missing", "now passing",
+    // "now failing", or empty when both passed or both did not.
+    std::string verdictChange() const;
 };
 
 struct Comparison {

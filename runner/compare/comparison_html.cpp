@@ -55,13 +55,10 @@ std::string runsTable(const std::vector<BatchResult>& batches, const std::vector
     return t + "</tbody></table></div>\n";
 }
 
+// A verdict that got worse is marked as a regression is.
 std::string changeOfVerdict(const ComparedScenario& s) {
-    const RepeatSummary *first = s.runs.front(), *last = s.runs.back();
-    if (!first) return "new";
-    if (!last) return "missing";
-    if (isSuccess(first->verdict()) != isSuccess(last->verdict()))
-        return isSuccess(last->verdict()) ? "now passing" : "<span class=\"verdict v-regressed\">now failing</span>";
-    return {};
+    const std::string change = s.verdictChange();
+    return change == "now failing" ? "<span class=\"verdict v-regressed\">" + change + "</span>" : change;
 }
 
 std::string anchor(std::size_t index) { return "s" + std::to_string(index + 1); }
@@ -91,9 +88,7 @@ std::string scenarioSection(const ComparedScenario& s, std::size_t index, const 
     if (labels.size() > 1) sec += "<td>" + changeOfVerdict(s) + "</td>";
     sec += "</tr>\n";
     for (const std::string& figure : s.figures) {
-        const FigureChange* regression = nullptr;
-        for (const FigureChange& fc : s.changes)
-            if (fc.figure == figure && fc.regressed) regression = &fc;
+        const FigureChange* regression = s.regressionOf(figure);
         std::string row = std::string(regression ? "<tr class=\"regressed\">" : "<tr>") + "<td>" + htmlEscaped(figure) + "</td>";
         for (std::size_t i = 0; i < s.runs.size(); ++i)
             row += s.runs[i] ? cell(figureText(s.median(i, figure), kDecimals), sortValue(s.median(i, figure)), true) : kAbsent;

@@ -18,15 +18,6 @@ constexpr int kDecimals = 3;
 
 using Row = std::vector<std::string>;
 
-std::string verdictChange(const ComparedScenario& s) {
-    const RepeatSummary *first = s.runs.front(), *last = s.runs.back();
-    if (!first) return "new";
-    if (!last) return "missing";
-    if (isSuccess(first->verdict()) && !isSuccess(last->verdict())) return "now failing";
-    if (!isSuccess(first->verdict()) && isSuccess(last->verdict())) return "now passing";
-    return {};
-}
-
 }  // namespace
 
 std::string differenceText(double before, double after) {
@@ -59,7 +50,7 @@ std::string comparisonText(const Comparison& c, const std::vector<std::string>& 
     for (const ComparedScenario& s : c.scenarios) {
         Row verdicts{comparedName(s)};
         for (const RepeatSummary* run : s.runs) verdicts.push_back(run ? verdictTag(run->verdict()) : std::string(kAbsent));
-        if (labels.size() > 1) verdicts.push_back(verdictChange(s));
+        if (labels.size() > 1) verdicts.push_back(s.verdictChange());
         rows.push_back(verdicts);
         for (const std::string& figure : s.figures) {
             Row row{"  " + figure};
@@ -67,8 +58,7 @@ std::string comparisonText(const Comparison& c, const std::vector<std::string>& 
                 row.push_back(s.runs[i] ? figureText(s.median(i, figure), kDecimals) : std::string(kAbsent));
             if (labels.size() > 1) {
                 std::string change = differenceText(s.median(0, figure), s.median(s.runs.size() - 1, figure));
-                for (const FigureChange& fc : s.changes)
-                    if (fc.figure == figure && fc.regressed) change += "  REGRESSED (" + regressionReason(fc) + ')';
+                if (const FigureChange* fc = s.regressionOf(figure)) change += "  REGRESSED (" + regressionReason(*fc) + ')';
                 row.push_back(change);
             }
             rows.push_back(row);
