@@ -47,7 +47,7 @@ RepeatSummary summaryOf(std::vector<std::pair<int, ScenarioResult>>& runs) {
 // A run as its lines call it: with several controllers the run's follows the scenario's,
 // "steady (alice)".
 std::string runName(const std::string& scenario, const std::string& controller, const RunnerOptions& o) {
-    return o.controllers.size() > 1 ? scenario + " (" + controller + ')' : scenario;
+    return o.controllers.size() > 1 ? nameWithController(scenario, controller) : scenario;
 }
 
 // A console line, which begins with the scenario's name, with the run's name in its place.

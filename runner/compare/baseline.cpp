@@ -88,9 +88,7 @@ void judgeAgainstBaseline(const BatchResult& baseline, std::vector<RepeatSummary
 
 std::string baselineLine(const RepeatSummary& s) {
     const ScenarioResult& r = s.representative();
-    std::string line = r.name;
-    if (!r.controllerName.empty()) line += " (" + r.controllerName + ')';
-    line += "  baseline: ";
+    std::string line = nameWithController(r.name, r.controllerName) + "  baseline: ";
     if (r.baseline != "compared") return line + "new";
     line += anyRegressed(r.baselineChanges) ? "regressed" : "compared";
     std::string changes;

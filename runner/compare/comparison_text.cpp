@@ -28,7 +28,7 @@ std::string differenceText(double before, double after) {
 }
 
 std::string comparedName(const ComparedScenario& s) {
-    return s.controllerName.empty() ? s.name : s.name + " (" + s.controllerName + ')';
+    return nameWithController(s.name, s.controllerName);
 }
 
 std::string comparisonText(const Comparison& c, const std::vector<std::string>& labels) {

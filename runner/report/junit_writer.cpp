@@ -144,7 +144,7 @@ void writeBaselineProperties(QXmlStreamWriter& xml, const ScenarioResult& r) {
 // A testcase's name: the scenario's, and with several controllers the run's after it, as on the
 // console ("steady (alice)"), so that CI tools show them apart.
 QString caseName(const ScenarioResult& r, bool severalControllers) {
-    return xmlSafe(severalControllers ? r.name + " (" + r.controllerName + ')' : r.name);
+    return xmlSafe(severalControllers ? nameWithController(r.name, r.controllerName) : r.name);
 }
 
 bool haveSeveralControllers(const std::vector<RepeatSummary>& scenarios) {

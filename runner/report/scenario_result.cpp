@@ -52,4 +52,8 @@ std::string failureText(const ScenarioResult& r) {
     return text + r.message;
 }
 
+std::string nameWithController(const std::string& scenario, const std::string& controller) {
+    return controller.empty() ? scenario : scenario + " (" + controller + ')';
+}
+
 }  // namespace tb::run

@@ -86,4 +86,8 @@ bool isSuccess(ScenarioResult::Verdict v);
 // steps are counted from 1. Just the message when no step failed.
 std::string failureText(const ScenarioResult& r);
 
+// A run as the reports call it among several controllers' runs: "steady (alice)"; the scenario's
+// name alone when the controller has none.
+std::string nameWithController(const std::string& scenario, const std::string& controller);
+
 }  // namespace tb::run
