@@ -8,9 +8,7 @@
 namespace tb::run {
 
 double ComparedScenario::median(std::size_t i, const std::string& figure) const {
-    for (const auto& [name, value] : medians[i])
-        if (name == figure) return value;
-    return std::nan("");
+    return figureIn(medians[i], figure);
 }
 
 const FigureChange* ComparedScenario::regressionOf(const std::string& figure) const {

@@ -38,12 +38,6 @@ constexpr std::array<DefaultRule, 10> kDefaults{{
 // ("0.93 -> 0.91, allowed 0.02") must not fail on the last bit.
 constexpr double kRoundingSlack = 1e-9;
 
-// "on-sun since acquired" -> "on-sun".
-std::string_view baseFigure(std::string_view figure) {
-    const auto since = figure.find(" since ");
-    return since == std::string_view::npos ? figure : figure.substr(0, since);
-}
-
 const DefaultRule* ruleOf(std::string_view figure) {
     figure = baseFigure(figure);
     const auto it = std::find_if(kDefaults.begin(), kDefaults.end(), [figure](const DefaultRule& r) { return r.figure == figure; });
@@ -83,11 +77,6 @@ FigureChange compareFigure(const std::string& figure, double before, double afte
 
 std::vector<FigureChange> compareFigures(const Figures& before, const Figures& after,
                                          const std::vector<FigureTolerance>& own) {
-    auto valueIn = [](const Figures& figures, const std::string& name) {
-        for (const auto& [figure, value] : figures)
-            if (figure == name) return value;
-        return std::nan("");
-    };
     std::vector<FigureChange> changes;
     auto add = [&](const std::string& figure) {
         const std::optional<Tolerance> fallback = defaultTolerance(figure);
@@ -96,7 +85,7 @@ std::vector<FigureChange> compareFigures(const Figures& before, const Figures& a
         Tolerance tolerance = *fallback;
         for (const FigureTolerance& t : own)
             if (t.figure == baseFigure(figure)) tolerance = t.tolerance;
-        changes.push_back(compareFigure(figure, valueIn(before, figure), valueIn(after, figure), tolerance));
+        changes.push_back(compareFigure(figure, figureIn(before, figure), figureIn(after, figure), tolerance));
     };
     for (const auto& figure : after) add(figure.first);
     for (const auto& figure : before) add(figure.first);

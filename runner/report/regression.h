@@ -16,8 +16,6 @@
 
 namespace tb::run {
 
-using Figures = std::vector<std::pair<std::string, double>>;
-
 // The tolerance a figure has where its scenario sets none; none for a figure that gets better
 // neither way, which is never compared. A figure since a mark goes as its figure.
 std::optional<Tolerance> defaultTolerance(std::string_view figure);

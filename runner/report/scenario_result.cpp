@@ -15,11 +15,13 @@ double ScenarioResult::speedUp() const {
     return wallSeconds > 0 ? simulatedSeconds / wallSeconds : std::numeric_limits<double>::quiet_NaN();
 }
 
-double ScenarioResult::figure(std::string_view figureName) const {
-    for (const auto& [name, value] : figures)
-        if (name == figureName) return value;
+double figureIn(const Figures& figures, std::string_view name) {
+    for (const auto& [figure, value] : figures)
+        if (figure == name) return value;
     return std::numeric_limits<double>::quiet_NaN();
 }
+
+double ScenarioResult::figure(std::string_view figureName) const { return figureIn(figures, figureName); }
 
 std::string segmentFigureName(std::string_view figure, std::string_view mark) {
     return std::string(figure) + " since " + std::string(mark);

@@ -11,10 +11,16 @@
 
 namespace tb::run {
 
+// Figures by name, each a value (NaN: not known), in the order a run reports them.
+using Figures = std::vector<std::pair<std::string, double>>;
+
+// The named figure's value; NaN when it is missing.
+double figureIn(const Figures& figures, std::string_view name);
+
 // The figures over the stretch of a run that begins at a mark.
 struct SegmentResult {
     std::string mark;
-    std::vector<std::pair<std::string, double>> figures;  // as a result's own
+    Figures figures;  // as a result's own
     std::vector<std::string> inConditions;  // the figures that conditions read since the mark
 };
 
@@ -38,7 +44,7 @@ struct ScenarioResult {
     double wallSeconds = 0;
     std::string clock = "real";   // what the run's time counted: "real" or "lockstep"
     double simulatedSeconds = 0;  // the run's own time when its last cycle began
-    std::vector<std::pair<std::string, double>> figures;  // figure name -> value (NaN: not known)
+    Figures figures;  // figure name -> value (NaN: not known)
     std::vector<SegmentResult> segments;  // one for each mark its steps set
     int failedStep = -1;   // 0-based index in the steps; -1: no step failed
     int failedLine = 0;    // the step's line in the file; 0: none
