@@ -28,33 +28,32 @@ std::optional<Verdict> verdictByName(std::string_view name) {
     return std::nullopt;
 }
 
-QJsonArray figuresJson(const std::vector<std::pair<std::string, double>>& list) {
+QJsonValue numberOrNull(double v) { return std::isfinite(v) ? QJsonValue(v) : QJsonValue(QJsonValue::Null); }
+
+double numberOrNaN(const QJsonValue& v) { return v.isDouble() ? v.toDouble() : std::numeric_limits<double>::quiet_NaN(); }
+
+QJsonArray figuresJson(const Figures& list) {
     QJsonArray figures;
     for (const auto& [name, value] : list) {
         figures.append(QJsonObject{
             {"name", qs(name)},
-            {"value", std::isfinite(value) ? QJsonValue(value) : QJsonValue(QJsonValue::Null)},
+            {"value", numberOrNull(value)},
         });
     }
     return figures;
 }
 
-bool figuresFromJson(const QJsonArray& list, std::vector<std::pair<std::string, double>>& into, QString* error) {
+bool figuresFromJson(const QJsonArray& list, Figures& into, QString* error) {
     for (const auto f : list) {
         const auto figure = f.toObject();
         const auto name = figure.value("name");
         const auto value = figure.value("value");
         if (!name.isString() || !(value.isDouble() || value.isNull()))
             return fail(error, QStringLiteral("a figure is not a name with a number or null"));
-        into.emplace_back(name.toString().toStdString(),
-                          value.isNull() ? std::numeric_limits<double>::quiet_NaN() : value.toDouble());
+        into.emplace_back(name.toString().toStdString(), numberOrNaN(value));
     }
     return true;
 }
-
-QJsonValue numberOrNull(double v) { return std::isfinite(v) ? QJsonValue(v) : QJsonValue(QJsonValue::Null); }
-
-double numberOrNaN(const QJsonValue& v) { return v.isDouble() ? v.toDouble() : std::numeric_limits<double>::quiet_NaN(); }
 
 QJsonArray changesJson(const std::vector<FigureChange>& changes) {
     QJsonArray list;
@@ -124,7 +123,7 @@ QJsonObject toJson(const ScenarioResult& r) {
         {"clock", qs(r.clock)},
         {"wall-seconds", r.wallSeconds},
         {"simulated-seconds", r.simulatedSeconds},
-        {"speed-up", std::isfinite(r.speedUp()) ? QJsonValue(r.speedUp()) : QJsonValue(QJsonValue::Null)},
+        {"speed-up", numberOrNull(r.speedUp())},
         {"figures", figures},
         {"segments", segments},
         {"failed-step", r.failedStep},
