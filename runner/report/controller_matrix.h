@@ -1,7 +1,7 @@
 #pragma once
-// The runs of a batch with several controllers side by side, for the console: a row for each
-// scenario and a column for each controller, each cell the verdict and the batch's ranking
-// figure, and the controllers ranked as rankControllers() ranks them.
+// The runs of a batch with several controllers side by side, for the console and the page: a row
+// for each scenario and a column for each controller, each cell the verdict and the batch's
+// ranking figure, and the controllers ranked as rankControllers() ranks them.
 
 #include <cstddef>
 #include <string>

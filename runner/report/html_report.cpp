@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "runner/report/console_lines.h"
-#include "runner/report/controller_ranking.h"
+#include "runner/report/controller_matrix.h"
 #include "runner/report/html_picture.h"
 #include "runner/report/html_text.h"
 #include "runner/report/output_file.h"
@@ -110,7 +110,10 @@ std::string HtmlReport::page() const {
     std::string page = pageStart("tracker-bench-run: " + totalsLine(batch_.scenarios));
     page += header();
     page += scenarioTable();
-    if (severalControllers_) page += controllerMatrix() + ranking();
+    if (severalControllers_) {
+        const ControllerMatrix matrix(batch_);
+        page += controllerMatrix(matrix) + ranking(matrix);
+    }
     page += "<h2>Scenarios</h2>\n";
     const std::vector<std::string> pictures = allPictures();
     for (std::size_t i = 0; i < batch_.scenarios.size(); ++i) page += scenarioSection(i, pictures[i]);
@@ -163,45 +166,34 @@ std::string HtmlReport::scenarioTable() const {
     return t + "</tbody></table></div>\n";
 }
 
-std::string HtmlReport::controllerMatrix() const {
-    const auto controllers = batch_.controllers();
-    // The scenarios in the order they first ended, each once.
-    std::vector<std::pair<std::string, std::string>> scenarios;  // name, file
-    for (const RepeatSummary& s : batch_.scenarios) {
-        std::pair<std::string, std::string> key{s.representative().name, s.representative().file};
-        if (std::find(scenarios.begin(), scenarios.end(), key) == scenarios.end()) scenarios.push_back(std::move(key));
-    }
-    const int decimals = decimalsOf(batch_.rankBy);
-    std::string t = "<h2>Scenarios by controller</h2>\n<p>Each cell: the verdict and " + htmlEscaped(batch_.rankBy) +
+std::string HtmlReport::controllerMatrix(const ControllerMatrix& m) const {
+    const int decimals = decimalsOf(m.figure());
+    std::string t = "<h2>Scenarios by controller</h2>\n<p>Each cell: the verdict and " + htmlEscaped(m.figure()) +
                     ".</p>\n<div class=\"wide\"><table id=\"matrix\"><thead><tr><th>scenario</th>";
-    for (const auto& [name, command] : controllers) t += "<th>" + htmlEscaped(name.empty() ? command : name) + "</th>";
+    for (const std::string& name : m.controllers()) t += "<th>" + htmlEscaped(name) + "</th>";
     t += "</tr></thead>\n<tbody>\n";
-    for (const auto& [name, file] : scenarios) {
-        t += "<tr><td>" + htmlEscaped(name) + "</td>";
-        for (const auto& controller : controllers) {
-            t += "<td>";
-            for (const RepeatSummary& s : batch_.scenarios) {
-                const ScenarioResult& r = s.representative();
-                if (r.name != name || r.file != file || std::pair{r.controllerName, r.controller} != controller) continue;
-                t += verdictBadge(s.verdict()) + " " + figureText(s.figure(batch_.rankBy).median, decimals);
-            }
-            t += "</td>";
+    for (std::size_t s = 0; s < m.scenarios().size(); ++s) {
+        t += "<tr><td>" + htmlEscaped(m.scenarios()[s]) + "</td>";
+        for (std::size_t c = 0; c < m.controllers().size(); ++c) {
+            const ControllerMatrix::Cell& cell = m.cell(s, c);
+            t += "<td>" + (cell.ran ? verdictBadge(cell.verdict) + " " + figureText(cell.figure, decimals) : std::string()) + "</td>";
         }
         t += "</tr>\n";
     }
     return t + "</tbody></table></div>\n";
 }
 
-std::string HtmlReport::ranking() const {
-    std::string t = "<h2>Ranking</h2>\n<p>By scenarios passed, then by the mean " + htmlEscaped(batch_.rankBy) +
+std::string HtmlReport::ranking(const ControllerMatrix& m) const {
+    const int decimals = decimalsOf(m.figure());
+    std::string t = "<h2>Ranking</h2>\n<p>By scenarios passed, then by the mean " + htmlEscaped(m.figure()) +
                     " over each controller's scenarios.</p>\n<div class=\"wide\"><table id=\"ranking\"><thead><tr>"
-                    "<th>place</th><th>controller</th><th>passed</th><th>" + htmlEscaped(batch_.rankBy) +
+                    "<th>place</th><th>controller</th><th>passed</th><th>" + htmlEscaped(m.figure()) +
                     "</th></tr></thead>\n<tbody>\n";
-    for (const ControllerStanding& c : rankControllers(batch_, batch_.rankBy)) {
+    for (const ControllerStanding& c : m.ranking()) {
         t += "<tr><td class=\"n\">" + std::to_string(c.place) + "</td><td>" +
              (c.name.empty() ? code(c.command) : htmlEscaped(c.name) + " " + code(c.command)) + "</td><td class=\"n\">" +
              std::to_string(c.passes) + "/" + std::to_string(c.scenarios) + "</td><td class=\"n\">" +
-             figureText(c.figure, decimalsOf(batch_.rankBy)) + "</td></tr>\n";
+             figureText(c.figure, decimals) + "</td></tr>\n";
     }
     return t + "</tbody></table></div>\n";
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runner/report/batch_result.h"
+#include "runner/report/controller_matrix.h"
 
 namespace tb::run {
 
@@ -28,8 +29,8 @@ public:
 private:
     std::string header() const;
     std::string scenarioTable() const;
-    std::string controllerMatrix() const;
-    std::string ranking() const;
+    std::string controllerMatrix(const ControllerMatrix& matrix) const;
+    std::string ranking(const ControllerMatrix& matrix) const;
     // The pictures of every scenario, made side by side: reading and shrinking them is most of the
     // page's work.
     std::vector<std::string> allPictures() const;
