@@ -18,6 +18,7 @@ import pathlib
 import re
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -29,6 +30,7 @@ import websocket
 
 START_TIMEOUT = 30  # seconds for Chromium to offer its DevTools socket
 CALL_TIMEOUT = 60   # seconds for any one answer
+STOP_GRACE = 10     # seconds for Chromium to end on TERM, and for its helpers after KILL
 DESKTOP = (1280, 900)
 PHONE = (390, 800)
 
@@ -96,8 +98,10 @@ def start_chromium(chromium, profile):
         args.insert(1, "--no-sandbox")  # Chromium's sandbox refuses root
     # Unbuffered, so that readline() takes one line and select() still sees what follows it: a
     # buffered reader can swallow the DevTools line with the one before, and select() then waits.
+    # In a process group of its own, so that its helpers (zygote, renderers, crash handler) end
+    # with it: one left behind goes on writing into the profile while it is removed.
     browser = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                               bufsize=0)
+                               bufsize=0, start_new_session=True)
     deadline = time.monotonic() + START_TIMEOUT
     seen = b""
     while time.monotonic() < deadline:
@@ -115,6 +119,33 @@ def start_chromium(chromium, profile):
             return browser, int(found.group(1))
     browser.kill()
     raise RuntimeError("Chromium offered no DevTools socket:\n" + seen.decode(errors="replace"))
+
+
+def stop_chromium(browser):
+    """TERM to Chromium and its helpers, KILL to what is left after STOP_GRACE; returns once none
+    of them is left."""
+    group = browser.pid  # its own session: the group's id is its pid
+    try:
+        os.killpg(group, signal.SIGTERM)
+    except ProcessLookupError:
+        pass
+    try:
+        browser.wait(STOP_GRACE)
+    except subprocess.TimeoutExpired:
+        pass
+    try:
+        os.killpg(group, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    browser.wait()
+    # The helpers are not this script's children: their end is seen by the group emptying.
+    deadline = time.monotonic() + STOP_GRACE
+    while time.monotonic() < deadline:
+        try:
+            os.killpg(group, 0)
+        except ProcessLookupError:
+            return
+        time.sleep(0.02)
 
 
 def page_target(port):
@@ -189,12 +220,7 @@ def main():
             seen = look(tools, options.page.resolve(), options.click)
             tools.ws.close()
         finally:
-            browser.terminate()
-            try:
-                browser.wait(10)
-            except subprocess.TimeoutExpired:
-                browser.kill()
-                browser.wait()
+            stop_chromium(browser)
     json.dump(seen, sys.stdout)
     print()
 
