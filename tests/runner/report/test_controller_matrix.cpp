@@ -92,24 +92,25 @@ private slots:
     }
 
     // Rows and columns in the order of the first runs, whatever order the runs ended in; a
-    // scenario that did not run with a controller has an empty cell.
+    // scenario that did not run with a controller has an empty cell. Columns line up by
+    // characters, whatever script a scenario's name is in.
     void placesEachRun() {
-        const ControllerMatrix m(batchOf({{"b", "björn", Verdict::Pass, 0.5, 1},
+        const ControllerMatrix m(batchOf({{"über", "bob", Verdict::Pass, 0.5, 1},
                                           {"a", "alice", Verdict::Fail, 0.25, 1},
-                                          {"b", "alice", Verdict::Error, kNone, 1}}));
-        QCOMPARE(m.scenarios(), (std::vector<std::string>{"b", "a"}));
-        QCOMPARE(m.controllers(), (std::vector<std::string>{"björn", "alice"}));
+                                          {"über", "alice", Verdict::Error, kNone, 1}}));
+        QCOMPARE(m.scenarios(), (std::vector<std::string>{"über", "a"}));
+        QCOMPARE(m.controllers(), (std::vector<std::string>{"bob", "alice"}));
         QCOMPARE(m.cell(0, 1).verdict, Verdict::Error);
         QVERIFY(std::isnan(m.cell(0, 1).figure));
         QCOMPARE(m.cell(1, 1).figure, 0.25);
         QVERIFY(!m.cell(1, 0).ran);
         const std::vector<std::string> expected{
             "verdicts and on-sun, by scenario and controller:",
-            "  scenario  björn     alice",
-            "  b         pass 0.5  error n/a",
+            "  scenario  bob       alice",
+            "  über      pass 0.5  error n/a",
             "  a         -         fail 0.25",
             "controllers by scenarios passed, then on-sun (higher is better):",
-            "  1. björn  1/1 passed  on-sun 0.5",
+            "  1. bob    1/1 passed  on-sun 0.5",
             "  2. alice  0/2 passed  on-sun 0.25",
         };
         QCOMPARE(m.lines(), expected);
