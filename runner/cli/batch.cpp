@@ -39,9 +39,10 @@ std::string aboutController(const RunnerOptions& o, std::size_t i) {
     return "--controller" + (name.empty() ? "" : " " + name) + ": ";
 }
 
-// Every --controller can be run, and none of several has its folder where the invocation writes
-// a file of its own (results.json, report.html). False once a mistake was named.
-bool checkControllers(const RunnerOptions& o) {
+// What each --controller loads its scenarios with (one set when none is given), each checked:
+// it can be run, and none of several has its folder where the invocation writes a file of its
+// own (results.json, report.html). False once a mistake was named.
+bool controllersLoadOptions(const RunnerOptions& o, std::vector<LoadOptions>& loads) {
     const QStringList ownFiles{QDir::cleanPath(QDir(o.outDir).filePath(kResultsFile)), QDir::cleanPath(htmlReportPath(o))};
     for (std::size_t i = 0; i < o.controllers.size(); ++i) {
         const QString folder = QDir::cleanPath(QDir(o.outDir).filePath(QString::fromStdString(o.controllers[i].name)));
@@ -50,12 +51,13 @@ bool checkControllers(const RunnerOptions& o) {
             return false;
         }
         try {
-            loadOptionsFor(o, i);
+            loads.push_back(loadOptionsFor(o, i));
         } catch (const std::exception& e) {
             printError(aboutController(o, i) + e.what());
             return false;
         }
     }
+    if (loads.empty()) loads.push_back(loadOptionsFor(o));
     return true;
 }
 
@@ -63,9 +65,8 @@ bool checkControllers(const RunnerOptions& o) {
 // link must agree), each with a run folder of its own name under --out. False once a mistake was
 // named.
 bool loadJobs(const RunnerOptions& o, std::vector<Job>& jobs) {
-    if (!checkControllers(o)) return false;
     std::vector<LoadOptions> loads;
-    for (std::size_t i = 0; i < std::max<std::size_t>(o.controllers.size(), 1); ++i) loads.push_back(loadOptionsFor(o, i));
+    if (!controllersLoadOptions(o, loads)) return false;
     std::set<QString> names;
     try {
         for (const QString& file : o.scenarios) {
