@@ -1,6 +1,6 @@
 #include "app/form1.h"
 
-#include "app/rounding.h"
+#include "core/rounding.h"
 #include "link/interlock.h"
 #include "world/world.h"
 

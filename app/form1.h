@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "app/event_pump.h"
-#include "app/state.h"
+#include "core/state.h"
 #include "link/exchange_files.h"
 #include "ui/element_model.h"
 

@@ -2,7 +2,7 @@
 // The I/O panel's handlers: the interlock between the two opposite commands of an axis, and
 // the wind input.
 
-#include "app/state.h"
+#include "core/state.h"
 #include "ui/element_model.h"
 
 namespace tb {

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/rounding.h"
+#include "core/rounding.h"
 #include "world/world.h"
 
 namespace tb {

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "app/rounding.h"
+#include "core/rounding.h"
 #include "world/world.h"
 
 namespace tb {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/state.h"
+#include "core/state.h"
 #include "ui/element_model.h"
 #include "world/limits.h"
 

@@ -4,7 +4,7 @@
 
 #include "runner/compare/comparison_text.h"
 #include "runner/report/html_text.h"
-#include "runner/scenario/text.h"
+#include "runner/text/text.h"
 
 namespace tb::run {
 

@@ -5,7 +5,7 @@
 
 #include "runner/report/console_lines.h"
 #include "runner/report/text_table.h"
-#include "runner/scenario/text.h"
+#include "runner/text/text.h"
 
 namespace tb::run {
 

@@ -1,6 +1,6 @@
 #include "runner/faults/fault.h"
 
-#include "runner/scenario/text.h"
+#include "runner/text/text.h"
 
 namespace tb::run {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/rounding.h"
+#include "core/rounding.h"
 
 namespace tb::run {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "runner/plot/nice_step.h"
-#include "runner/scenario/text.h"
+#include "runner/text/text.h"
 
 namespace tb::run {
 

@@ -11,7 +11,7 @@
 #include "runner/live/error_plot.h"
 #include "runner/live/progress_report.h"
 #include "runner/run/window_painting.h"
-#include "runner/scenario/text.h"
+#include "runner/text/text.h"
 
 namespace tb::run {
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "runner/scenario/text.h"
+#include "runner/text/text.h"
 #include "runner/scenario/variables.h"
 
 namespace tb::run {

@@ -12,7 +12,7 @@
 #include "runner/report/html_picture.h"
 #include "runner/report/html_text.h"
 #include "runner/report/output_file.h"
-#include "runner/scenario/text.h"
+#include "runner/text/text.h"
 
 namespace tb::run {
 

@@ -4,7 +4,7 @@
 #include <QUrl>
 #include <cmath>
 
-#include "runner/scenario/text.h"
+#include "runner/text/text.h"
 
 namespace tb::run {
 

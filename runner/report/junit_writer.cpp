@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "runner/report/output_file.h"
-#include "runner/scenario/text.h"
+#include "runner/text/text.h"
 
 namespace tb::run {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "runner/scenario/figure_direction.h"
-#include "runner/scenario/text.h"
+#include "runner/text/text.h"
 
 namespace tb::run {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "runner/scenario/text.h"
+#include "runner/text/text.h"
 
 namespace tb::run {
 

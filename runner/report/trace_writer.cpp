@@ -1,6 +1,6 @@
 #include "runner/report/trace_writer.h"
 
-#include "runner/scenario/text.h"
+#include "runner/text/text.h"
 
 namespace tb::run {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/state.h"
+#include "core/state.h"
 #include "ui/element_model.h"
 
 class QWidget;

@@ -2,7 +2,7 @@
 // What one cycle shows, read off the bench after the cycle's work: the values every condition
 // name stands for, and the observation the running figures are made from.
 
-#include "app/state.h"
+#include "core/state.h"
 #include "runner/faults/exchange_files_link.h"
 #include "runner/faults/fault_injector.h"
 #include "runner/plot/plot_data.h"

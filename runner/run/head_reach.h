@@ -2,7 +2,7 @@
 // Where the head can go: its centre's travel over both axes' whole range, a rectangle in window
 // pixels, and whether the point the sensors aim at lies within a tracker's reach.
 
-#include "app/state.h"
+#include "core/state.h"
 
 namespace tb::run {
 

@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "runner/scenario/text.h"
+#include "runner/text/text.h"
 
 namespace tb::run {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "runner/scenario/text.h"
+#include "runner/text/text.h"
 
 namespace tb::run {
 

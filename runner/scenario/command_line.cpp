@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "runner/scenario/text.h"
+#include "runner/text/text.h"
 
 namespace tb::run {
 

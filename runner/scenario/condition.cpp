@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "runner/scenario/scenario_error.h"
-#include "runner/scenario/text.h"
+#include "runner/text/text.h"
 
 namespace tb::run {
 

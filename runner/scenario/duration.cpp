@@ -5,7 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "runner/scenario/text.h"
+#include "runner/text/text.h"
 
 namespace tb::run {
 

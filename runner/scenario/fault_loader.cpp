@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "runner/scenario/scenario.h"
-#include "runner/scenario/text.h"
+#include "runner/text/text.h"
 
 namespace tb::run {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "runner/scenario/duration.h"
-#include "runner/scenario/text.h"
+#include "runner/text/text.h"
 
 namespace tb::run {
 

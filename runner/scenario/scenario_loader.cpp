@@ -11,7 +11,7 @@
 
 #include "runner/scenario/scenario_error.h"
 #include "runner/scenario/step_table.h"
-#include "runner/scenario/text.h"
+#include "runner/text/text.h"
 #include "runner/scenario/variables.h"
 #include "runner/scenario/yaml_nesting.h"
 #include "runner/scenario/yaml_values.h"

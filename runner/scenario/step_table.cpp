@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "runner/scenario/fault_loader.h"
-#include "runner/scenario/text.h"
+#include "runner/text/text.h"
 
 namespace tb::run {
 

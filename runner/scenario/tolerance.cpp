@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "runner/scenario/text.h"
+#include "runner/text/text.h"
 
 namespace tb::run {
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "runner/scenario/scenario_error.h"
-#include "runner/scenario/text.h"
+#include "runner/text/text.h"
 
 namespace tb::run {
 

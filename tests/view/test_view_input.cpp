@@ -6,7 +6,7 @@
 #include <QtTest>
 
 #include "bench_window.h"
-#include "app/rounding.h"
+#include "core/rounding.h"
 
 using namespace tb;
 

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/rounding.h"
+#include "core/rounding.h"
 #include "ui/element.h"
 
 namespace tb {

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "app/rounding.h"
+#include "core/rounding.h"
 #include "runner/run/cycle_sampler.h"
 #include "runner/faults/fault_injector.h"
 #include "runner/scenario/scenario_loader.h"

@@ -14,7 +14,7 @@
 #include "runner/run/scenario_run.h"
 #include "runner/run/window_painting.h"
 #include "runner/scenario/scenario_loader.h"
-#include "runner/scenario/text.h"
+#include "runner/text/text.h"
 
 using namespace tb::run;
 

@@ -1,4 +1,4 @@
-#include "runner/scenario/text.h"
+#include "runner/text/text.h"
 
 #include <charconv>
 #include <cmath>

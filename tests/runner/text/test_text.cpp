@@ -2,7 +2,7 @@
 
 #include <QtTest>
 
-#include "runner/scenario/text.h"
+#include "runner/text/text.h"
 
 using namespace tb::run;
 
