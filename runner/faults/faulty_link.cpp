@@ -18,8 +18,12 @@ int FaultyLink::faulty(SensorFault& s, int reading) {
         case FaultKind::SensorOffset: return clampedReading(reading + s.fault.value);
         case FaultKind::SensorScale: return clampedReading(reading * s.fault.value);
         case FaultKind::SensorNoise: return clampedReading(reading + s.fault.value * s.random.normal());
-        default: return reading;
+        // Not a sensor's kinds: a sensor is never given one.
+        case FaultKind::AxisStall: case FaultKind::AxisSlip: case FaultKind::SwitchStuck:
+        case FaultKind::LinkFrozen: case FaultKind::LinkDeaf: case FaultKind::LinkLate:
+            break;
     }
+    return reading;
 }
 
 void FaultyLink::set(const Fault& f) {
@@ -32,7 +36,8 @@ void FaultyLink::set(const Fault& f) {
         case FaultTarget::LinkFrozen: frozen_ = true; break;
         case FaultTarget::LinkDeaf: deaf_ = true; break;
         case FaultTarget::LinkLate: lateCycles_ = static_cast<int>(f.value); break;
-        default: break;
+        // The axes' faults act on the bench's steps (FaultInjector), not on what crosses the link.
+        case FaultTarget::AxisO: case FaultTarget::AxisV: case FaultTarget::Count: break;
     }
 }
 
@@ -47,7 +52,7 @@ void FaultyLink::clear(FaultTarget t) {
         case FaultTarget::LinkDeaf: deaf_ = false; break;
         // Commands still on their way arrive with the next cycle, before any newer one.
         case FaultTarget::LinkLate: lateCycles_.reset(); break;
-        default: break;
+        case FaultTarget::AxisO: case FaultTarget::AxisV: case FaultTarget::Count: break;
     }
 }
 

@@ -68,9 +68,17 @@ constexpr bool isFlag(Var v) {
         case Var::Shaded: case Var::Night: case Var::Wind: case Var::HomeO: case Var::HomeV:
         case Var::Out0: case Var::Out1: case Var::Out2: case Var::Out3: case Var::FaultActive:
             return true;
-        default:
+        case Var::Cycle: case Var::Time: case Var::Port: case Var::Cdas1: case Var::Cdas2: case Var::Cdas3:
+        case Var::Cdas4: case Var::Out: case Var::PosO: case Var::PosV: case Var::HeadX: case Var::HeadY:
+        case Var::SunX: case Var::SunY: case Var::Light: case Var::Error: case Var::AcquiredAfter:
+        case Var::ErrorMedian: case Var::ErrorP95: case Var::ErrorMax: case Var::OnSun: case Var::TrackedCycles:
+        case Var::StepsO: case Var::StepsV: case Var::ReversalsO: case Var::ReversalsV: case Var::EndStopCycles:
+        case Var::Commands: case Var::BadCommands: case Var::Unanswered: case Var::TrueCdas1: case Var::TrueCdas2:
+        case Var::TrueCdas3: case Var::TrueCdas4: case Var::StalledCyclesO: case Var::StalledCyclesV:
+        case Var::Count:
             return false;
     }
+    return false;
 }
 
 // The values of one cycle. A figure that is not known yet (before the sun was acquired) is NaN:
