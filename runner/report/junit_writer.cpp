@@ -278,8 +278,4 @@ bool writeJUnit(const QString& path, const std::vector<RepeatSummary>& scenarios
     return false;
 }
 
-bool writeJUnit(const QString& path, const std::vector<ScenarioResult>& results, QString* error) {
-    return writeJUnit(path, runOnceEach(results), error);
-}
-
 }  // namespace tb::run

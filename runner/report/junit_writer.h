@@ -14,8 +14,6 @@ namespace tb::run {
 
 // Writes the whole file or, on failure, leaves any previous one as it was.
 bool writeJUnit(const QString& path, const std::vector<RepeatSummary>& scenarios, QString* error = nullptr);
-// Each result a scenario run once.
-bool writeJUnit(const QString& path, const std::vector<ScenarioResult>& results, QString* error = nullptr);
 
 // The report as text (what writeJUnit writes).
 QByteArray junitXml(const std::vector<RepeatSummary>& scenarios);

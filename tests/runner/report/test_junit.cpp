@@ -323,13 +323,15 @@ private slots:
     void writeFile() {
         QTemporaryDir dir;
         const QString path = dir.filePath("junit.xml");
+        std::vector<RepeatSummary> scenarios;
+        for (const ScenarioResult& r : results_) scenarios.emplace_back(std::vector<ScenarioResult>{r});
         QString error;
-        QVERIFY(writeJUnit(path, results_, &error));
+        QVERIFY(writeJUnit(path, scenarios, &error));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), junitXml(results_));
 
-        QVERIFY(!writeJUnit(dir.filePath("missing/junit.xml"), results_, &error));
+        QVERIFY(!writeJUnit(dir.filePath("missing/junit.xml"), scenarios, &error));
         QVERIFY2(error.contains("missing/junit.xml"), qPrintable(error));
     }
 
