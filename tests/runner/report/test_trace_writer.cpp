@@ -17,10 +17,18 @@ QByteArray readAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The columns as a reader of trace.csv knows them: written out, so that a renamed, dropped or
+// reordered variable shows here.
 QByteArray expectedHeader(const QByteArray& extra = {}) {
-    QByteArray h;
-    for (const auto name : kVarNames) h += QByteArray(name.data(), qsizetype(name.size())) + ',';
-    return h + extra + "marks\n";
+    const QByteArray variables =
+        "cycle,time,"
+        "port,cdas1,cdas2,cdas3,cdas4,out,out0,out1,out2,out3,home-o,home-v,wind,"
+        "pos-o,pos-v,head-x,head-y,sun-x,sun-y,light,shaded,night,error,"
+        "acquired-after,error-median,error-p95,error-max,on-sun,tracked-cycles,"
+        "steps-o,steps-v,reversals-o,reversals-v,end-stop-cycles,commands,bad-commands,"
+        "unanswered,"
+        "fault-active,true-cdas1,true-cdas2,true-cdas3,true-cdas4,stalled-cycles-o,stalled-cycles-v,";
+    return variables + extra + "marks\n";
 }
 
 qint64 sizeOnDisk(const QString& path) {
