@@ -7,9 +7,10 @@ set -euo pipefail
 # shellcheck source=lib/measuring.sh
 source "$(dirname "$0")/lib/measuring.sh"
 seconds=${1:-10}
-cmake -S "$root" --preset release >/dev/null
-(cd "$root" && cmake --build --preset release --parallel "$(nproc)" --target tracker-bench-probe >/dev/null)
-"$root/scripts/build.sh" >/dev/null
+# shellcheck source=lib/build.sh
+source "$(dirname "$0")/lib/build.sh"
+build_preset release tracker-bench-probe >/dev/null
+build_preset default >/dev/null
 probe="$root/build-release/tools/pacing_probe/tracker-bench-probe"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -2,8 +2,8 @@
 # Builds a Release tree in build-release and runs the benchmarks. Extra arguments go to the
 # benchmark program (for example --benchmark_filter=Cycle).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-[[ -f "$root/scripts/install-deps.sh" ]] && bash "$root/scripts/install-deps.sh"
-cmake -S "$root" --preset release >/dev/null
-(cd "$root" && cmake --build --preset release --parallel "$(nproc)" --target tracker-bench-benchmarks)
+# shellcheck source=lib/build.sh
+source "$(dirname "$0")/lib/build.sh"
+install_deps
+build_preset release tracker-bench-benchmarks
 exec "$root/build-release/benchmarks/tracker-bench-benchmarks" "$@"

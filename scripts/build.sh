@@ -1,11 +1,8 @@
 #!/usr/bin/env bash
-# Configures and builds the bench with the default preset into build/ (or the directory given).
-# Further arguments go to cmake. With TB_WERROR=ON in the environment, warnings in the project's
-# own code are errors.
+# Configures and builds PRESET (default: default, into build/), only the TARGETs when any are
+# given. With TB_WERROR=ON in the environment, warnings in the project's own code are errors;
+# TB_JOBS caps the compilers run at once.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-dir=${1:-"$root/build"}
-shift || true
-cmake -S "$root" --preset default -B "$dir" "$@" >/dev/null
-# TB_JOBS caps the compilers run at once, for machines shared by several builds.
-cmake --build "$dir" --parallel "${TB_JOBS:-$(nproc)}"
+# shellcheck source=lib/build.sh
+source "$(dirname "$0")/lib/build.sh"
+build_preset "${1:-default}" "${@:2}"

@@ -4,12 +4,12 @@
 # are. A failing input is saved in build-fuzz/findings/ and the script exits non-zero; replay
 # one with build-fuzz/fuzz/out-field-fuzzer FILE.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib/build.sh
+source "$(dirname "$0")/lib/build.sh"
 seconds=${1:-60}
 build="$root/build-fuzz"
-[[ -f "$root/scripts/install-deps.sh" ]] && bash "$root/scripts/install-deps.sh" fuzz
-cmake -S "$root" --preset fuzz >/dev/null
-(cd "$root" && cmake --build --preset fuzz --target out-field-fuzzer)
+install_deps fuzz
+build_preset fuzz out-field-fuzzer
 mkdir -p "$build/corpus" "$build/findings"
 # -max_len well above a typical first field, so that long padded fields are tried too.
 exec "$build/fuzz/out-field-fuzzer" -max_total_time="$seconds" -max_len=16384 -print_final_stats=1 \

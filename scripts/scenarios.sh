@@ -5,9 +5,10 @@
 # for lockstep against the C++ one. Runs, plots and JUnit reports go to build/scenario-runs/.
 # Further arguments go to tracker-bench-run (for example --jobs 4). Builds first if needed.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-[[ -f "$root/scripts/install-deps.sh" ]] && bash "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" >/dev/null
+# shellcheck source=lib/build.sh
+source "$(dirname "$0")/lib/build.sh"
+install_deps
+build_preset default >/dev/null
 runner="$root/build/runner/tracker-bench-run"
 out="$root/build/scenario-runs"
 shopt -s nullglob

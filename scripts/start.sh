@@ -3,9 +3,10 @@
 # on Qt's offscreen platform, where it runs exactly as in a window, so a controller can still
 # be tried against it.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+# shellcheck source=lib/build.sh
+source "$(dirname "$0")/lib/build.sh"
+install_deps
+build_preset default
 bench="$root/build/app/tracker-bench"
 if [[ -z "${QT_QPA_PLATFORM:-}" && -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): starting the bench offscreen;" \
