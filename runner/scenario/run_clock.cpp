@@ -38,4 +38,8 @@ AnswerTimeout parseAnswerTimeout(std::string_view text) {
     return std::chrono::milliseconds(std::max<long long>(1, std::llround(d.seconds * 1000)));
 }
 
+std::string answerTimeoutText(AnswerTimeout timeout) {
+    return timeout ? std::to_string(timeout->count()) + "ms" : "none";
+}
+
 }  // namespace tb::run

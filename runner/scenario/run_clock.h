@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tb::run {
@@ -22,5 +23,7 @@ inline constexpr std::chrono::milliseconds kDefaultAnswerTimeout{1000};
 // "none", or a duration on the wall clock ("1s", "250ms", "2min"); cycles are no measure of wall
 // time. Throws std::invalid_argument saying what is accepted.
 AnswerTimeout parseAnswerTimeout(std::string_view text);
+// What parseAnswerTimeout() reads back as the same timeout: "none", or whole milliseconds.
+std::string answerTimeoutText(AnswerTimeout timeout);
 
 }  // namespace tb::run

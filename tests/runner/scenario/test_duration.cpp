@@ -1,10 +1,11 @@
-// Durations as a scenario writes them.
+// Durations as a scenario writes them, and the answer timeout as the runner hands it on.
 
 #include <QtTest>
 
 #include <stdexcept>
 
 #include "runner/scenario/duration.h"
+#include "runner/scenario/run_clock.h"
 
 using namespace tb::run;
 
@@ -73,6 +74,28 @@ private slots:
             QVERIFY2(message.contains(phrase), e.what());
             QVERIFY2(message.contains("90s, 500ms, 2min, 30 cycles"), e.what());  // says what works
         }
+    }
+
+    // The batch hands its --answer-timeout to each run as text: the run reads back the same
+    // timeout, to the millisecond, whatever the user wrote.
+    void answerTimeoutReadsBackAsWritten_data() {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("for ever") << "none" << "none";
+        QTest::newRow("milliseconds") << "250ms" << "250ms";
+        QTest::newRow("seconds") << "1.5s" << "1500ms";
+        QTest::newRow("minutes") << "2min" << "120000ms";
+        QTest::newRow("below a millisecond") << "0.2ms" << "1ms";
+        QTest::newRow("fraction of a millisecond") << "2.6ms" << "3ms";
+        QTest::newRow("a week") << "10080min" << "604800000ms";
+    }
+    void answerTimeoutReadsBackAsWritten() {
+        QFETCH(QString, given);
+        QFETCH(QString, written);
+        const AnswerTimeout timeout = parseAnswerTimeout(given.toStdString());
+        const std::string text = answerTimeoutText(timeout);
+        QCOMPARE(QString::fromStdString(text), written);
+        QCOMPARE(parseAnswerTimeout(text), timeout);
     }
 };
 
