@@ -230,7 +230,7 @@ int runBatch(const RunnerOptions& o) {
     BatchResult batch;
     batch.started = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
     batch.version = TB_VERSION;
-    if (!o.rankBy.isEmpty()) batch.rankBy = o.rankBy.toStdString();
+    if (o.rankBy) batch.rankBy = std::string(varName(*o.rankBy));
     QElapsedTimer wall;
     wall.start();
 

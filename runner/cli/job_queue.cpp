@@ -87,13 +87,7 @@ void JobQueue::start(Job job) {
     if (!job.exchangeDir.isEmpty()) args << "--dir" << job.exchangeDir;
     if (!job.controller.command.empty())
         args << "--controller" << QString::fromStdString(controllerArgument(job.controller));
-    if (!options_.clock.isEmpty()) args << "--clock" << options_.clock;
-    if (!options_.answerTimeout.isEmpty()) args << "--answer-timeout" << options_.answerTimeout;
-    if (!options_.link.isEmpty()) args << "--link" << options_.link;
-    if (options_.keep) args << "--keep";
-    if (options_.runExpectedFailures) args << "--runxfail";
-    if (options_.vcd) args << "--vcd";
-    if (options_.show) args << "--show";
+    args << sharedRunArguments(options_);
     const ProgressBoard::Key key{job.scenario, job.run};
     std::unique_ptr<ProgressPipe> progress;
     if (board_) {

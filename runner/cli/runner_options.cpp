@@ -8,211 +8,256 @@
 #include <stdexcept>
 
 #include "runner/report/batch_result.h"
-#include "runner/scenario/variables.h"
 #include "runner/run/modbus_gateway.h"
 
 namespace tb::run {
 
 namespace {
 
-void printError(const QString& text) {
+// The most scenarios run at a time.
+constexpr int kMaxJobs = 256;
+
+// A mistake on the command line, with where to read how it is used.
+void printUsageError(const QString& text) {
     std::fprintf(stderr, "tracker-bench-run: %s\nTry 'tracker-bench-run --help'.\n", qPrintable(text));
 }
 
+QString qText(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+const char* const kDescription =
+    "Runs scenario files against a tracker controller on the bench and judges them.\n"
+    "Each scenario runs the bench offscreen with a fresh exchange directory, starts the controller, applies\n"
+    "the scenario's steps and writes trace.csv, plot.png, controller.log and final.png into its own\n"
+    "directory under --out (default tracker-bench-runs); report.html there shows them all on one page.\n\n"
+    "Exit status: 0 every scenario passed (or failed as expected), in every run with --repeat; 1 some\n"
+    "scenario failed or regressed against --baseline, or a report or a run's log could not be written;\n"
+    "2 usage or scenario-file error, an --out, --junit or --html that cannot be written, or a --baseline\n"
+    "that cannot be read (nothing run);\n"
+    "130 interrupted.\n\n"
+    "tracker-bench-run --show --dir DIR runs the bench in a window with its exchange files in DIR.\n"
+    "tracker-bench-run compare A B [C...] shows the results of earlier runs side by side (compare --help).";
+
+// What every scenario runs with: its controller, clock and link, and which of them run.
+void addRunOptions(QCommandLineParser& parser) {
+    parser.addOptions({
+        {"controller",
+         "Run CMD as the controller of every scenario; NAME=CMD names it. Given several times, every scenario "
+         "runs with each, each one's runs in a folder NAME of its own.",
+         "[NAME=]CMD"},
+        {"rank-by",
+         QStringLiteral("Rank several controllers by passes, then by FIGURE (default %1).")
+             .arg(QString::fromStdString(BatchResult().rankBy)),
+         "FIGURE"},
+        {"clock",
+         "Run every scenario on CLOCK: real (the wall clock) or lockstep (simulated time, each cycle once the "
+         "controller has answered the last).",
+         "CLOCK"},
+        {"answer-timeout",
+         "In lockstep, wait at most T of wall time for each answer (e.g. 1s, 250ms), or none to wait for ever.", "T"},
+        {"link",
+         "Every controller speaks LINK: files (the exchange files) or modbus (Modbus TCP, through "
+         "tracker-bench-modbus on the port {port} names).",
+         "LINK"},
+        {"dir", "Exchange files in DIR instead of a fresh temporary directory.", "DIR"},
+        {"keep", "Keep the temporary exchange directories."},
+        {"runxfail", "Run scenarios marked expect-failure as ordinary ones: a failure fails, a pass passes."},
+        {"show", "Show the bench's window during the run (needs a display)."},
+        {{"j", "jobs"}, "Run N scenarios at a time.", "N", "1"},
+        {"repeat",
+         QStringLiteral("Run each scenario N times (1 to %1), each run in a folder run-K of its own, and give each "
+                        "figure's min, median and max over the runs.")
+             .arg(kMaxRepeat),
+         "N", "1"},
+        {"shard", "Run only the K-th of every N scenarios (K from 1 to N).", "K/N"},
+    });
+}
+
+// Where the results go.
+void addOutputOptions(QCommandLineParser& parser, const QString& defaultOut) {
+    parser.addOptions({
+        {"out", "Write each scenario's files under DIR.", "DIR", defaultOut},
+        {"junit", "Write a JUnit XML report of all scenarios to FILE.", "FILE"},
+        {"html", "Write the HTML page of all scenarios to FILE instead of report.html in --out.", "FILE"},
+        {"no-html", "Write no HTML page."},
+        {"baseline",
+         "Compare each scenario's figures with those in DIR, the --out of an earlier run (or its results.json): "
+         "one worse than its tolerance fails the scenario as regressed.",
+         "DIR"},
+    });
+}
+
+// What a batch tells each of its runs, and nobody else.
+void addInternalOptions(QCommandLineParser& parser) {
+    for (QCommandLineOption option : {QCommandLineOption("run-one", "", "FILE"), QCommandLineOption("progress-fd", "", "FD")}) {
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+}
+
+void describe(QCommandLineParser& parser, const RunnerOptions& defaults) {
+    parser.setApplicationDescription(kDescription);
+    parser.addOptions({{{"h", "help"}, "Show this help and exit."}, {"version", "Show the version and exit."}});
+    addRunOptions(parser);
+    addOutputOptions(parser, defaults.outDir);
+    addInternalOptions(parser);
+    parser.addPositionalArgument("SCENARIO.yaml", "Scenario files to run.", "[SCENARIO.yaml...]");
+    parser.addOption({"vcd", "Also write each run's signals as waveforms, trace.vcd (for GTKWave)."});
+}
+
+// The values that need no checking: the files, paths and switches.
+void readPlainValues(const QCommandLineParser& parser, RunnerOptions& o) {
+    o.scenarios = parser.positionalArguments();
+    o.exchangeDir = parser.value("dir");
+    o.outDir = parser.value("out");
+    o.junit = parser.value("junit");
+    o.html = parser.value("html");
+    o.noHtml = parser.isSet("no-html");
+    o.baseline = parser.value("baseline");
+    o.keep = parser.isSet("keep");
+    o.runExpectedFailures = parser.isSet("runxfail");
+    o.show = parser.isSet("show");
+    o.vcd = parser.isSet("vcd");
+    o.runOne = parser.value("run-one");
+    if (parser.isSet("progress-fd")) {
+        bool ok = false;
+        o.progressFd = parser.value("progress-fd").toInt(&ok);
+        if (!ok || o.progressFd < 0) o.progressFd = -1;
+    }
+}
+
+// A count from `least` to `most`, or a mistake named.
+bool readCount(const QCommandLineParser& parser, const QString& name, int least, int most, int& count) {
+    bool ok = false;
+    count = parser.value(name).toInt(&ok);
+    if (ok && count >= least && count <= most) return true;
+    printUsageError(QStringLiteral("--%1 takes a number from %2 to %3").arg(name).arg(least).arg(most));
+    return false;
+}
+
+bool readShard(const QCommandLineParser& parser, RunnerOptions& o) {
+    if (!parser.isSet("shard")) return true;
+    const auto m = QRegularExpression("^(\\d+)/(\\d+)$").match(parser.value("shard"));
+    o.shardIndex = m.hasMatch() ? m.captured(1).toInt() : 0;
+    o.shardCount = m.hasMatch() ? m.captured(2).toInt() : 0;
+    if (o.shardCount >= 1 && o.shardIndex >= 1 && o.shardIndex <= o.shardCount) return true;
+    printUsageError("--shard takes K/N with K from 1 to N, e.g. --shard 2/4");
+    return false;
+}
+
 // Each --controller with its name, or a mistake named.
-bool parseControllers(const QStringList& values, std::vector<ControllerChoice>& controllers) {
+bool readControllers(const QCommandLineParser& parser, RunnerOptions& o) {
     try {
-        for (const QString& value : values) controllers.push_back(parseControllerChoice(value.toStdString()));
-        nameControllers(controllers);
+        for (const QString& value : parser.values("controller"))
+            o.controllers.push_back(parseControllerChoice(value.toStdString()));
+        nameControllers(o.controllers);
     } catch (const std::invalid_argument& e) {
-        printError(QStringLiteral("--controller: ") + e.what());
+        printUsageError(QStringLiteral("--controller: ") + e.what());
         return false;
     }
     return true;
+}
+
+bool readRankBy(const QCommandLineParser& parser, RunnerOptions& o) {
+    if (!parser.isSet("rank-by")) return true;
+    o.rankBy = varByName(parser.value("rank-by").toStdString());
+    if (o.rankBy && isFigure(*o.rankBy)) return true;
+    printUsageError("--rank-by takes the name of a figure, e.g. on-sun or error-median");
+    return false;
+}
+
+// --clock, --link and --answer-timeout, each when given.
+bool readClockAndLink(const QCommandLineParser& parser, RunnerOptions& o) {
+    if (parser.isSet("clock") && !(o.clock = clockByName(parser.value("clock").toStdString()))) {
+        printUsageError("--clock takes real or lockstep");
+        return false;
+    }
+    if (parser.isSet("link") && !(o.link = linkByName(parser.value("link").toStdString()))) {
+        printUsageError("--link takes files or modbus");
+        return false;
+    }
+    if (!parser.isSet("answer-timeout")) return true;
+    try {
+        o.answerTimeout = parseAnswerTimeout(parser.value("answer-timeout").toStdString());
+    } catch (const std::invalid_argument& e) {
+        printUsageError(QStringLiteral("--answer-timeout: ") + e.what());
+        return false;
+    }
+    return true;
+}
+
+// A named file or folder that was given empty, or pages that exclude each other.
+bool checkOutputs(const QCommandLineParser& parser, const RunnerOptions& o) {
+    QString mistake;
+    if (parser.isSet("baseline") && o.baseline.isEmpty()) mistake = "--baseline needs a directory or a results.json";
+    else if (parser.isSet("junit") && o.junit.isEmpty()) mistake = "--junit needs a file name";
+    else if (parser.isSet("html") && o.noHtml) mistake = "--html and --no-html exclude each other";
+    else if (parser.isSet("html") && o.html.isEmpty()) mistake = "--html needs a file name";
+    if (mistake.isEmpty()) return true;
+    printUsageError(mistake);
+    return false;
+}
+
+bool readChecked(const QCommandLineParser& parser, RunnerOptions& o) {
+    if (!readCount(parser, "jobs", 1, kMaxJobs, o.jobs) || !readCount(parser, "repeat", 1, kMaxRepeat, o.repeat) ||
+        !readShard(parser, o))
+        return false;
+    if (o.runOne.isEmpty() && o.scenarios.isEmpty() && !o.show) {
+        printUsageError("no scenario given");
+        return false;
+    }
+    if (!readControllers(parser, o) || !readRankBy(parser, o)) return false;
+    if (o.outDir.isEmpty()) {
+        printUsageError("--out needs a directory");
+        return false;
+    }
+    return readClockAndLink(parser, o) && checkOutputs(parser, o);
 }
 
 }  // namespace
 
 ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        "Runs scenario files against a tracker controller on the bench and judges them.\n"
-        "Each scenario runs the bench offscreen with a fresh exchange directory, starts the controller, applies\n"
-        "the scenario's steps and writes trace.csv, plot.png, controller.log and final.png into its own\n"
-        "directory under --out (default tracker-bench-runs); report.html there shows them all on one page.\n\n"
-        "Exit status: 0 every scenario passed (or failed as expected), in every run with --repeat; 1 some\n"
-        "scenario failed or regressed against --baseline, or a report or a run's log could not be written;\n"
-        "2 usage or scenario-file error, an --out, --junit or --html that cannot be written, or a --baseline\n"
-        "that cannot be read (nothing run);\n"
-        "130 interrupted.\n\n"
-        "tracker-bench-run --show --dir DIR runs the bench in a window with its exchange files in DIR.\n"
-        "tracker-bench-run compare A B [C...] shows the results of earlier runs side by side (compare --help).");
-    const QCommandLineOption help(QStringList{"h", "help"}, "Show this help and exit.");
-    const QCommandLineOption version("version", "Show the version and exit.");
-    const QCommandLineOption controller("controller",
-                                        "Run CMD as the controller of every scenario; NAME=CMD names it. Given several "
-                                        "times, every scenario runs with each, each one's runs in a folder NAME of its own.",
-                                        "[NAME=]CMD");
-    const QCommandLineOption rankBy("rank-by",
-                                    QStringLiteral("Rank several controllers by passes, then by FIGURE (default %1).")
-                                        .arg(QString::fromStdString(BatchResult().rankBy)),
-                                    "FIGURE");
-    const QCommandLineOption clock("clock",
-                                   "Run every scenario on CLOCK: real (the wall clock) or lockstep (simulated time, "
-                                   "each cycle once the controller has answered the last).", "CLOCK");
-    const QCommandLineOption answerTimeout("answer-timeout",
-                                           "In lockstep, wait at most T of wall time for each answer (e.g. 1s, 250ms), "
-                                           "or none to wait for ever.", "T");
-    const QCommandLineOption link("link",
-                                  "Every controller speaks LINK: files (the exchange files) or modbus (Modbus TCP, "
-                                  "through tracker-bench-modbus on the port {port} names).", "LINK");
-    const QCommandLineOption dir("dir", "Exchange files in DIR instead of a fresh temporary directory.", "DIR");
-    const QCommandLineOption keep("keep", "Keep the temporary exchange directories.");
-    const QCommandLineOption runxfail("runxfail",
-                                      "Run scenarios marked expect-failure as ordinary ones: a failure fails, a pass "
-                                      "passes.");
-    const QCommandLineOption show("show", "Show the bench's window during the run (needs a display).");
-    const QCommandLineOption vcd("vcd", "Also write each run's signals as waveforms, trace.vcd (for GTKWave).");
-    const QCommandLineOption jobs(QStringList{"j", "jobs"}, "Run N scenarios at a time.", "N", "1");
-    const QCommandLineOption repeat("repeat",
-                                    QStringLiteral("Run each scenario N times (1 to %1), each run in a folder run-K of its "
-                                                   "own, and give each figure's min, median and max over the runs.")
-                                        .arg(kMaxRepeat),
-                                    "N", "1");
-    const QCommandLineOption shard("shard", "Run only the K-th of every N scenarios (K from 1 to N).", "K/N");
-    const QCommandLineOption out("out", "Write each scenario's files under DIR.", "DIR", o.outDir);
-    const QCommandLineOption junit("junit", "Write a JUnit XML report of all scenarios to FILE.", "FILE");
-    const QCommandLineOption html("html", "Write the HTML page of all scenarios to FILE instead of report.html in --out.",
-                                  "FILE");
-    const QCommandLineOption noHtml("no-html", "Write no HTML page.");
-    const QCommandLineOption baseline("baseline",
-                                      "Compare each scenario's figures with those in DIR, the --out of an earlier run "
-                                      "(or its results.json): one worse than its tolerance fails the scenario as "
-                                      "regressed.", "DIR");
-    const QCommandLineOption runOne("run-one", "", "FILE");
-    QCommandLineOption hiddenRunOne = runOne;
-    hiddenRunOne.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({help, version, controller, rankBy, clock, answerTimeout, link, dir, keep, runxfail, show, jobs, repeat,
-                       shard, out, junit, html, noHtml, baseline, hiddenRunOne});
-    QCommandLineOption progressFd("progress-fd", "", "FD");
-    progressFd.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOption(progressFd);
-    parser.addPositionalArgument("SCENARIO.yaml", "Scenario files to run.", "[SCENARIO.yaml...]");
-    parser.addOption(vcd);
-
+    describe(parser, o);
     if (!parser.parse(arguments)) {
-        printError(parser.errorText());
+        printUsageError(parser.errorText());
         return ParseOutcome::UsageError;
     }
-    if (parser.isSet(help)) {
+    if (parser.isSet("help")) {
         std::fputs(qPrintable(parser.helpText()), stdout);
         return ParseOutcome::ExitOk;
     }
-    if (parser.isSet(version)) {
+    if (parser.isSet("version")) {
         std::printf("tracker-bench-run %s\n", TB_VERSION);
         return ParseOutcome::ExitOk;
     }
-
-    o.scenarios = parser.positionalArguments();
-    o.rankBy = parser.value(rankBy);
-    o.clock = parser.value(clock);
-    o.answerTimeout = parser.value(answerTimeout);
-    o.link = parser.value(link);
-    o.exchangeDir = parser.value(dir);
-    o.outDir = parser.value(out);
-    o.junit = parser.value(junit);
-    o.html = parser.value(html);
-    o.noHtml = parser.isSet(noHtml);
-    o.baseline = parser.value(baseline);
-    o.keep = parser.isSet(keep);
-    o.runExpectedFailures = parser.isSet(runxfail);
-    o.show = parser.isSet(show);
-    o.vcd = parser.isSet(vcd);
-    o.runOne = parser.value(hiddenRunOne);
-
-    bool ok = false;
-    if (parser.isSet(progressFd)) {
-        o.progressFd = parser.value(progressFd).toInt(&ok);
-        if (!ok || o.progressFd < 0) o.progressFd = -1;
-    }
-    o.jobs = parser.value(jobs).toInt(&ok);
-    if (!ok || o.jobs < 1 || o.jobs > 256) {
-        printError("--jobs takes a number from 1 to 256");
-        return ParseOutcome::UsageError;
-    }
-    o.repeat = parser.value(repeat).toInt(&ok);
-    if (!ok || o.repeat < 1 || o.repeat > kMaxRepeat) {
-        printError(QStringLiteral("--repeat takes a number from 1 to %1").arg(kMaxRepeat));
-        return ParseOutcome::UsageError;
-    }
-    if (parser.isSet(shard)) {
-        const auto m = QRegularExpression("^(\\d+)/(\\d+)$").match(parser.value(shard));
-        o.shardIndex = m.hasMatch() ? m.captured(1).toInt() : 0;
-        o.shardCount = m.hasMatch() ? m.captured(2).toInt() : 0;
-        if (o.shardCount < 1 || o.shardIndex < 1 || o.shardIndex > o.shardCount) {
-            printError("--shard takes K/N with K from 1 to N, e.g. --shard 2/4");
-            return ParseOutcome::UsageError;
-        }
-    }
-    if (o.runOne.isEmpty() && o.scenarios.isEmpty() && !o.show) {
-        printError("no scenario given");
-        return ParseOutcome::UsageError;
-    }
-    if (!parseControllers(parser.values(controller), o.controllers)) return ParseOutcome::UsageError;
-    if (parser.isSet(rankBy)) {
-        const auto figure = varByName(o.rankBy.toStdString());
-        if (!figure || !isFigure(*figure)) {
-            printError("--rank-by takes the name of a figure, e.g. on-sun or error-median");
-            return ParseOutcome::UsageError;
-        }
-    }
-    if (o.outDir.isEmpty()) {
-        printError("--out needs a directory");
-        return ParseOutcome::UsageError;
-    }
-    if (parser.isSet(clock) && !clockByName(o.clock.toStdString())) {
-        printError("--clock takes real or lockstep");
-        return ParseOutcome::UsageError;
-    }
-    if (parser.isSet(link) && !linkByName(o.link.toStdString())) {
-        printError("--link takes files or modbus");
-        return ParseOutcome::UsageError;
-    }
-    if (parser.isSet(answerTimeout)) {
-        try {
-            parseAnswerTimeout(o.answerTimeout.toStdString());
-        } catch (const std::invalid_argument& e) {
-            printError(QStringLiteral("--answer-timeout: ") + e.what());
-            return ParseOutcome::UsageError;
-        }
-    }
-    if (parser.isSet(baseline) && o.baseline.isEmpty()) {
-        printError("--baseline needs a directory or a results.json");
-        return ParseOutcome::UsageError;
-    }
-    if (parser.isSet(junit) && o.junit.isEmpty()) {
-        printError("--junit needs a file name");
-        return ParseOutcome::UsageError;
-    }
-    if (parser.isSet(html) && (o.html.isEmpty() || o.noHtml)) {
-        printError(o.noHtml ? "--html and --no-html exclude each other" : "--html needs a file name");
-        return ParseOutcome::UsageError;
-    }
-    return ParseOutcome::Run;
+    readPlainValues(parser, o);
+    return readChecked(parser, o) ? ParseOutcome::Run : ParseOutcome::UsageError;
 }
 
 LoadOptions loadOptionsFor(const RunnerOptions& o, std::size_t controller) {
     LoadOptions load;
     if (controller < o.controllers.size())
         load.controller = parseControllerCommand(o.controllers[controller].command, QDir::currentPath().toStdString());
-    if (!o.clock.isEmpty()) load.clock = clockByName(o.clock.toStdString());
-    if (!o.answerTimeout.isEmpty()) load.answerTimeout = parseAnswerTimeout(o.answerTimeout.toStdString());
-    if (!o.link.isEmpty()) load.link = linkByName(o.link.toStdString());
+    load.clock = o.clock;
+    load.answerTimeout = o.answerTimeout;
+    load.link = o.link;
     const ModbusGatewayProgram gateway = findModbusGateway(QCoreApplication::applicationDirPath());
     load.modbusGateway = gateway.path.toStdString();
     load.modbusGatewaySought = gateway.sought.toStdString();
     load.runExpectedFailures = o.runExpectedFailures;
     return load;
+}
+
+QStringList sharedRunArguments(const RunnerOptions& o) {
+    QStringList args;
+    if (o.clock) args << "--clock" << qText(clockName(*o.clock));
+    if (o.answerTimeout) args << "--answer-timeout" << QString::fromStdString(answerTimeoutText(*o.answerTimeout));
+    if (o.link) args << "--link" << qText(linkName(*o.link));
+    if (o.keep) args << "--keep";
+    if (o.runExpectedFailures) args << "--runxfail";
+    if (o.vcd) args << "--vcd";
+    if (o.show) args << "--show";
+    return args;
 }
 
 }  // namespace tb::run

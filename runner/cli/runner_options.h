@@ -4,24 +4,29 @@
 #include <QString>
 #include <QStringList>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "runner/scenario/controller_choice.h"
 #include "runner/scenario/scenario_loader.h"
+#include "runner/scenario/variables.h"
 
 namespace tb::run {
 
 // The most runs --repeat makes of each scenario.
 inline constexpr int kMaxRepeat = 1000;
 
+// Every option as the program uses it, parsed and checked once: choices as their enums,
+// durations as std::chrono, counts as integers. Paths stay QString, as Qt's file classes take
+// them.
 struct RunnerOptions {
     QStringList scenarios;        // files, in command-line order
     // --controller, each with its name (see nameControllers()): every scenario runs with each in
     // place of its own. None: each scenario with its own.
     std::vector<ControllerChoice> controllers;
-    QString clock;                // --clock: replaces every scenario's clock when set
-    QString answerTimeout;        // --answer-timeout: likewise
-    QString link;                 // --link: likewise
+    std::optional<RunClock> clock;              // --clock: replaces every scenario's clock when set
+    std::optional<AnswerTimeout> answerTimeout;  // --answer-timeout: likewise
+    std::optional<LinkKind> link;               // --link: likewise
     QString exchangeDir;          // --dir
     QString outDir = QStringLiteral("tracker-bench-runs");
     QString junit;                // --junit FILE
@@ -35,7 +40,7 @@ struct RunnerOptions {
     int jobs = 1;
     int repeat = 1;               // --repeat: runs of each scenario
     int shardIndex = 1, shardCount = 1;  // --shard K/N
-    QString rankBy;               // --rank-by: the figure that ranks several controllers
+    std::optional<Var> rankBy;    // --rank-by: the figure that ranks several controllers
     QString runOne;               // internal: the file of the one scenario this process runs, its text on stdin
     int progressFd = -1;          // internal: where that run sends its progress for the batch's terminal
 };
@@ -51,5 +56,10 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& opt
 // expect-failure, and with the Modbus gateway beside this program. Throws std::invalid_argument
 // when that --controller names no command that can be run.
 LoadOptions loadOptionsFor(const RunnerOptions& options, std::size_t controller = 0);
+
+// The options every run of a batch shares (--clock, --answer-timeout, --link, --keep,
+// --runxfail, --vcd, --show), as arguments that parseRunnerOptions() turns back into the same
+// values: what the batch gives each run's child process.
+QStringList sharedRunArguments(const RunnerOptions& options);
 
 }  // namespace tb::run

@@ -215,6 +215,10 @@ private slots:
                                               << "--html and --no-html exclude each other";
         QTest::newRow("unknown --link") << QStringList{"--link", "tcp", "bad.yaml"} << ok << 2
                                         << "--link takes files or modbus";
+        QTest::newRow("unknown --clock") << QStringList{"--clock", "fast", "bad.yaml"} << ok << 2
+                                         << "--clock takes real or lockstep";
+        QTest::newRow("--answer-timeout in cycles") << QStringList{"--answer-timeout", "3 cycles", "bad.yaml"} << ok << 2
+                                                    << "--answer-timeout: bad answer timeout '3 cycles'";
         QTest::newRow("--link modbus, no {port}") << QStringList{"--link", "modbus", "bad.yaml"}
                                                   << QByteArray("name: x\ncontroller: sh {dir}\nsteps: []\n") << 2
                                                   << "bad.yaml:2:13: 'link: modbus' runs the gateway on a free port";
