@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <csignal>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "runner/plot/fault_bands.h"
 #include "runner/plot/plot.h"
 #include "runner/plot/plot_data.h"
+#include "runner/plot/png_file.h"
 #include "runner/report/trace_writer.h"
 #include "runner/report/vcd_writer.h"
 #include "runner/run/bench_actions.h"
@@ -83,7 +86,7 @@ public:
         // Whatever the controller starts stays below the run, daemons too, and ends with it.
         adoptOrphans();
         setUp();
-        while (failure_.empty() && problem_.empty() && bench_->form().state().Running && runCycle()) {}
+        while (failure_.empty() && problem_.empty() && filesLost_.empty() && bench_->form().state().Running && runCycle()) {}
         controller_->stop();
         // After the controller, whose last commands may still be on their way through it.
         gateway_.stop();
@@ -139,7 +142,7 @@ private:
         if (!scenario_.controller) return;
         QString why;
         if (!log_.isOpen() && !log_.open(settings_.outputDir, QStringLiteral("controller.log"), &why)) {
-            problem_ = "the controller's log could not be written: " + why.toStdString();
+            addFileLost("the controller's log could not be written: " + why.toStdString());
             return;
         }
         if (scenario_.link == LinkKind::Modbus && !gateway_.isRunning() && !startGateway()) return;
@@ -208,7 +211,8 @@ private:
         }
         if (const auto target = actions_.takeRestart()) {
             restart(*target);
-            return problem_.empty();  // the new bench, or the new controller, starts with a cycle
+            // The new bench, or the new controller, starts with a cycle.
+            return problem_.empty() && filesLost_.empty();
         }
         if (!lockstep_) {
             form.waitForTick();
@@ -254,17 +258,34 @@ private:
         }
     }
 
-    // final.png, trace.csv, trace.vcd and plot.png; a file that cannot be written fails the run.
+    // trace.csv, trace.vcd, the controller's log, final.png and plot.png. A file that cannot be
+    // written makes the run an error; one written as the run went and cut short is removed, so
+    // that no file in the run's folder is taken for whole when it is not (and, on a full disk,
+    // its room goes to the result that says so). The pictures are written whole or not at all.
     void writeArtefacts() {
-        faultBands_.finish(plot_);
-        bench_->window().grab().save(out_.filePath("final.png"));
-        if (!trace_.close()) addProblem("the trace could not be written: " + trace_.errorString().toStdString());
+        if (!trace_.close())
+            addFileLost("the trace could not be written: " + trace_.errorString().toStdString() + removeCut("trace.csv"));
         if (vcd_ && !vcd_->close())
-            addProblem("the waveforms could not be written: " + vcd_->errorString().toStdString());
-        if (!log_.close()) addProblem("the controller's log could not be written: " + log_.errorString().toStdString());
-        QString plotError;
-        if (!renderPlot(plot_, QString::fromStdString(scenario_.name), out_.filePath("plot.png"), &plotError))
-            addProblem("the plot could not be written: " + plotError.toStdString());
+            addFileLost("the waveforms could not be written: " + vcd_->errorString().toStdString() + removeCut("trace.vcd"));
+        if (!log_.close())
+            addFileLost("the controller's log could not be written: " + log_.errorString().toStdString() +
+                        removeCut("controller.log"));
+        QString why;
+        if (!savePng(bench_->window().grab().toImage(), out_.filePath("final.png"), &why))
+            addFileLost("the screenshot could not be written: " + out_.filePath("final.png").toStdString() + ": " +
+                        why.toStdString());
+        faultBands_.finish(plot_);
+        if (!renderPlot(plot_, QString::fromStdString(scenario_.name), out_.filePath("plot.png"), &why))
+            addFileLost("the plot could not be written: " + why.toStdString());
+    }
+
+    // A file of the run's folder that was cut short, removed when it is a plain file there (never
+    // what a link points to); what the message adds about it.
+    std::string removeCut(const QString& name) const {
+        const QString path = out_.filePath(name);
+        const QFileInfo info(path);
+        if (!info.exists() || info.isSymLink() || !info.isFile()) return {};
+        return QFile::remove(path) ? " (the cut file was removed)" : " (the cut file could not be removed)";
     }
 
     // The figures the scenario's conditions take since the mark, each once.
@@ -280,11 +301,11 @@ private:
         return names;
     }
 
-    // Another problem beside any already there.
-    void addProblem(const std::string& why) { problem_ += (problem_.empty() ? "" : "; ") + why; }
+    // Another of the run's files that could not be written, beside any already named.
+    void addFileLost(const std::string& why) { filesLost_ += (filesLost_.empty() ? "" : "; ") + why; }
 
     ScenarioResult result() const {
-        RunEnd end{interrupted_, steps_.outcome(), steps_.failedIndex(), {}, failure_, scenario_.expectFailure, problem_};
+        RunEnd end{interrupted_, steps_.outcome(), steps_.failedIndex(), {}, failure_, scenario_.expectFailure, problem_, filesLost_};
         if (end.steps == StepRunner::Outcome::Failed)
             end.stepFailure = describe(scenario_.steps[static_cast<std::size_t>(end.failedStep)]) + ": " + steps_.message();
         const Judgement j = judge(end);
@@ -334,7 +355,8 @@ private:
     long cycle_ = 0;
     bool interrupted_ = false;
     std::string failure_;  // how the controller failed outside the steps: it ended, or stopped answering
-    std::string problem_;  // what went wrong with the run itself: start settings, starting the controller, files
+    std::string problem_;  // what went wrong with the run itself: start settings, starting the controller
+    std::string filesLost_;  // the run's own files that could not be written, each with why
 };
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 namespace tb::run {
 
-Judgement judge(const RunEnd& end) {
+namespace {
+
+Judgement judgeRun(const RunEnd& end) {
     using V = ScenarioResult::Verdict;
     Judgement j;
     if (end.interrupted) {
@@ -32,6 +34,17 @@ Judgement judge(const RunEnd& end) {
             j.message = "passed, but the scenario is marked expect-failure";
         }
     }
+    return j;
+}
+
+}  // namespace
+
+Judgement judge(const RunEnd& end) {
+    Judgement j = judgeRun(end);
+    if (end.filesLost.empty()) return j;
+    // Named after how the run went, which still counts for the reader.
+    j.verdict = ScenarioResult::Verdict::Error;
+    j.message += (j.message.empty() ? "" : "; ") + end.filesLost;
     return j;
 }
 

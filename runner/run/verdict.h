@@ -1,8 +1,10 @@
 #pragma once
 // A run's verdict from how it ended: interrupted, a step failed, something else went wrong (the
-// controller, the start settings, the run's files), the steps passed, or the bench's window was
-// closed first; a scenario that expects to fail turns a failure of its controller into an expected
-// one and a pass into an unexpected one.
+// controller, the start settings), the steps passed, or the bench's window was closed first; a
+// scenario that expects to fail turns a failure of its controller into an expected one and a
+// pass into an unexpected one. A run whose own files could not all be written is an error
+// whatever else happened: its outputs are not whole, and the fault is the machine's, not the
+// controller's.
 
 #include <string>
 
@@ -18,10 +20,13 @@ struct RunEnd {
     std::string stepFailure;    // with steps Failed: the step and why it failed
     std::string failure;        // how the controller failed outside the steps; empty: it did not
     bool expectFailure = false;
-    // What went wrong with the run itself (its start settings, starting the controller, its
-    // files): a failure that expect-failure does not excuse, since it says nothing of the
+    // What went wrong with the run itself (its start settings, starting the controller or the
+    // gateway): a failure that expect-failure does not excuse, since it says nothing of the
     // controller. Empty: nothing.
     std::string problem;
+    // The run's own files that could not be written (trace, waveforms, plot, screenshot, the
+    // controller's log), each with why. Empty: all were.
+    std::string filesLost;
 };
 
 struct Judgement {

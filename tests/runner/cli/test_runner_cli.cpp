@@ -817,7 +817,7 @@ private slots:
                                                    disk.filePath("filler").toUtf8() +
                                                    "; echo S=2 > out.txt; exec sleep 600\" {dir}\nstart:\n  speed: 10\n"
                                                    "steps:\n  - wait-until: {condition: \"pos-o > 0\", timeout: 20s}\n");
-            args << "--out" << disk.path();
+            args << "--out" << disk.path() << "--junit" << f.root.filePath("junit.xml");
         }
         const auto r = f.run(QStringList{scenario} + args);
         QVERIFY2(r.exitCode == 1, qPrintable(r.output));
@@ -830,6 +830,16 @@ private slots:
         if (where == "out") {
             QFile result(disk.filePath("filling/result.json"));
             if (result.open(QIODevice::ReadOnly)) QVERIFY(QJsonDocument::fromJson(result.readAll()).isObject());
+            // The disk, not the controller, is at fault: an error, never a failure.
+            QVERIFY2(r.output.contains("filling  ERROR"), qPrintable(r.output));
+            QFile junit(f.root.filePath("junit.xml"));
+            QVERIFY(junit.open(QIODevice::ReadOnly));
+            const QByteArray report = junit.readAll();
+            QVERIFY2(report.contains("failures=\"0\" errors=\"1\""), report.constData());
+            QVERIFY2(report.contains("<error "), report.constData());
+            // Nothing cut is left: what was streamed during the run is gone with its room.
+            for (const char* file : {"trace.csv", "controller.log"})
+                QVERIFY2(!QFileInfo::exists(disk.filePath(QString("filling/") + file)), file);
         }
         f.verifyNothingLeft();
     }
