@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "fuzz/out_field_oracle.h"
-#include "link/out_field.h"
+#include "exchange/out_field.h"
 
 namespace {
 

@@ -2,10 +2,11 @@
 // The two files shared with the controller, both in the program's directory: inp.txt, written
 // whole every cycle, and out.txt, read and then deleted.
 
-#include <array>
 #include <filesystem>
 #include <string>
 
+#include "exchange/file_replacer.h"
+#include "exchange/input_text.h"
 #include "ui/element_model.h"
 
 namespace tb {
@@ -17,12 +18,7 @@ constexpr Id barOfCdas(int n) {
     return CAD(bar[n - 1]);
 }
 
-// The port value of inp.txt: the horizontal and vertical home switches and the wind input.
-constexpr int portValue(int homeO, int homeV, int wind) { return homeO + 2 * homeV + 4 * wind; }
-
-// The five lines of inp.txt for a port value and CDAS1 to CDAS4.
-std::string inputFileText(int port, const std::array<int, 4>& cdas);
-// The same for the current IN toggles and analogue bars.
+// The five lines of inp.txt for the current IN toggles and analogue bars.
 std::string inputFileText(const ElementModel&);
 
 // What a cycle exchanges with the controller.
@@ -41,7 +37,7 @@ public:
     // `directory`, those whose process no longer runs.
     explicit ExchangeFiles(std::filesystem::path directory);
 
-    const std::filesystem::path& inputPath() const { return inputPath_; }
+    const std::filesystem::path& inputPath() const { return inputs_.target(); }
     const std::filesystem::path& outputPath() const { return outputPath_; }
 
     // Replaces inp.txt whole (a new file put in its place in one step), so a reader never sees
@@ -49,7 +45,8 @@ public:
     // the previous inp.txt stays as it was.
     void WriteInputs(const ElementModel&) override;
     // The same with the text given: what WriteInputs does with inputFileText of the model.
-    void writeInputText(const std::string& text);
+    // Done when the file is in place, or may not be written and so keeps its content.
+    Replacement writeInputText(const std::string& text);
 
     // Sets OUT toggles 0 to 3 from out.txt's first field and deletes the file. Returns true
     // when the file could not be opened or its first field not read: then nothing changes.
@@ -60,9 +57,8 @@ public:
 
 private:
     bool lastCommandWasNumber_ = false;
-    std::filesystem::path inputPath_;
+    FileReplacer inputs_;
     std::filesystem::path outputPath_;
-    std::filesystem::path tempPath_;
 };
 
 }  // namespace tb

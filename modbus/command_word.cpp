@@ -1,3 +1,4 @@
+#include "exchange/out_field.h"
 #include "modbus/command_word.h"
 
 namespace tb::modbus {
@@ -30,9 +31,7 @@ std::optional<int> blockValue(QByteArrayView data, qsizetype at, int address) {
 
 }  // namespace
 
-QByteArray commandFileText(int command) {
-    return "S=" + QByteArray::number(command) + "\r\n";
-}
+QByteArray commandFileText(int command) { return QByteArray::fromStdString(tb::commandFileText(command)); }
 
 int commandFromCoils(const std::array<bool, 4>& coils) {
     int command = 0;

@@ -4,11 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <cerrno>
 #include <cstring>
 
+#include "exchange/exchange_names.h"
+#include "exchange/file_replacer.h"
 #include "modbus/command_word.h"
 
 namespace tb::modbus {
@@ -17,19 +18,15 @@ namespace {
 // The bench's inp.txt is about 60 bytes; reading a little more tells a longer file apart.
 constexpr qsizetype kInputsReadLimit = 128;
 
-QByteArray pathIn(const QString& directory, const char* name) {
-    return QFile::encodeName(directory) + '/' + name;
-}
-
-QString systemReason() {
-    return QString::fromLocal8Bit(std::strerror(errno));
+QByteArray pathIn(const QString& directory, std::string_view name) {
+    return QFile::encodeName(directory) + '/' + QByteArray(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 }  // namespace
 
 InputsFile readInputsFile(const QString& directory) {
     InputsFile file;
-    const int fd = ::open(pathIn(directory, "inp.txt").constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(pathIn(directory, kInputFileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         file.status = errno == ENOENT ? InputsFile::Status::Missing : InputsFile::Status::Unreadable;
         return file;
@@ -62,24 +59,10 @@ InputsFile readInputsFile(const QString& directory) {
 }
 
 QString writeCommandFile(const QString& directory, int command) {
-    const QByteArray temporary =
-        pathIn(directory, ".out.txt.") + QByteArray::number(QCoreApplication::applicationPid()) + ".tmp";
+    const FileReplacer replacer(QFile::encodeName(directory).toStdString(), kOutputFileName);
     const QByteArray text = commandFileText(command);
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return systemReason();
-    const bool written = ::write(fd, text.constData(), static_cast<size_t>(text.size())) == text.size();
-    const QString writeReason = written ? QString() : systemReason();
-    if (::close(fd) != 0 || !written) {
-        const QString reason = written ? systemReason() : writeReason;
-        ::unlink(temporary.constData());
-        return reason;
-    }
-    if (::rename(temporary.constData(), pathIn(directory, "out.txt").constData()) != 0) {
-        const QString reason = systemReason();
-        ::unlink(temporary.constData());
-        return reason;
-    }
-    return {};
+    const Replacement r = replacer.replace(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    return r.done() ? QString() : QString::fromLocal8Bit(std::strerror(r.error));
 }
 
 }  // namespace tb::modbus

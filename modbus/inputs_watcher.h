@@ -8,6 +8,10 @@
 
 class QSocketNotifier;
 
+namespace tb {
+class DirectoryWatcher;
+}
+
 namespace tb::modbus {
 
 class InputsWatcher : public QObject {
@@ -30,7 +34,7 @@ private:
     void readEvents();
 
     QString directory_;
-    int fd_ = -1;
+    std::unique_ptr<DirectoryWatcher> watcher_;
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 

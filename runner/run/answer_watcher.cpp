@@ -1,45 +1,25 @@
 #include "runner/run/answer_watcher.h"
 
-#include <sys/inotify.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QTimer>
-#include <cerrno>
-#include <cstring>
+
+#include "exchange/exchange_names.h"
 
 namespace tb::run {
 
-namespace {
-
-constexpr char kAnswerFile[] = "out.txt";
-
-}  // namespace
-
-AnswerWatcher::AnswerWatcher(const QString& exchangeDir) : outPath_(QDir(exchangeDir).filePath(kAnswerFile)) {
-    fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ < 0) {
-        error_ = QStringLiteral("cannot watch the exchange directory: %1").arg(std::strerror(errno));
-        return;
-    }
-    // A rename onto out.txt, or a write into it that was closed; not its creation, after which
-    // a controller writing in place has not written anything yet.
-    if (::inotify_add_watch(fd_, QFile::encodeName(exchangeDir).constData(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0) {
-        error_ = QStringLiteral("cannot watch the exchange directory %1: %2").arg(exchangeDir, std::strerror(errno));
-        ::close(fd_);
-        fd_ = -1;
-        return;
-    }
-    notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+AnswerWatcher::AnswerWatcher(const QString& exchangeDir)
+    : outPath_(QDir(exchangeDir).filePath(QString::fromLatin1(kOutputFileName))),
+      watcher_(QFile::encodeName(exchangeDir).toStdString(), DirectoryWatcher::Inputs),
+      error_(QString::fromStdString(watcher_.error())) {
+    if (!watcher_.isValid()) return;
+    notifier_ = std::make_unique<QSocketNotifier>(watcher_.fd(), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { arrived_ = drain() || arrived_; });
 }
 
-AnswerWatcher::~AnswerWatcher() {
-    notifier_.reset();
-    if (fd_ >= 0) ::close(fd_);
-}
+AnswerWatcher::~AnswerWatcher() { notifier_.reset(); }
 
 bool AnswerWatcher::answerInPlace() const {
     struct stat st {};
@@ -48,18 +28,13 @@ bool AnswerWatcher::answerInPlace() const {
 
 bool AnswerWatcher::drain() {
     bool answered = false;
-    alignas(inotify_event) char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-        if (n <= 0) break;  // EAGAIN: nothing more pending
-        for (ssize_t at = 0; at < n;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            if (event->len > 0 && std::strcmp(event->name, kAnswerFile) == 0) answered = true;
-            // An overflowed queue may have lost the answer's event: look for the file itself.
-            if (event->mask & IN_Q_OVERFLOW) answered = true;
-            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        }
-    }
+    watcher_.readEvents([&](ExchangeEvent e) {
+        // A rename onto out.txt, or a write into it that was closed; not its creation, after
+        // which a controller writing in place has not written anything yet. An overflowed queue
+        // may have lost the answer's event: look for the file itself.
+        if (e == ExchangeEvent::OutputMovedIn || e == ExchangeEvent::OutputClosed || e == ExchangeEvent::EventsLost)
+            answered = true;
+    });
     return answered;
 }
 

@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+#include "exchange/directory_watcher.h"
+
 namespace tb::run {
 
 class AnswerWatcher {
@@ -20,7 +22,7 @@ public:
     AnswerWatcher& operator=(const AnswerWatcher&) = delete;
 
     // False, with the reason in error(), when the directory cannot be watched.
-    bool isValid() const { return fd_ >= 0; }
+    bool isValid() const { return watcher_.isValid(); }
     const QString& error() const { return error_; }
 
     enum class Outcome { Answered, TimedOut, Stopped };
@@ -35,7 +37,7 @@ private:
     bool drain();
 
     QString outPath_;
-    int fd_ = -1;
+    DirectoryWatcher watcher_;
     QString error_;
     std::unique_ptr<QSocketNotifier> notifier_;
     bool arrived_ = false;

@@ -1,14 +1,15 @@
 #include "tools/pacing_probe/exchange_watcher.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "exchange/exchange_names.h"
+#include "exchange/out_field.h"
 
 namespace tb::probe {
 namespace {
@@ -18,7 +19,7 @@ using namespace std::chrono_literals;
 constexpr auto kStartupTimeout = 30s;    // no cycle by then: the bench does not run
 constexpr auto kReactionTimeout = 1s;    // out.txt not deleted by then: counted as missed
 constexpr auto kRssSampleEvery = 1s;
-constexpr char kOutputText[] = "S=0\r\n";  // all OUT bits clear: the tracker stays where it is
+constexpr int kOutputCommand = 0;  // all OUT bits clear: the tracker stays where it is
 
 double msBetween(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
@@ -27,26 +28,27 @@ double msBetween(std::chrono::steady_clock::time_point a, std::chrono::steady_cl
 }  // namespace
 
 ExchangeWatcher::ExchangeWatcher(std::filesystem::path directory, Plan plan, std::function<void()> stopBench)
-    : directory_(std::move(directory)), plan_(plan), stopBench_(std::move(stopBench)) {}
+    : directory_(std::move(directory)),
+      plan_(plan),
+      stopBench_(std::move(stopBench)),
+      output_(directory_, kOutputFileName) {}
 
 ExchangeWatcher::~ExchangeWatcher() {
     stop();
-    if (inotifyFd_ >= 0) ::close(inotifyFd_);
     if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
 bool ExchangeWatcher::start(Clock::time_point processStart) {
     processStart_ = processStart;
-    inotifyFd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (inotifyFd_ < 0 || wakeFd_ < 0) {
+    if (wakeFd_ < 0) {
         m_.failure = std::string("cannot watch files: ") + std::strerror(errno);
         return false;
     }
-    // A cycle ends with inp.txt renamed into place (IN_MOVED_TO) or, were it rewritten in
-    // place, closed after writing (IN_CLOSE_WRITE); out.txt leaves by deletion (IN_DELETE).
-    if (::inotify_add_watch(inotifyFd_, directory_.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE | IN_DELETE) < 0) {
-        m_.failure = "cannot watch " + directory_.string() + ": " + std::strerror(errno);
+    // A cycle ends with inp.txt put in place; out.txt leaves by deletion.
+    files_ = std::make_unique<DirectoryWatcher>(directory_, DirectoryWatcher::Inputs | DirectoryWatcher::OutputRemovals);
+    if (!files_->isValid()) {
+        m_.failure = files_->error();
         return false;
     }
     // All the room the samples need, taken and touched before the bench starts.
@@ -82,7 +84,7 @@ void ExchangeWatcher::watch() {
             timeoutMs = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, 60'000));
         }
 
-        pollfd fds[] = {{inotifyFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        pollfd fds[] = {{files_->fd(), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
         if (::poll(fds, 2, timeoutMs) < 0 && errno != EINTR) {
             m_.failure = std::string("poll failed: ") + std::strerror(errno);
             return;
@@ -92,7 +94,7 @@ void ExchangeWatcher::watch() {
             if (m_.failure.empty()) m_.failure = "the bench stopped before the measurement was done";
             return;
         }
-        if (fds[0].revents & POLLIN) handleEvents(woke);
+        if (fds[0].revents & POLLIN) files_->readEvents([&](ExchangeEvent e) { handleEvent(e, woke); });
 
         if (cyclesSeen_ == 0 && woke >= startupDeadline) {
             m_.failure = "no cycle within 30 s: inp.txt was never written";
@@ -117,20 +119,16 @@ void ExchangeWatcher::watch() {
     }
 }
 
-void ExchangeWatcher::handleEvents(Clock::time_point now) {
-    alignas(inotify_event) char buffer[16 * 1024];
-    for (;;) {
-        const ssize_t n = ::read(inotifyFd_, buffer, sizeof buffer);
-        if (n <= 0) return;  // EAGAIN: all read
-        for (ssize_t at = 0; at < n;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            if (event->mask & IN_Q_OVERFLOW) m_.eventsLost = true;
-            if (event->len == 0) continue;
-            const std::string_view name(event->name);
-            if ((event->mask & (IN_MOVED_TO | IN_CLOSE_WRITE)) && name == "inp.txt") onCycle(now);
-            if ((event->mask & IN_DELETE) && name == "out.txt") onOutputDeleted(now);
-        }
+void ExchangeWatcher::handleEvent(ExchangeEvent e, Clock::time_point now) {
+    switch (e) {
+        case ExchangeEvent::InputsPut: onCycle(now); return;
+        case ExchangeEvent::OutputGone: onOutputDeleted(now); return;
+        case ExchangeEvent::EventsLost: m_.eventsLost = true; return;
+        case ExchangeEvent::OutputCreated:
+        case ExchangeEvent::OutputOpened:
+        case ExchangeEvent::OutputMovedIn:
+        case ExchangeEvent::OutputClosed:
+        case ExchangeEvent::DirectoryGone: return;
     }
 }
 
@@ -164,17 +162,10 @@ void ExchangeWatcher::scheduleNextWrite(Clock::time_point now) {
     nextWrite_ = now + std::chrono::duration_cast<Clock::duration>(wait);
 }
 
-// The whole file appears at once: written under another name, then renamed into place.
+// The whole file appears at once: written under another name, then put in place.
 void ExchangeWatcher::writeOutputFile(Clock::time_point) {
     nextWrite_ = Clock::time_point::max();
-    const auto temp = directory_ / ".probe-out.tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return;
-    const bool written = ::write(fd, kOutputText, sizeof kOutputText - 1) == sizeof kOutputText - 1;
-    ::close(fd);
-    if (!written) return;
-    const auto placed = Clock::now();
-    if (::rename(temp.c_str(), (directory_ / "out.txt").c_str()) == 0) pendingSince_ = placed;
+    if (output_.replace(commandFileText(kOutputCommand)).done()) pendingSince_ = Clock::now();
 }
 
 bool ExchangeWatcher::measurementDone(Clock::time_point now) const {

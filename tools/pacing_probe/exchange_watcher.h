@@ -7,12 +7,15 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "exchange/directory_watcher.h"
+#include "exchange/file_replacer.h"
 #include "tools/pacing_probe/duration_histogram.h"
 #include "tools/pacing_probe/process_usage.h"
 
@@ -69,7 +72,7 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void watch();
-    void handleEvents(Clock::time_point now);
+    void handleEvent(ExchangeEvent e, Clock::time_point now);
     void onCycle(Clock::time_point now);
     void onOutputDeleted(Clock::time_point now);
     void writeOutputFile(Clock::time_point now);
@@ -80,7 +83,8 @@ private:
     std::filesystem::path directory_;
     Plan plan_;
     std::function<void()> stopBench_;
-    int inotifyFd_ = -1;
+    FileReplacer output_;
+    std::unique_ptr<DirectoryWatcher> files_;
     int wakeFd_ = -1;
     std::thread thread_;
     Measurements m_;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tb {
@@ -38,6 +39,9 @@ private:
     bool done_ = false;
     bool sawByte_ = false;
 };
+
+// The first line of an out.txt that carries `command`: "S=<command>" and CR LF.
+std::string commandFileText(int command);
 
 // The whole rule on a file's content. nullopt when reading the first field fails: the file
 // is empty, so nothing is set and the file stays.

@@ -1,12 +1,13 @@
-#include "modbus/bench_inputs.h"
+#include "exchange/input_text.h"
 
 #include <charconv>
 
-namespace tb::modbus {
+namespace tb {
 namespace {
 
-constexpr int kPortMax = 7;
-constexpr int kCdasMax = 255;
+constexpr std::string_view kPortPrefix = "INP PORT= ";
+constexpr std::array<std::string_view, 4> kCdasPrefixes = {"CDAS1=", "CDAS2=", "CDAS3=", "CDAS4="};
+constexpr std::string_view kLineEnd = "\r\n";
 
 // Takes one line from the front of `text`, without its line end; false at a line that does
 // not end.
@@ -32,12 +33,18 @@ std::optional<int> valueAfter(std::string_view line, std::string_view prefix, in
 
 }  // namespace
 
-std::optional<BenchInputs> parseBenchInputs(std::string_view text) {
-    static constexpr std::array<std::string_view, 4> kCdasPrefixes = {"CDAS1=", "CDAS2=", "CDAS3=", "CDAS4="};
-    BenchInputs inputs;
+std::string inputFileText(int port, const std::array<int, 4>& cdas) {
+    std::string text = std::string(kPortPrefix) + std::to_string(port) + std::string(kLineEnd);
+    for (std::size_t k = 0; k < kCdasPrefixes.size(); ++k)
+        text += std::string(kCdasPrefixes[k]) + std::to_string(cdas[k]) + std::string(kLineEnd);
+    return text;
+}
+
+std::optional<InputValues> parseInputText(std::string_view text) {
+    InputValues inputs;
     std::string_view line;
     if (!takeLine(text, line)) return std::nullopt;
-    const auto port = valueAfter(line, "INP PORT= ", kPortMax);
+    const auto port = valueAfter(line, kPortPrefix, kPortMax);
     if (!port) return std::nullopt;
     inputs.port = *port;
     for (std::size_t k = 0; k < kCdasPrefixes.size(); ++k) {
@@ -50,4 +57,4 @@ std::optional<BenchInputs> parseBenchInputs(std::string_view text) {
     return inputs;
 }
 
-}  // namespace tb::modbus
+}  // namespace tb

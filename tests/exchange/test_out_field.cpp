@@ -3,7 +3,7 @@
 #include <QtTest>
 #include <limits>
 
-#include "link/out_field.h"
+#include "exchange/out_field.h"
 
 using namespace tb;
 

@@ -1,4 +1,4 @@
-#include "link/out_field.h"
+#include "exchange/out_field.h"
 
 namespace tb {
 namespace {
@@ -84,6 +84,8 @@ unsigned FirstFieldScanner::bits() const {
     if (!value) return 0;
     return static_cast<std::uint32_t>(*value) & 0xFu;  // two's complement: -1 sets all four
 }
+
+std::string commandFileText(int command) { return "S=" + std::to_string(command) + "\r\n"; }
 
 std::optional<unsigned> outBitsOfFile(std::string_view content) {
     FirstFieldScanner scanner;
