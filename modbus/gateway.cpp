@@ -5,7 +5,6 @@
 
 #include "modbus/command_word.h"
 #include "modbus/exchange_files.h"
-#include "modbus/gateway_server.h"
 #include "modbus/inputs_watcher.h"
 #include "modbus/register_map.h"
 
@@ -18,7 +17,7 @@ void warn(const QString& text) {
 
 }  // namespace
 
-Gateway::Gateway(GatewayServer& server, QString directory, GatewayTimes times, Sending sending, QObject* parent)
+Gateway::Gateway(QModbusServer& server, QString directory, GatewayTimes times, Sending sending, QObject* parent)
     : QObject(parent), server_(server), directory_(std::move(directory)), times_(times), sending_(sending) {
     resendTimer_.setInterval(times_.resend);
     connect(&resendTimer_, &QTimer::timeout, this, &Gateway::sendCommand);
@@ -28,6 +27,9 @@ Gateway::Gateway(GatewayServer& server, QString directory, GatewayTimes times, S
         setStatus(kMasterSilentInput, true);
         setCommand(kAllMotorsOff);
     });
+    writeTimer_.setSingleShot(true);
+    writeTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&writeTimer_, &QTimer::timeout, this, &Gateway::writeCommand);
     staleTimer_.setSingleShot(true);
     connect(&staleTimer_, &QTimer::timeout, this, [this] { setStatus(kInputsStaleInput, true); });
 }
@@ -46,7 +48,6 @@ QString Gateway::start() {
     setStatus(kInputsStaleInput, true);
     connect(&server_, &QModbusServer::dataWritten, this,
             [this](QModbusDataUnit::RegisterType table, int address, int size) { tablesWritten(table, address, size); });
-    connect(&server_, &GatewayServer::requestServed, this, &Gateway::requestServed);
     if (times_.watchdog.count() > 0) watchdogTimer_.start();
 
     watcher_ = new InputsWatcher(directory_, this);
@@ -79,7 +80,7 @@ void Gateway::stop() {
     resendTimer_.stop();
     watchdogTimer_.stop();
     command_ = kAllMotorsOff;
-    sendCommand();
+    writeCommand();  // now, whenever the last one was
 }
 
 void Gateway::inputsReplaced() {
@@ -104,9 +105,10 @@ void Gateway::publishInputs(const BenchInputs& inputs) {
     words.setValue(kInputsSeenHighRegister, static_cast<quint16>(inputsSeen_ >> 16));
     words.setValue(kInputsSeenLowRegister, static_cast<quint16>(inputsSeen_ & 0xFFFF));
     server_.setData(words);
-    // An answer still due was for the inputs before: these wait for a read of their own.
-    inputsUnread_ = sending_ == Sending::Lockstep;
-    answerDue_ = false;
+    // Masters that read the inputs before read other ones: these wait for a read of their own.
+    inputsPublished_ = sending_ == Sending::Lockstep;
+    readBy_.clear();
+    armed_.clear();
 }
 
 void Gateway::tablesWritten(int table, int, int) {
@@ -125,17 +127,18 @@ void Gateway::tablesWritten(int table, int, int) {
     }
 }
 
-void Gateway::requestServed(int function) {
+std::optional<QModbusPdu::ExceptionCode> Gateway::requestCarriedOut(int function, bool served, MasterId master) {
+    if (!served) return std::nullopt;
     if (times_.watchdog.count() > 0) {
         watchdogTimer_.start();
         setStatus(kMasterSilentInput, false);
     }
-    if (function == QModbusPdu::ReadInputRegisters && inputsUnread_) {
-        inputsUnread_ = false;
-        answerDue_ = true;
-    } else if (answerDue_ && isCommandWrite(function)) {
+    if (function == QModbusPdu::ReadInputRegisters && inputsPublished_) {
+        if (readBy_.insert(master).second) armed_.insert(master);
+    } else if (isCommandWrite(function) && armed_.count(master) > 0) {
         sendCommand();  // unchanged, since a change was sent as it was written
     }
+    return std::nullopt;
 }
 
 void Gateway::setCommand(int command) {
@@ -152,7 +155,17 @@ void Gateway::setCommand(int command) {
 }
 
 void Gateway::sendCommand() {
-    answerDue_ = false;  // whatever is sent answers the inputs read last
+    armed_.clear();  // whatever is sent answers the inputs read last
+    const auto sinceLast = std::chrono::steady_clock::now() - lastWrite_;
+    if (sinceLast >= times_.minWriteInterval) return writeCommand();
+    // The command of the moment goes when the time has come; those before it are superseded.
+    if (!writeTimer_.isActive())
+        writeTimer_.start(std::chrono::ceil<std::chrono::milliseconds>(times_.minWriteInterval - sinceLast));
+}
+
+void Gateway::writeCommand() {
+    writeTimer_.stop();
+    lastWrite_ = std::chrono::steady_clock::now();
     const QString failure = writeCommandFile(directory_, command_);
     if (!failure.isEmpty() && failure != lastSendFailure_) warn("cannot write out.txt in " + directory_ + ": " + failure);
     lastSendFailure_ = failure;

@@ -10,6 +10,8 @@ constexpr int kMaxUnitId = 255;
 constexpr int kMaxPort = 65535;
 constexpr int kMaxTimeMs = 24 * 60 * 60 * 1000;  // a day
 constexpr int kMaxClientsLimit = 1024;
+// Past the watchdog's and the resend's second, a command would wait longer than they do.
+constexpr int kMaxWriteIntervalMs = 1000;
 
 // `text` as a whole number from `min` to `max`.
 std::optional<int> wholeNumber(const QString& text, int min, int max) {
@@ -35,7 +37,15 @@ ParsedOptions parseGatewayOptions(const QStringList& arguments) {
                                     "127.0.0.1");
     const QCommandLineOption port("port", "Listen on port N (default 5020; 0: one the system chooses).", "N", "5020");
     const QCommandLineOption unit("unit", "Answer unit id ID only, 0..255 (default: any).", "ID");
-    const QCommandLineOption maxClients("max-clients", "Serve at most N clients at once (default 16).", "N", "16");
+    const QCommandLineOption maxClients(
+        "max-clients", "Serve at most N clients at once (default 16); one more closes the one idle the longest.", "N",
+        "16");
+    const QCommandLineOption idleTimeout(
+        "idle-timeout", "Close a connection that sent no whole request for MS ms (default 30000; 0: never).", "MS",
+        "30000");
+    const QCommandLineOption minWriteInterval(
+        "min-write-interval", "Write out.txt at most once in MS ms, the latest command (default 1; 0: at once).", "MS",
+        "1");
     const QCommandLineOption watchdog(
         "watchdog", "Stop the motors after MS ms without a valid request (default 1000; 0: never).", "MS", "1000");
     const QCommandLineOption stale("stale", "Flag the inputs stale after MS ms without a new inp.txt (default 1000).",
@@ -44,7 +54,7 @@ ParsedOptions parseGatewayOptions(const QStringList& arguments) {
         "lockstep",
         "For a bench in lockstep: answer each inp.txt a client has read with the next command it writes, changed "
         "or not, and send nothing else but changes (no resend every second).");
-    parser.addOptions({listen, port, unit, maxClients, watchdog, stale, lockstep});
+    parser.addOptions({listen, port, unit, maxClients, idleTimeout, watchdog, stale, minWriteInterval, lockstep});
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
 
@@ -84,12 +94,18 @@ ParsedOptions parseGatewayOptions(const QStringList& arguments) {
     const auto clients = wholeNumber(parser.value(maxClients), 1, kMaxClientsLimit);
     if (!clients) return usageError("--max-clients takes " + range(1, kMaxClientsLimit));
     options.server.maxClients = *clients;
+    const auto idleMs = wholeNumber(parser.value(idleTimeout), 0, kMaxTimeMs);
+    if (!idleMs) return usageError("--idle-timeout takes " + range(0, kMaxTimeMs) + " ms");
+    options.server.idleTimeout = std::chrono::milliseconds(*idleMs);
     const auto watchdogMs = wholeNumber(parser.value(watchdog), 0, kMaxTimeMs);
     if (!watchdogMs) return usageError("--watchdog takes " + range(0, kMaxTimeMs) + " ms");
     options.times.watchdog = std::chrono::milliseconds(*watchdogMs);
     const auto staleMs = wholeNumber(parser.value(stale), 1, kMaxTimeMs);
     if (!staleMs) return usageError("--stale takes " + range(1, kMaxTimeMs) + " ms");
     options.times.stale = std::chrono::milliseconds(*staleMs);
+    const auto writeMs = wholeNumber(parser.value(minWriteInterval), 0, kMaxWriteIntervalMs);
+    if (!writeMs) return usageError("--min-write-interval takes " + range(0, kMaxWriteIntervalMs) + " ms");
+    options.times.minWriteInterval = std::chrono::milliseconds(*writeMs);
     if (parser.isSet(lockstep)) options.sending = Sending::Lockstep;
     return parsed;
 }

@@ -1,110 +1,95 @@
 #include "modbus/gateway_server.h"
 
 #include <QModbusDeviceIdentification>
-#include <QPointer>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
-#include <array>
-#include <chrono>
 #include <deque>
 
-#include "modbus/command_word.h"
 #include "modbus/mbap_reader.h"
-#include "modbus/register_map.h"
+#include "modbus/request_rules.h"
 
 namespace tb::modbus {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // Answers not yet taken by a client past this are not worth keeping: it is not reading them.
 constexpr qint64 kMaxUnsentBytes = 64 * 1024;
-// A client that sends part of a request and then nothing for this long has gone; its place is
-// given to others. Each byte that comes restarts the wait, so a slow sender keeps its place.
-constexpr auto kPartRequestTimeout = std::chrono::seconds(10);
+// A connection's requests served in one turn before the next connection's.
+constexpr int kRequestsPerTurn = 4;
+// Requests framed ahead of their turn; past this the connection's bytes wait, in Qt's bounded
+// buffer and then in the kernel, which holds the client back.
+constexpr std::size_t kMaxQueuedRequests = 64;
+constexpr qint64 kReadChunk = 1024;
+constexpr qint64 kReadBufferBytes = 64 * 1024;
 constexpr int kListenBacklog = 1024;
-
-// The public function codes Qt's server carries out; every other one is IllegalFunction.
-constexpr std::array<std::uint8_t, 11> kServedFunctions = {
-    QModbusPdu::ReadCoils,          QModbusPdu::ReadDiscreteInputs,     QModbusPdu::ReadHoldingRegisters,
-    QModbusPdu::ReadInputRegisters, QModbusPdu::WriteSingleCoil,        QModbusPdu::WriteSingleRegister,
-    QModbusPdu::WriteMultipleCoils, QModbusPdu::WriteMultipleRegisters, QModbusPdu::MaskWriteRegister,
-    QModbusPdu::ReadWriteMultipleRegisters, QModbusPdu::EncapsulatedInterfaceTransport,
-};
 
 }  // namespace
 
-// One client's requests, framed from the bytes Qt is about to read. Qt's own handler of the
-// socket's readyRead runs after this one, takes the same bytes and, for each request, calls
-// processRequest, which takes the request from the front of `queue`.
+// One client: its socket, its requests framed from the bytes it sent, and when it last sent a
+// whole one.
 class GatewayServer::Connection : public QObject {
 public:
-    Connection(QTcpSocket* socket, GatewayServer* server) : QObject(socket), socket_(socket), server_(server) {
-        restOfRequest_.setSingleShot(true);
-        restOfRequest_.setInterval(kPartRequestTimeout);
-        QObject::connect(&restOfRequest_, &QTimer::timeout, this, &Connection::drop);
-    }
-    ~Connection() override {
-        if (server_) server_->clientLeft(this);
-    }
-
-    void bytesArrived() {
-        if (socket_->bytesToWrite() > kMaxUnsentBytes) return drop();
-        reader_.append(socket_->peek(socket_->bytesAvailable()));
-        MbapRequest request;
-        for (;;) {
-            switch (reader_.next(request)) {
-            case MbapReader::Result::Request:
-                if (!server_->settings_.unit || *server_->settings_.unit == request.unit)
-                    queue.push_back(std::move(request));
-                continue;
-            case MbapReader::Result::NeedMore:
-                if (reader_.holdsPartOfARequest())
-                    restOfRequest_.start();
-                else
-                    restOfRequest_.stop();
-                return server_->requestsArrived(this);
-            case MbapReader::Result::Malformed:
-                return drop();
-            }
+    Connection(QTcpSocket* socket, MasterId master, GatewayServer& server)
+        : QObject(&server), master(master), lastRequest(Clock::now()), socket_(socket), server_(server) {
+        socket_->setParent(this);
+        socket_->setReadBufferSize(kReadBufferBytes);
+        socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        QObject::connect(socket_, &QTcpSocket::readyRead, this, &Connection::readRequests);
+        QObject::connect(socket_, &QTcpSocket::disconnected, this, [this] { server_.retire(this); });
+        if (const auto idle = server_.settings_.idleTimeout; idle.count() > 0) {
+            idle_.setSingleShot(true);
+            idle_.setInterval(idle);
+            QObject::connect(&idle_, &QTimer::timeout, this, &Connection::close);
+            idle_.start();
         }
     }
 
-    void left() {
-        if (server_) server_->clientLeft(this);
+    // Frames the requests that have come, up to the bound of the queue.
+    void readRequests() {
+        if (closed) return;
+        if (socket_->bytesToWrite() > kMaxUnsentBytes) return close();
+        while (queue.size() < kMaxQueuedRequests && socket_->bytesAvailable() > 0) {
+            reader_.append(socket_->read(kReadChunk));
+            MbapRequest request;
+            for (MbapReader::Result result; (result = reader_.next(request)) != MbapReader::Result::NeedMore;) {
+                if (result == MbapReader::Result::Malformed) return close();
+                lastRequest = Clock::now();
+                if (idle_.isActive()) idle_.start();
+                if (!server_.settings_.unit || *server_.settings_.unit == request.unit)
+                    queue.push_back(std::move(request));
+            }
+        }
+        if (!queue.empty()) server_.scheduleTurn();
     }
 
-    std::deque<MbapRequest> queue;
-    bool counted = true;  // among the server's clients
+    void send(const QByteArray& answer) {
+        if (!closed) socket_->write(answer);
+    }
 
-private:
-    void drop() {
-        // Qt's handler must not see these bytes, nor any later ones.
-        QObject::disconnect(socket_, &QTcpSocket::readyRead, nullptr, nullptr);
+    void close() {
+        if (closed) return;
+        closed = true;
         queue.clear();
-        restOfRequest_.stop();
+        idle_.stop();
         socket_->abort();
+        server_.retire(this);
     }
 
-    QTcpSocket* socket_;
-    QPointer<GatewayServer> server_;  // gone first when the server closes down with its sockets
-    MbapReader reader_;
-    QTimer restOfRequest_;
-};
-
-class GatewayServer::Observer : public QModbusTcpConnectionObserver {
-public:
-    explicit Observer(GatewayServer* server) : server_(server) {}
-    bool acceptNewConnection(QTcpSocket* socket) override { return server_->admit(socket); }
+    const MasterId master;
+    std::deque<MbapRequest> queue;
+    Clock::time_point lastRequest;  // or when it came, before its first
+    bool closed = false;
 
 private:
-    GatewayServer* server_;
+    QTcpSocket* socket_;
+    GatewayServer& server_;
+    MbapReader reader_;
+    QTimer idle_;
 };
 
-GatewayServer::GatewayServer(Settings settings, QObject* parent)
-    : QModbusTcpServer(parent), settings_(settings) {
-    if (settings_.unit) setServerAddress(*settings_.unit);
-    installConnectionObserver(new Observer(this));
+GatewayServer::GatewayServer(Settings settings, QObject* parent) : QModbusServer(parent), settings_(settings) {
     // What a SCADA tool's "read device identification" (function 0x2B) shows.
     QModbusDeviceIdentification identity;
     identity.insert(QModbusDeviceIdentification::VendorNameObjectId, "Tracker Bench");
@@ -114,62 +99,99 @@ GatewayServer::GatewayServer(Settings settings, QObject* parent)
     setValue(QModbusServer::DeviceIdentification, QVariant::fromValue(identity));
     // Clients that connect faster than they are taken in wait in the kernel's queue instead of
     // having their connection dropped (and tried again a second later).
-    if (auto* listener = findChild<QTcpServer*>()) listener->setListenBacklogSize(kListenBacklog);
+    listener_.setListenBacklogSize(kListenBacklog);
+    connect(&listener_, &QTcpServer::newConnection, this, &GatewayServer::admitPending);
 }
 
-quint16 GatewayServer::listeningPort() const {
-    const auto* listener = findChild<QTcpServer*>();
-    return listener ? listener->serverPort() : 0;
+GatewayServer::~GatewayServer() {
+    listener_.close();
+    // The connections go with this object's children; none may come back to it on the way.
+    for (Connection* connection : connections_) connection->closed = true;
+    connections_.clear();
 }
 
-bool GatewayServer::admit(QTcpSocket* socket) {
-    if (clients_ >= settings_.maxClients) return false;
-    ++clients_;
-    auto* connection = new Connection(socket, this);
-    // Connected before Qt connects its own handler, so it runs first.
-    connect(socket, &QTcpSocket::readyRead, connection, &Connection::bytesArrived);
-    connect(socket, &QTcpSocket::disconnected, connection, &Connection::left);
-    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    return true;
+QString GatewayServer::listen(const QHostAddress& address, quint16 port) {
+    if (!listener_.listen(address, port)) return listener_.errorString();
+    setState(ConnectedState);
+    return {};
 }
 
-void GatewayServer::clientLeft(Connection* connection) {
-    if (connection->counted) {
-        connection->counted = false;
-        --clients_;
+bool GatewayServer::open() {
+    return listener_.isListening();
+}
+
+void GatewayServer::close() {
+    listener_.close();
+    setState(UnconnectedState);
+}
+
+void GatewayServer::admitPending() {
+    while (QTcpSocket* socket = listener_.nextPendingConnection()) {
+        if (static_cast<int>(connections_.size()) >= settings_.maxClients) closeLongestIdle();
+        auto* connection = new Connection(socket, nextMaster_++, *this);
+        connections_.push_back(connection);
+        connection->readRequests();  // what came with the connection
     }
-    if (processing_ == connection) processing_ = nullptr;
 }
 
-void GatewayServer::requestsArrived(Connection* connection) {
-    processing_ = connection;
-    // Qt answers only the unit id that is its server address: make it the next request's.
-    if (!settings_.unit && !connection->queue.empty()) setServerAddress(connection->queue.front().unit);
+void GatewayServer::closeLongestIdle() {
+    const auto longestIdle = std::min_element(
+        connections_.begin(), connections_.end(),
+        [](const Connection* a, const Connection* b) { return a->lastRequest < b->lastRequest; });
+    if (longestIdle != connections_.end()) (*longestIdle)->close();
 }
 
-QModbusResponse GatewayServer::processRequest(const QModbusPdu& pdu) {
-    if (!processing_ || processing_->queue.empty()) {
-        // Qt framed a request that was not seen here: it cannot be told apart from garbage.
-        return QModbusExceptionResponse(pdu.functionCode(), QModbusExceptionResponse::IllegalFunction);
+void GatewayServer::retire(Connection* connection) {
+    const auto at = std::find(connections_.begin(), connections_.end(), connection);
+    if (at == connections_.end()) return;
+    connections_.erase(at);
+    connection->closed = true;
+    connection->deleteLater();
+}
+
+void GatewayServer::scheduleTurn() {
+    if (turnScheduled_) return;
+    turnScheduled_ = true;
+    // Queued, so that the bytes other clients sent meanwhile are framed before the next turn.
+    QMetaObject::invokeMethod(this, &GatewayServer::serveTurn, Qt::QueuedConnection);
+}
+
+void GatewayServer::serveTurn() {
+    turnScheduled_ = false;
+    const std::vector<Connection*> turn = connections_;  // retired ones are deleted later, not now
+    for (Connection* connection : turn) {
+        for (int served = 0; served < kRequestsPerTurn && !connection->closed && !connection->queue.empty(); ++served) {
+            const MbapRequest request = std::move(connection->queue.front());
+            connection->queue.pop_front();
+            connection->send(answer(request, connection->master));
+        }
+        connection->readRequests();
     }
-    const MbapRequest request = std::move(processing_->queue.front());
-    processing_->queue.pop_front();
-    requestsArrived(processing_);
-    return answer(request);
+    for (const Connection* connection : connections_)
+        if (!connection->queue.empty()) return scheduleTurn();
 }
 
-QModbusResponse GatewayServer::answer(const MbapRequest& request) {
-    const auto function = static_cast<QModbusPdu::FunctionCode>(request.function);
-    if (std::find(kServedFunctions.begin(), kServedFunctions.end(), request.function) == kServedFunctions.end())
-        return QModbusExceptionResponse(function, QModbusExceptionResponse::IllegalFunction);
-    quint16 command = 0;
-    data(QModbusDataUnit::HoldingRegisters, kCommandRegister, &command);
-    const auto written = registerValueAfterWrite(request.function, request.data, kCommandRegister, command);
-    if (written && *written > kCommandMax)
-        return QModbusExceptionResponse(function, QModbusExceptionResponse::IllegalDataValue);
-    QModbusResponse response = QModbusTcpServer::processRequest(QModbusRequest(function, request.data));
-    if (!response.isException()) emit requestServed(request.function);
-    return response;
+QByteArray GatewayServer::answer(const MbapRequest& request, MasterId master) {
+    QModbusResponse response;
+    if (auto refused = refusal(*this, request.function, request.data, Line::Tcp))
+        response = *refused;
+    else
+        response = processRequest(QModbusRequest(static_cast<QModbusPdu::FunctionCode>(request.function), request.data));
+    if (observer_) {
+        if (const auto failure = observer_->requestCarriedOut(request.function, !response.isException(), master))
+            response = QModbusExceptionResponse(static_cast<QModbusPdu::FunctionCode>(request.function), *failure);
+    }
+    // The header of the answer: the request's transaction and unit ids, protocol 0, its length.
+    const QByteArray pdu = char(quint8(response.functionCode()) | (response.isException() ? QModbusPdu::ExceptionByte : 0))
+                           + response.data();
+    const auto length = static_cast<quint16>(pdu.size() + 1);
+    QByteArray adu;
+    for (const quint16 word : {quint16(request.transaction), quint16(0), length}) {
+        adu.append(char(word >> 8));
+        adu.append(char(word & 0xFF));
+    }
+    adu.append(char(request.unit));
+    return adu + pdu;
 }
 
 }  // namespace tb::modbus

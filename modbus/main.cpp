@@ -45,18 +45,17 @@ int main(int argc, char* argv[]) {
     }
     const tb::modbus::GatewayOptions& options = parsed.options;
 
+    // Listening comes first: a gateway that cannot run leaves DIR as it found it.
     tb::modbus::GatewayServer server(options.server);
-    // Qt's server takes the host and port as one URL, where an IPv6 host needs its brackets.
-    server.setConnectionParameter(QModbusDevice::NetworkAddressParameter,
-                                  options.listen.protocol() == QAbstractSocket::IPv6Protocol
-                                      ? "[" + options.listen.toString() + "]"
-                                      : options.listen.toString());
-    server.setConnectionParameter(QModbusDevice::NetworkPortParameter, options.port);
+    if (const QString failure = server.listen(options.listen, options.port); !failure.isEmpty())
+        return fail("cannot listen on " + hostAndPort(options.listen, options.port) + ": " + failure, kExitCannotRun);
+    if (!options.listen.isLoopback())
+        std::cerr << "tracker-bench-modbus: warning: listening on " << options.listen.toString().toStdString()
+                  << ", beyond this machine; Modbus has no authentication: whoever reaches the port drives the motors"
+                  << std::endl;
     tb::modbus::Gateway gateway(server, options.directory, options.times, options.sending);
+    server.setObserver(&gateway);
     if (const QString failure = gateway.start(); !failure.isEmpty()) return fail(failure, kExitCannotRun);
-    if (!server.connectDevice())
-        return fail("cannot listen on " + hostAndPort(options.listen, options.port) + ": " + server.errorString(),
-                    kExitCannotRun);
     std::cout << "tracker-bench-modbus: listening on " << hostAndPort(options.listen, server.listeningPort()).toStdString()
               << ", exchange directory " << options.directory.toStdString() << std::endl;
 

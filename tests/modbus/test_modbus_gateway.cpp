@@ -95,7 +95,7 @@ private slots:
     // or not. A write before the read, a second one, or one after newer inputs came is no
     // answer; only a change is sent at once, as ever. Nothing is sent at the start.
     void lockstepAnswersEachInputRead() {
-        GatewayProcess gateway({"--lockstep", "--watchdog", "0"});
+        GatewayProcess gateway({"--lockstep", "--watchdog", "0", "--min-write-interval", "0"});
         RawClient client(gateway.port);
         const QByteArray write6 = QByteArray::fromHex("0600000006");
         const auto consumed = [&] { return QFile::remove(gateway.dir.filePath("out.txt")); };
@@ -133,6 +133,44 @@ private slots:
         publish(2);
         client.ask(write6);
         QCOMPARE(gateway.outText(), QByteArray());  // read before these inputs came
+    }
+
+    // A read arms the answer for the master that read, not for another: an HMI that only reads
+    // beside a PLC that only writes answers nothing.
+    void lockstepAnswersOnlyTheMasterThatRead() {
+        GatewayProcess gateway({"--lockstep", "--watchdog", "0", "--min-write-interval", "0"});
+        RawClient hmi(gateway.port);
+        RawClient plc(gateway.port);
+        const QByteArray write6 = QByteArray::fromHex("0600000006");
+        plc.ask(write6);
+        QVERIFY(QFile::remove(gateway.dir.filePath("out.txt")));  // the change, consumed
+
+        gateway.writeInputs("INP PORT= 1\r\nCDAS1=1\r\nCDAS2=2\r\nCDAS3=3\r\nCDAS4=4\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(words(hmi.ask(kReadAllInputRegisters)).value(6), 2, tb::test::kWaitMs);
+        plc.ask(write6);
+        QCOMPARE(gateway.outText(), QByteArray());  // the PLC has not read these inputs
+        QCOMPARE(words(plc.ask(kReadAllInputRegisters)).value(6), 2);
+        plc.ask(write6);
+        QCOMPARE(gateway.outText(), QByteArray("S=6\r\n"));
+    }
+
+    // Writes closer together than --min-write-interval: the first goes at once, the latest of
+    // the others when the time has come, and those between never.
+    void writesCloseTogetherSendTheLatest() {
+        GatewayProcess gateway({"--lockstep", "--watchdog", "0", "--min-write-interval", "1000"});
+        RawClient client(gateway.port);
+        QByteArray burst;
+        for (const int command : {5, 6, 7}) {
+            QByteArray write = QByteArray::fromHex("0600000000");
+            write[4] = char(command);
+            burst += adu(quint16(command), 1, write);
+        }
+        client.send(burst);
+        for (int k = 0; k < 3; ++k) QVERIFY(client.answer());
+        QTRY_COMPARE_WITH_TIMEOUT(gateway.outText(), QByteArray("S=5\r\n"), tb::test::kWaitMs);
+        QVERIFY(QFile::remove(gateway.dir.filePath("out.txt")));
+        QTRY_COMPARE_WITH_TIMEOUT(gateway.outText(), QByteArray("S=7\r\n"), tb::test::kWaitMs);
+        QCOMPARE(words(client.ask(QByteArray::fromHex("0300000001"))), QList<int>{7});
     }
 
     void exceptions_data() {
@@ -226,15 +264,32 @@ private slots:
         QVERIFY(!silent.closedByServer(0));
     }
 
-    // A client gone silent halfway through a request frees its place after a while.
-    void halfARequestFreesItsPlace() {
-        GatewayProcess gateway({"--max-clients", "1"});
+    // A connection that sends no whole request for the idle time is closed, one that sent
+    // nothing as one that stopped halfway through a request; one that keeps asking is not.
+    void idleConnectionsAreClosed() {
+        GatewayProcess gateway({"--idle-timeout", "300"});
         RawClient silent(gateway.port);
-        silent.send(adu(1, 1, kReadAllInputRegisters).left(9));
-        RawClient refused(gateway.port);
-        QVERIFY(refused.closedByServer());
-        QVERIFY(silent.closedByServer(15000));
-        QCOMPARE(words(tb::test::askAsNewClient(gateway.port, kReadAllInputRegisters)).value(3), 132);
+        RawClient halfway(gateway.port);
+        RawClient asking(gateway.port);
+        halfway.send(adu(1, 1, kReadAllInputRegisters).left(9));
+        QTRY_VERIFY_WITH_TIMEOUT(words(asking.ask(kReadAllInputRegisters)).value(3) == 132 && silent.closedByServer(0)
+                                     && halfway.closedByServer(0),
+                                 tb::test::kWaitMs);
+        QCOMPARE(words(asking.ask(kReadAllInputRegisters)).value(3), 132);
+    }
+
+    // With every place taken, a new connection is admitted and the one idle the longest closed.
+    void aFullHouseClosesTheLongestIdle() {
+        GatewayProcess gateway({"--max-clients", "2", "--idle-timeout", "0"});
+        RawClient first(gateway.port);
+        RawClient second(gateway.port);
+        QVERIFY(!first.ask(kReadAllInputRegisters).isEmpty());
+        QVERIFY(!second.ask(kReadAllInputRegisters).isEmpty());
+        QVERIFY(!first.ask(kReadAllInputRegisters).isEmpty());
+        RawClient third(gateway.port);
+        QCOMPARE(words(third.ask(kReadAllInputRegisters)).value(3), 132);
+        QVERIFY(second.closedByServer());
+        QCOMPARE(words(first.ask(kReadAllInputRegisters)).value(3), 132);
     }
 
     void pipelinedRequestsAreAnsweredInOrder() {
@@ -254,15 +309,18 @@ private slots:
 
     void manyClientsAtOnce() {
         constexpr int kClients = 64;
-        GatewayProcess gateway({"--max-clients", QString::number(kClients)});
+        GatewayProcess gateway({"--max-clients", QString::number(kClients), "--idle-timeout", "0"});
         std::vector<std::unique_ptr<RawClient>> clients;
         for (int k = 0; k < kClients; ++k) clients.push_back(std::make_unique<RawClient>(gateway.port));
         for (auto& client : clients) client->send(adu(1, 1, kReadAllInputRegisters));
         for (auto& client : clients) QCOMPARE(words(client->answer().value_or(QByteArray()).mid(7)).value(3), 132);
-        RawClient oneTooMany(gateway.port);
-        QVERIFY(oneTooMany.closedByServer());
-        clients.pop_back();  // a place comes free
-        QCOMPARE(words(tb::test::askAsNewClient(gateway.port, kReadAllInputRegisters)).value(3), 132);
+        // One more is admitted, in the place of the one idle the longest.
+        RawClient oneMore(gateway.port);
+        QCOMPARE(words(oneMore.ask(kReadAllInputRegisters)).value(3), 132);
+        const auto answering = std::count_if(clients.begin(), clients.end(), [](auto& client) {
+            return !client->ask(kReadAllInputRegisters).isEmpty();
+        });
+        QCOMPARE(answering, kClients - 1);
     }
 
     void connectionChurn() {
@@ -280,7 +338,8 @@ private slots:
         RawClient client(gateway.port);
         client.ask(QByteArray::fromHex("050001FF00"));
         QTRY_COMPARE_WITH_TIMEOUT(gateway.outText(), QByteArray("S=2\r\n"), tb::test::kWaitMs);
-        // Silence: the motors stop, and the next request is told so; the one after is not.
+        // Silence: the motors stop, and the answer to the next request says so (its outputs were
+        // dropped); the one after does not.
         QTRY_COMPARE_WITH_TIMEOUT(gateway.outText(), QByteArray("S=0\r\n"), tb::test::kWaitMs);
         QVERIFY(bitOf(client.ask(kReadAllDiscreteInputs), 4));
         const QByteArray after = client.ask(kReadAllInputRegisters);
@@ -338,7 +397,10 @@ private slots:
         QTest::newRow("no DIR") << QStringList{} << 2 << "give one DIR";
         QTest::newRow("two DIRs") << QStringList{"DIR", "DIR"} << 2 << "give one DIR";
         QTest::newRow("DIR missing") << QStringList{"/nonexistent/dir"} << 2 << "is not a directory";
-        QTest::newRow("unknown option") << QStringList{"DIR", "--baud", "9600"} << 2 << "Unknown option 'baud'";
+        QTest::newRow("unknown option") << QStringList{"DIR", "--speed", "9600"} << 2 << "Unknown option 'speed'";
+        QTest::newRow("idle timeout -1") << QStringList{"DIR", "--idle-timeout", "-1"} << 2 << "--idle-timeout takes";
+        QTest::newRow("write interval 1001")
+            << QStringList{"DIR", "--min-write-interval", "1001"} << 2 << "--min-write-interval takes 0..1000";
         QTest::newRow("port 65536") << QStringList{"DIR", "--port", "65536"} << 2 << "--port takes 0..65535";
         QTest::newRow("unit 256") << QStringList{"DIR", "--unit", "256"} << 2 << "--unit takes 0..255";
         QTest::newRow("no clients") << QStringList{"DIR", "--max-clients", "0"} << 2 << "--max-clients takes";
@@ -358,17 +420,49 @@ private slots:
         QCOMPARE(gateway.exitCode(), status);
         const QString output = gateway.readAllStandardOutput() + gateway.readAllStandardError();
         QVERIFY2(output.contains(says), qPrintable(output));
+        QVERIFY(QDir(dir.path()).isEmpty());  // a gateway that does not run leaves DIR alone
     }
 
+    // A gateway that cannot listen says why and leaves DIR alone: it does not stop the motors of
+    // the bench that the one already running drives.
+    void portInUse_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("steady") << QStringList{};
+        QTest::newRow("lockstep") << QStringList{"--lockstep"};
+    }
     void portInUse() {
+        QFETCH(QStringList, options);
         GatewayProcess first;
+        QTemporaryDir dir;
         QProcess second;
-        second.start(GATEWAY_EXE, {first.dir.path(), "--port", QString::number(first.port)});
+        second.start(GATEWAY_EXE, QStringList{dir.path(), "--port", QString::number(first.port)} + options);
         QVERIFY(second.waitForFinished(tb::test::kWaitMs));
         QCOMPARE(second.exitCode(), 1);
         const QString error = second.readAllStandardError();
         QVERIFY2(error.contains("cannot listen on 127.0.0.1:" + QString::number(first.port) + ": "), qPrintable(error));
         QVERIFY2(error.contains("in use"), qPrintable(error));
+        QVERIFY(QDir(dir.path()).isEmpty());
+    }
+
+    // Modbus has no authentication: listening beyond the loopback address is said, in one line.
+    void listeningBeyondThisMachineIsSaid_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("127.0.0.1") << "127.0.0.1" << false;
+        QTest::newRow("0.0.0.0") << "0.0.0.0" << true;
+    }
+    void listeningBeyondThisMachineIsSaid() {
+        QFETCH(QString, address);
+        QFETCH(bool, warned);
+        GatewayProcess gateway({"--listen", address});
+        QVERIFY(gateway.port != 0);
+        gateway.process.terminate();
+        QVERIFY(gateway.process.waitForFinished(tb::test::kWaitMs));
+        const QList<QByteArray> lines = gateway.process.readAllStandardError().split('\n');
+        const auto warnings = std::count_if(lines.begin(), lines.end(), [](const QByteArray& line) {
+            return line.contains("warning") && line.contains("no authentication");
+        });
+        QCOMPARE(warnings, warned ? 1 : 0);
     }
 };
 
