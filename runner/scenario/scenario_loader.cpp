@@ -3,6 +3,8 @@
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <climits>
 #include <iterator>
 #include <string>
@@ -52,59 +54,11 @@ public:
     Scenario run(const YAML::Node& root) {
         if (root.IsNull()) values_.fail(root, "the file has no scenario in it");
         if (!root.IsMap()) values_.fail(root, "a scenario is a map of keys (name, steps, ...), not " + typeName(root));
-
-        bool haveName = false, haveSteps = false;
-        values_.forEachKey(root, "scenario", {"name", "description", "controller", "start", "sun-speed",
-                                              "clock", "answer-timeout", "acquired", "counted-cycles", "expect-failure",
-                                              "link", "baseline", "steps"},
-                           [&](const std::string& key, const YAML::Node& k, const YAML::Node& v) {
-            if (key == "name") {
-                scenario_.name = values_.line(v, "name", k);
-                haveName = true;
-            } else if (key == "description") {
-                scenario_.description = v.IsNull() ? std::string() : values_.text(v, "description", k);
-            } else if (key == "controller") {
-                controller(v, k);
-            } else if (key == "start") {
-                start(v, k);
-            } else if (key == "sun-speed") {
-                scenario_.sunSpeed = values_.wholeNumber(v, "sun-speed", k, kMinSunSpeed, kMaxSunSpeed);
-            } else if (key == "clock") {
-                const std::string name = values_.scalar(v, "clock", k);
-                const std::optional<RunClock> c = clockByName(name);
-                if (!c) values_.fail(v, k, "unknown clock " + inQuotes(name) + "; the clocks are 'real' and 'lockstep'");
-                scenario_.clock = *c;
-            } else if (key == "link") {
-                const std::string name = values_.scalar(v, "link", k);
-                const std::optional<LinkKind> link = linkByName(name);
-                if (!link) values_.fail(v, k, "unknown link " + inQuotes(name) + "; the links are 'files' and 'modbus'");
-                scenario_.link = *link;
-                scenario_.linkPos = values_.pos(v, k);
-            } else if (key == "answer-timeout") {
-                try {
-                    scenario_.answerTimeout = parseAnswerTimeout(values_.scalar(v, "answer-timeout", k));
-                } catch (const std::invalid_argument& e) {
-                    values_.fail(v, k, std::string("'answer-timeout': ") + e.what());
-                }
-            } else if (key == "acquired") {
-                scenario_.acquired = values_.number(v, "acquired", k);
-                if (!(scenario_.acquired > 0)) values_.fail(v, k, "'acquired' must be more than 0 (pixels)");
-            } else if (key == "counted-cycles") {
-                const std::string name = values_.scalar(v, "counted-cycles", k);
-                if (name == "tracked") scenario_.countedCycles = CountedCycles::Tracked;
-                else if (name == "all") scenario_.countedCycles = CountedCycles::All;
-                else values_.fail(v, k, "unknown 'counted-cycles' " + inQuotes(name) + "; they are 'tracked' and 'all'");
-            } else if (key == "expect-failure") {
-                scenario_.expectFailure = values_.boolean(v, "expect-failure", k);
-            } else if (key == "baseline") {
-                baseline(v, k);
-            } else if (key == "steps") {
-                steps(v, k);
-                haveSteps = true;
-            }
+        values_.forEachKey(root, "scenario", keyNames(), [&](const std::string& key, const YAML::Node& k, const YAML::Node& v) {
+            (this->*keyRow(key).read)(v, k);
         });
-        if (!haveName) values_.fail(root, "the scenario has no 'name'");
-        if (!haveSteps) values_.fail(root, "the scenario has no 'steps' (write 'steps: []' for none)");
+        if (scenario_.name.empty()) values_.fail(root, "the scenario has no 'name'");
+        if (!haveSteps_) values_.fail(root, "the scenario has no 'steps' (write 'steps: []' for none)");
         bindMarks();
         if (options_.controller) scenario_.controller = options_.controller;
         if (options_.clock) scenario_.clock = *options_.clock;
@@ -116,6 +70,57 @@ public:
     }
 
 private:
+    // The keys of a scenario, each with what reads its value, in the order messages list them.
+    struct KeyRow {
+        std::string_view name;
+        void (Loader::*read)(const YAML::Node& value, const YAML::Node& key);
+    };
+    static const KeyRow kKeys[];
+    static std::span<const std::string_view> keyNames();
+
+    static const KeyRow& keyRow(std::string_view key);
+
+    void name(const YAML::Node& v, const YAML::Node& k) { scenario_.name = values_.line(v, "name", k); }
+    void description(const YAML::Node& v, const YAML::Node& k) {
+        scenario_.description = v.IsNull() ? std::string() : values_.text(v, "description", k);
+    }
+    void sunSpeed(const YAML::Node& v, const YAML::Node& k) {
+        scenario_.sunSpeed = values_.wholeNumber(v, "sun-speed", k, kMinSunSpeed, kMaxSunSpeed);
+    }
+    void clock(const YAML::Node& v, const YAML::Node& k) {
+        const std::string name = values_.scalar(v, "clock", k);
+        const std::optional<RunClock> c = clockByName(name);
+        if (!c) values_.fail(v, k, "unknown clock " + inQuotes(name) + "; the clocks are 'real' and 'lockstep'");
+        scenario_.clock = *c;
+    }
+    void link(const YAML::Node& v, const YAML::Node& k) {
+        const std::string name = values_.scalar(v, "link", k);
+        const std::optional<LinkKind> link = linkByName(name);
+        if (!link) values_.fail(v, k, "unknown link " + inQuotes(name) + "; the links are 'files' and 'modbus'");
+        scenario_.link = *link;
+        scenario_.linkPos = values_.pos(v, k);
+    }
+    void answerTimeout(const YAML::Node& v, const YAML::Node& k) {
+        try {
+            scenario_.answerTimeout = parseAnswerTimeout(values_.scalar(v, "answer-timeout", k));
+        } catch (const std::invalid_argument& e) {
+            values_.fail(v, k, std::string("'answer-timeout': ") + e.what());
+        }
+    }
+    void acquired(const YAML::Node& v, const YAML::Node& k) {
+        scenario_.acquired = values_.number(v, "acquired", k);
+        if (!(scenario_.acquired > 0)) values_.fail(v, k, "'acquired' must be more than 0 (pixels)");
+    }
+    void countedCycles(const YAML::Node& v, const YAML::Node& k) {
+        const std::string name = values_.scalar(v, "counted-cycles", k);
+        if (name == "tracked") scenario_.countedCycles = CountedCycles::Tracked;
+        else if (name == "all") scenario_.countedCycles = CountedCycles::All;
+        else values_.fail(v, k, "unknown 'counted-cycles' " + inQuotes(name) + "; they are 'tracked' and 'all'");
+    }
+    void expectFailure(const YAML::Node& v, const YAML::Node& k) {
+        scenario_.expectFailure = values_.boolean(v, "expect-failure", k);
+    }
+
     // The controller in effect and the link in effect agree: "{port}" only over Modbus, and
     // over Modbus the port named, since the gateway's is a free one chosen at each run.
     void checkLink() {
@@ -211,6 +216,7 @@ private:
     void steps(const YAML::Node& v, const YAML::Node& key) {
         if (!v.IsSequence()) values_.fail(v, key, "'steps' must be a list (write 'steps: []' for none), not " + typeName(v));
         for (const YAML::Node& item : v) scenario_.steps.push_back(step(item, key));
+        haveSteps_ = true;
     }
 
     Step step(const YAML::Node& item, const YAML::Node& stepsKey) {
@@ -240,7 +246,39 @@ private:
     const LoadOptions& options_;
     Scenario scenario_;
     StepReading steps_;
+    bool haveSteps_ = false;
 };
+
+const Loader::KeyRow Loader::kKeys[] = {
+    {"name", &Loader::name},
+    {"description", &Loader::description},
+    {"controller", &Loader::controller},
+    {"start", &Loader::start},
+    {"sun-speed", &Loader::sunSpeed},
+    {"clock", &Loader::clock},
+    {"answer-timeout", &Loader::answerTimeout},
+    {"acquired", &Loader::acquired},
+    {"counted-cycles", &Loader::countedCycles},
+    {"expect-failure", &Loader::expectFailure},
+    {"link", &Loader::link},
+    {"baseline", &Loader::baseline},
+    {"steps", &Loader::steps},
+};
+
+// forEachKey() hands over only the keys of the table.
+const Loader::KeyRow& Loader::keyRow(std::string_view key) {
+    return *std::find_if(std::begin(kKeys), std::end(kKeys), [&](const KeyRow& row) { return row.name == key; });
+}
+
+std::span<const std::string_view> Loader::keyNames() {
+    static const auto names = [] {
+        std::array<std::string_view, std::size(kKeys)> names;
+        for (std::size_t i = 0; i < names.size(); ++i) names[i] = kKeys[i].name;
+        return names;
+    }();
+    return names;
+}
+
 
 }  // namespace
 

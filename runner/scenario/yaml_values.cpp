@@ -14,7 +14,7 @@ namespace tb::run {
 
 namespace {
 
-std::string join(std::initializer_list<std::string_view> names) {
+std::string join(std::span<const std::string_view> names) {
     std::string s;
     for (const std::string_view n : names) {
         if (!s.empty()) s += ", ";
@@ -60,7 +60,7 @@ void YamlValues::fail(const YAML::Node& n, const YAML::Node& fallback, const std
 }
 
 void YamlValues::forEachKey(const YAML::Node& map, std::string_view what,
-                            std::initializer_list<std::string_view> allowed, const KeyHandler& handle) const {
+                            std::span<const std::string_view> allowed, const KeyHandler& handle) const {
     std::set<std::string> seen;
     for (auto it = map.begin(); it != map.end(); ++it) {
         const YAML::Node k = it->first;

@@ -7,6 +7,7 @@
 #include <concepts>
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -37,8 +38,12 @@ public:
     using KeyHandler = std::function<void(const std::string& name, const YAML::Node& key, const YAML::Node& value)>;
     // Calls handle for each key of map, in the file's order; a key not in allowed, a repeated key
     // or a key that is not a plain name is an error. `what` names the map in messages.
-    void forEachKey(const YAML::Node& map, std::string_view what, std::initializer_list<std::string_view> allowed,
+    void forEachKey(const YAML::Node& map, std::string_view what, std::span<const std::string_view> allowed,
                     const KeyHandler& handle) const;
+    void forEachKey(const YAML::Node& map, std::string_view what, std::initializer_list<std::string_view> allowed,
+                    const KeyHandler& handle) const {
+        forEachKey(map, what, std::span(allowed.begin(), allowed.size()), handle);
+    }
 
     // Each reader takes the value, the name it goes by in messages, and its key.
     std::string scalar(const YAML::Node& v, std::string_view what, const YAML::Node& key) const;
