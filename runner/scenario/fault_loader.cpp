@@ -1,7 +1,11 @@
 #include "runner/scenario/fault_loader.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <utility>
 
 #include "runner/scenario/scenario.h"
@@ -52,6 +56,103 @@ std::pair<std::string, YAML::Node> targetKey(const YamlValues& values, const YAM
     return *found;
 }
 
+// What one fault's map has said so far.
+struct FaultReading {
+    Fault fault;
+    std::optional<std::string_view> effect;  // the key that says what goes wrong
+    std::optional<std::pair<std::uint64_t, YAML::Node>> seed;  // with their keys, for messages
+    std::optional<std::pair<int, YAML::Node>> cycles;
+};
+
+constexpr long long kMaxSeed = std::numeric_limits<long long>::max();
+
+// What goes wrong, as a key and its amount: a whole number or a real one within bounds, or a
+// flag that can only be true.
+enum class Amount { Whole, Real, OnlyTrue };
+struct EffectRow {
+    std::string_view key;
+    FaultKind kind;
+    Amount amount;
+    double min = 0, max = 0;
+};
+
+constexpr EffectRow kSensorEffects[] = {
+    {"stuck", FaultKind::SensorStuck, Amount::Whole, 0, 255},
+    {"offset", FaultKind::SensorOffset, Amount::Real, -255, 255},
+    {"scale", FaultKind::SensorScale, Amount::Real, 0, 100},
+    {"noise", FaultKind::SensorNoise, Amount::Real, 0, 255},
+};
+constexpr EffectRow kAxisEffects[] = {
+    {"stall", FaultKind::AxisStall, Amount::OnlyTrue},
+    {"slip", FaultKind::AxisSlip, Amount::Real, 0, 1},
+};
+constexpr EffectRow kSwitchEffects[] = {{"stuck", FaultKind::SwitchStuck, Amount::Whole, 0, 1}};
+
+// Each kind of target: the keys its fault's map may hold (the target's first, then what goes
+// wrong, then what goes with it), in the order messages list them, and what can go wrong.
+struct TargetRow {
+    std::string_view key;
+    std::span<const std::string_view> keys;
+    std::span<const EffectRow> effects;
+};
+
+constexpr std::string_view kSensorKeys[] = {"sensor", "stuck", "offset", "scale", "noise", "seed"};
+constexpr std::string_view kAxisKeys[] = {"axis", "stall", "slip", "seed"};
+constexpr std::string_view kSwitchKeys[] = {"switch", "stuck"};
+constexpr std::string_view kLinkKeys[] = {"link", "cycles"};
+
+constexpr TargetRow kTargets[] = {
+    {"sensor", kSensorKeys, kSensorEffects},
+    {"axis", kAxisKeys, kAxisEffects},
+    {"switch", kSwitchKeys, kSwitchEffects},
+    {"link", kLinkKeys, {}},
+};
+
+// targetKey() gives only the keys of the table; forEachKey() only each row's keys.
+const TargetRow& targetRow(std::string_view key) {
+    return *std::find_if(std::begin(kTargets), std::end(kTargets), [&](const TargetRow& row) { return row.key == key; });
+}
+const EffectRow& effectRow(const TargetRow& target, std::string_view key) {
+    return *std::find_if(target.effects.begin(), target.effects.end(), [&](const EffectRow& row) { return row.key == key; });
+}
+
+// "stuck, offset, scale or noise"
+std::string effectChoices(const TargetRow& target) {
+    std::string s;
+    for (std::size_t i = 0; i < target.effects.size(); ++i)
+        s += (i == 0 ? "" : i + 1 == target.effects.size() ? " or " : ", ") + std::string(target.effects[i].key);
+    return s;
+}
+
+void readEffect(const YamlValues& values, const EffectRow& row, const YAML::Node& val, const YAML::Node& kn,
+                FaultReading& r) {
+    const std::string key(row.key);
+    double amount = 1;
+    switch (row.amount) {
+        case Amount::Whole: amount = values.wholeNumber(val, key, kn, int(row.min), int(row.max)); break;
+        case Amount::Real: amount = values.numberIn(val, key, kn, row.min, row.max); break;
+        case Amount::OnlyTrue:
+            if (!values.boolean(val, key, kn)) values.fail(val, kn, inQuotes(key) + " can only be true (clear-fault ends a stall)");
+            break;
+    }
+    if (r.effect) values.fail(kn, "a fault does one thing; this one is already " + inQuotes(*r.effect));
+    r.effect = row.key;
+    r.fault.kind = row.kind;
+    r.fault.value = amount;
+}
+
+// A link's fault is its target; only a late one takes cycles, and needs them.
+Fault linkFault(const YamlValues& values, const YAML::Node& targetNode, const FaultReading& r) {
+    Fault f = r.fault;
+    f.kind = f.target == FaultTarget::LinkFrozen ? FaultKind::LinkFrozen
+             : f.target == FaultTarget::LinkDeaf ? FaultKind::LinkDeaf
+                                                 : FaultKind::LinkLate;
+    if (f.kind == FaultKind::LinkLate && !r.cycles) values.fail(targetNode, "'link: late' needs cycles, e.g. cycles: 5");
+    if (f.kind != FaultKind::LinkLate && r.cycles) values.fail(r.cycles->second, "only 'link: late' takes cycles");
+    if (r.cycles) f.value = r.cycles->first;
+    return f;
+}
+
 }  // namespace
 
 FaultTarget readFaultTarget(const YamlValues& values, const YAML::Node& v, const YAML::Node& key) {
@@ -70,69 +171,23 @@ Fault readFault(const YamlValues& values, const YAML::Node& v, const YAML::Node&
     const auto named = targetKey(values, v, key, "fault");
     const std::string& which = named.first;
     const YAML::Node& targetNode = named.second;
-    Fault f;
-    // What the fault does: exactly one of these keys; the seed and the cycles go with it.
-    std::optional<std::string> effect;
-    std::optional<std::uint64_t> seed;
-    YAML::Node seedKey;
-    std::optional<int> cycles;
-    YAML::Node cyclesKey;
-    auto setEffect = [&](const std::string& k, const YAML::Node& kn, FaultKind kind, double value) {
-        if (effect) values.fail(kn, "a fault does one thing; this one is already " + inQuotes(*effect));
-        effect = k;
-        f.kind = kind;
-        f.value = value;
-    };
-    const YamlValues::KeyHandler handle = [&](const std::string& k, const YAML::Node& kn, const YAML::Node& val) {
-        if (k == which) {
-            f.target = target(values, k, val, kn);
-        } else if (k == "seed") {
-            seed = static_cast<std::uint64_t>(values.wholeNumber(val, k, kn, 0LL, std::numeric_limits<long long>::max()));
-            seedKey = kn;
-        } else if (k == "cycles") {
-            cycles = values.wholeNumber(val, k, kn, 1, kMaxLateCycles);
-            cyclesKey = kn;
-        } else if (k == "stuck") {
-            const int max = which == "switch" ? 1 : 255;
-            setEffect(k, kn, which == "switch" ? FaultKind::SwitchStuck : FaultKind::SensorStuck,
-                      values.wholeNumber(val, k, kn, 0, max));
-        } else if (k == "offset") {
-            setEffect(k, kn, FaultKind::SensorOffset, values.numberIn(val, k, kn, -255, 255));
-        } else if (k == "scale") {
-            setEffect(k, kn, FaultKind::SensorScale, values.numberIn(val, k, kn, 0, 100));
-        } else if (k == "noise") {
-            setEffect(k, kn, FaultKind::SensorNoise, values.numberIn(val, k, kn, 0, 255));
-        } else if (k == "slip") {
-            setEffect(k, kn, FaultKind::AxisSlip, values.numberIn(val, k, kn, 0, 1));
-        } else if (k == "stall") {
-            if (!values.boolean(val, k, kn)) values.fail(val, kn, "'stall' can only be true (clear-fault ends a stall)");
-            setEffect(k, kn, FaultKind::AxisStall, 1);
-        }
-    };
-    const std::string what = "a " + which + " fault";
-    if (which == "sensor") values.forEachKey(v, what, {"sensor", "stuck", "offset", "scale", "noise", "seed"}, handle);
-    else if (which == "axis") values.forEachKey(v, what, {"axis", "stall", "slip", "seed"}, handle);
-    else if (which == "switch") values.forEachKey(v, what, {"switch", "stuck"}, handle);
-    else values.forEachKey(v, what, {"link", "cycles"}, handle);
-    if (which == "link") {
-        f.kind = f.target == FaultTarget::LinkFrozen ? FaultKind::LinkFrozen
-                 : f.target == FaultTarget::LinkDeaf ? FaultKind::LinkDeaf
-                                                     : FaultKind::LinkLate;
-        if (f.kind == FaultKind::LinkLate && !cycles) values.fail(targetNode, "'link: late' needs cycles, e.g. cycles: 5");
-        if (f.kind != FaultKind::LinkLate && cycles) values.fail(cyclesKey, "only 'link: late' takes cycles");
-        if (cycles) f.value = *cycles;
-        return f;
+    const TargetRow& row = targetRow(which);
+    FaultReading r;
+    values.forEachKey(v, "a " + which + " fault", row.keys, [&](const std::string& k, const YAML::Node& kn, const YAML::Node& val) {
+        if (k == which) r.fault.target = target(values, k, val, kn);
+        else if (k == "seed") r.seed = {static_cast<std::uint64_t>(values.wholeNumber(val, k, kn, 0LL, kMaxSeed)), kn};
+        else if (k == "cycles") r.cycles = {values.wholeNumber(val, k, kn, 1, kMaxLateCycles), kn};
+        else readEffect(values, effectRow(row, k), val, kn, r);
+    });
+    if (which == "link") return linkFault(values, targetNode, r);
+    if (!r.effect) {
+        values.fail(targetNode, "the fault on " + targetText(r.fault.target) +
+                                    " needs what goes wrong: " + effectChoices(row));
     }
-    if (!effect) {
-        const char* choices = which == "sensor" ? "stuck, offset, scale or noise"
-                              : which == "axis" ? "stall or slip"
-                                                : "stuck";
-        values.fail(targetNode, "the fault on " + targetText(f.target) + " needs what goes wrong: " + choices);
-    }
-    if (seed && f.kind != FaultKind::SensorNoise && f.kind != FaultKind::AxisSlip)
-        values.fail(seedKey, "only noise and slip take a seed");
-    f.seed = seed.value_or(0);
-    return f;
+    if (r.seed && r.fault.kind != FaultKind::SensorNoise && r.fault.kind != FaultKind::AxisSlip)
+        values.fail(r.seed->second, "only noise and slip take a seed");
+    r.fault.seed = r.seed ? r.seed->first : 0;
+    return r.fault;
 }
 
 }  // namespace tb::run

@@ -301,6 +301,9 @@ steps:
         QTest::newRow("stuck -1") << QByteArray("name: x\nsteps:\n  - fault: {sensor: 2, stuck: -1}\n") << "3:31" << "from 0 to 255";
         QTest::newRow("offset 300") << QByteArray("name: x\nsteps:\n  - fault: {sensor: 2, offset: 300}\n") << "3:32" << "'offset' must be from -255 to 255";
         QTest::newRow("sensor does nothing") << QByteArray("name: x\nsteps:\n  - fault: {sensor: 2}\n") << "3:13" << "needs what goes wrong: stuck, offset, scale or noise";
+        QTest::newRow("axis does nothing") << QByteArray("name: x\nsteps:\n  - fault: {axis: V}\n") << "3:13" << "the fault on axis V needs what goes wrong: stall or slip";
+        QTest::newRow("switch does nothing") << QByteArray("name: x\nsteps:\n  - fault: {switch: home-v}\n") << "3:13" << "needs what goes wrong: stuck";
+        QTest::newRow("unknown axis fault") << QByteArray("name: x\nsteps:\n  - fault: {axis: O, stuck: 1}\n") << "3:22" << "fault; allowed: axis, stall, slip, seed";
         QTest::newRow("sensor does two things") << QByteArray("name: x\nsteps:\n  - fault: {sensor: 2, stuck: 1, noise: 3}\n") << "3:34" << "already 'stuck'";
         QTest::newRow("seed 10^20") << QByteArray("name: x\nsteps:\n  - fault: {sensor: 2, noise: 1, seed: 100000000000000000000}\n") << "3:40" << "'seed' is too large (at most 9223372036854775807)";
         QTest::newRow("seed without noise") << QByteArray("name: x\nsteps:\n  - fault: {sensor: 2, stuck: 1, seed: 3}\n") << "3:34" << "only noise and slip take a seed";
