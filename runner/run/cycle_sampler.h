@@ -36,6 +36,9 @@ public:
     void nextCycleUnanswered() { unanswered_ = true; }
 
 private:
+    // What the figures take of the cycle, read off the bench once.
+    CycleObservation observe(const State&, const ElementModel&, const ExchangeFilesLink&, long cycle, double time);
+
     double acquiredThreshold_;
     RunFigures figures_;
     SegmentFigures segments_;
