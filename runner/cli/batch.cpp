@@ -208,20 +208,10 @@ bool queueShard(const RunnerOptions& o, const std::vector<Job>& checked, std::de
     return true;
 }
 
-// With several controllers, the scenario x controller table and the ranking, after the totals:
-// scenarios and controllers in their command line's order, whatever order the runs ended in.
+// With several controllers, the scenario x controller table and the ranking, after the totals.
 void printControllerMatrix(const RunnerOptions& o, const BatchResult& batch) {
     if (o.controllers.size() < 2) return;
-    auto place = [&o](const RepeatSummary& s) {
-        const ScenarioResult& r = s.representative();
-        const auto controller = std::find_if(o.controllers.begin(), o.controllers.end(),
-                                             [&r](const ControllerChoice& c) { return c.name == r.controllerName; });
-        return std::pair{o.scenarios.indexOf(QString::fromStdString(r.file)), controller - o.controllers.begin()};
-    };
-    BatchResult ordered = batch;
-    std::stable_sort(ordered.scenarios.begin(), ordered.scenarios.end(),
-                     [&](const auto& a, const auto& b) { return place(a) < place(b); });
-    for (const std::string& line : ControllerMatrix(ordered).lines()) std::printf("%s\n", line.c_str());
+    for (const std::string& line : ControllerMatrix(batch).lines()) std::printf("%s\n", line.c_str());
 }
 
 }  // namespace

@@ -68,9 +68,13 @@ std::vector<RepeatSummary> JobQueue::run() {
     UnixSignalWatcher stopSignals({SIGTERM, SIGINT, SIGHUP}, [this](int) { interrupt(); });
     fill();
     if (!running_.empty()) loop_.exec();
-    for (auto& runs : ended_)
-        if (!runs.empty()) summaries_.push_back(summaryOf(runs));
-    return std::move(summaries_);
+    for (std::size_t scenario = 0; scenario < ended_.size(); ++scenario)
+        if (!ended_[scenario].empty()) summaries_.emplace_back(scenario, summaryOf(ended_[scenario]));
+    std::stable_sort(summaries_.begin(), summaries_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<RepeatSummary> inOrder;
+    for (auto& [scenario, summary] : summaries_) inOrder.push_back(std::move(summary));
+    summaries_.clear();
+    return inOrder;
 }
 
 void JobQueue::fill() {
@@ -169,9 +173,10 @@ void JobQueue::collect(const Job& job, ScenarioResult r) {
     auto& runs = ended_[job.scenario];
     runs.emplace_back(job.run, std::move(r));
     if (static_cast<int>(runs.size()) < options_.repeat) return;
-    summaries_.push_back(summaryOf(runs));
+    summaries_.emplace_back(job.scenario, summaryOf(runs));
     if (options_.repeat > 1) {
-        std::printf("%s\n", withController(repeatLine(summaries_.back()), summaries_.back().representative(), options_).c_str());
+        const RepeatSummary& summary = summaries_.back().second;
+        std::printf("%s\n", withController(repeatLine(summary), summary.representative(), options_).c_str());
         std::fflush(stdout);
     }
 }

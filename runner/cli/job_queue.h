@@ -39,9 +39,10 @@ class JobQueue {
 public:
     JobQueue(const RunnerOptions& options, std::deque<Job> jobs);
 
-    // Runs every job, or until a TERM, INT or HUP. Each scenario's runs, in the order the
-    // scenarios' last runs ended; a scenario whose runs were cut short by a stop has those that
-    // ended.
+    // Runs every job, or until a TERM, INT or HUP. Each scenario's runs, in the order of the
+    // jobs' `scenario` whatever order they ended in, so that every report of the same jobs
+    // lists them alike; a scenario whose runs were cut short by a stop has those that ended,
+    // and one with no run that ended is left out.
     std::vector<RepeatSummary> run();
 
     bool interrupted() const { return interrupted_; }
@@ -68,7 +69,8 @@ private:
     std::vector<Running> running_;
     // The runs of each scenario that have ended, with their run numbers, until all have.
     std::vector<std::vector<std::pair<int, ScenarioResult>>> ended_;
-    std::vector<RepeatSummary> summaries_;
+    // Each scenario's summary once its runs have ended, with its place among the jobs.
+    std::vector<std::pair<std::size_t, RepeatSummary>> summaries_;
     QEventLoop loop_;
     QTimer stopGrace_;
     // The running scenarios' progress lines, when standard output is a terminal.

@@ -15,7 +15,8 @@ struct BatchResult {
     std::string started;     // when the invocation began, ISO 8601 in UTC ("2026-12-24T02:40:00Z")
     double wallSeconds = 0;  // from its start to the end of its last run
     std::string version;     // the runner's version that made it
-    // Each scenario with each controller: the scenario's runs, in the order they ended.
+    // Each scenario with each controller: the scenario's runs by their number. Scenarios in the
+    // order of the command line, each with its controllers in theirs, whatever order they ended in.
     std::vector<RepeatSummary> scenarios;
     // The figure that ranks the controllers after their passes, when there are several.
     std::string rankBy = "on-sun";

@@ -125,6 +125,87 @@ private slots:
         }
     }
 
+    // Runs that end in another order than the command line's (near ends first, far last) are
+    // reported in the command line's: scenarios, then controllers, then repeats, whatever
+    // --jobs. Two invocations of the same lockstep set differ only in times and in where they
+    // wrote: results.json, JUnit, the page and the console's summary alike.
+    void stableOutputs() {
+        Fixture f;
+        const QString mid = f.write("mid.yaml", scenario("mid", 12));
+        const QStringList scenarios{f.scenarios[1], f.scenarios[0], mid};  // far, near, mid
+        struct Outputs {
+            QString results, junit, page, summary;
+        };
+        auto invocation = [&](const QString& out) {
+            QProcess p;
+            p.setWorkingDirectory(f.root.path());
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            const QString junit = out + ".xml";
+            p.start(TRACKER_BENCH_RUN_EXE, QStringList{"--out", out, "--jobs", "6", "--repeat", "2", "--junit", junit,
+                                                       "--controller", "b=./still.sh {dir}", "--controller",
+                                                       "a=./moving.sh {dir}"} + scenarios);
+            p.waitForFinished(120000);
+            const QString console = QString::fromUtf8(p.readAll());
+            auto read = [&out](const QString& path) {
+                QFile file(path);
+                file.open(QIODevice::ReadOnly);
+                return QString::fromUtf8(file.readAll()).replace(out, "OUT");
+            };
+            Outputs o{read(QDir(out).filePath("results.json")), read(junit), read(QDir(out).filePath("report.html")),
+                      console.mid(console.indexOf("3 scenarios x 2 controllers"))};
+            // What depends on the wall clock: when it began, how long each run took and how fast.
+            QJsonObject batch = QJsonDocument::fromJson(o.results.toUtf8()).object();
+            batch.remove("started");
+            batch.remove("wall-seconds");
+            QJsonArray scenarioList;
+            for (const auto entry : batch.value("scenarios").toArray()) {
+                QJsonObject e = entry.toObject();
+                QJsonArray runs;
+                for (const auto run : e.value("runs").toArray()) {
+                    QJsonObject r = run.toObject();
+                    r.remove("wall-seconds");
+                    r.remove("speed-up");
+                    runs.append(r);
+                }
+                e.insert("runs", runs);
+                scenarioList.append(e);
+            }
+            batch.insert("scenarios", scenarioList);
+            o.results = QJsonDocument(batch).toJson();
+            o.junit.replace(QRegularExpression(" time=\"[^\"]*\""), "");
+            o.page.replace(QRegularExpression("<dt>(Started|Wall time)</dt><dd>[^<]*</dd>"), "")
+                .replace(QRegularExpression("<dt>Time</dt><dd>[0-9.]+ s "), "<dt>Time</dt><dd>")
+                // The wall time's column, after each verdict's.
+                .replace(QRegularExpression("(</span></td>)<td class=\"n\" data-v=\"[^\"]*\">[^<]*</td>"), "\\1");
+            return std::pair{o, QJsonDocument::fromJson(read(QDir(out).filePath("results.json")).toUtf8()).object()};
+        };
+        const auto [first, batch] = invocation(f.root.filePath("first"));
+        const auto [second, unused] = invocation(f.root.filePath("second"));
+
+        QStringList order;
+        for (const auto entry : batch.value("scenarios").toArray()) {
+            const QJsonObject e = entry.toObject();
+            QString runs;
+            for (const auto run : e.value("runs").toArray())
+                runs += ' ' + QFileInfo(run.toObject().value("output-dir").toString()).fileName();
+            order << e.value("name").toString() + " (" + e.value("controller-name").toString() + ")" + runs;
+        }
+        QCOMPARE(order, (QStringList{"far (b) run-1 run-2", "far (a) run-1 run-2", "near (b) run-1 run-2",
+                                     "near (a) run-1 run-2", "mid (b) run-1 run-2", "mid (a) run-1 run-2"}));
+        const QRegularExpression testcase("<testcase name=\"([^\"]+)\"");
+        QStringList cases;
+        for (auto m = testcase.globalMatch(first.junit); m.hasNext();) cases << m.next().captured(1);
+        QCOMPARE(cases, (QStringList{"far (b)", "far (a)", "near (b)", "near (a)", "mid (b)", "mid (a)"}));
+        QVERIFY2(first.summary.contains("  far       fail n/a  pass n/a\n  near      fail n/a  pass n/a\n"
+                                        "  mid       fail n/a  pass n/a\n"),
+                 qPrintable(first.summary));
+
+        QCOMPARE(first.results, second.results);
+        QCOMPARE(first.junit, second.junit);
+        QCOMPARE(first.page, second.page);
+        QCOMPARE(first.summary, second.summary);
+    }
+
     // --shard picks scenarios, each run with every controller, --repeat times each; --rank-by
     // chooses the figure.
     void repeatAndShard() {
