@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QMap>
 
 namespace tb::modbus {
 namespace {
@@ -10,6 +11,9 @@ constexpr int kMaxUnitId = 255;
 constexpr int kMaxPort = 65535;
 constexpr int kMaxTimeMs = 24 * 60 * 60 * 1000;  // a day
 constexpr int kMaxClientsLimit = 1024;
+constexpr int kFirstSerialUnit = 1;  // 0 is the broadcast address
+constexpr int kLastSerialUnit = 247;
+constexpr int kMaxBaud = 4000000;
 // Past the watchdog's and the resend's second, a command would wait longer than they do.
 constexpr int kMaxWriteIntervalMs = 1000;
 
@@ -25,18 +29,46 @@ QString range(int min, int max) {
     return QString::number(min) + ".." + QString::number(max);
 }
 
+// The serial line of --rtu into `options`. Empty when it is well given, otherwise what is wrong.
+QString parseSerialLine(const QCommandLineParser& parser, const QCommandLineOption& rtu, const QCommandLineOption& baud,
+                        const QCommandLineOption& parity, const QCommandLineOption& stopBits,
+                        const QCommandLineOption& unit, GatewayOptions& options) {
+    SerialLine line;
+    line.device = parser.value(rtu);
+    if (line.device.isEmpty()) return "--rtu takes a serial port, such as /dev/ttyUSB0";
+    const auto rate = wholeNumber(parser.value(baud), 1, kMaxBaud);
+    if (!rate) return "--baud takes " + range(1, kMaxBaud);
+    line.baud = *rate;
+    static const QMap<QString, QSerialPort::Parity> parities{
+        {"none", QSerialPort::NoParity}, {"even", QSerialPort::EvenParity}, {"odd", QSerialPort::OddParity}};
+    if (!parities.contains(parser.value(parity))) return "--parity takes none, even or odd";
+    line.parity = parities.value(parser.value(parity));
+    const auto stops = wholeNumber(parser.value(stopBits), 1, 2);
+    if (!stops) return "--stop-bits takes 1 or 2";
+    line.stopBits = *stops == 1 ? QSerialPort::OneStop : QSerialPort::TwoStop;
+    if (parser.isSet(unit)) {
+        const auto id = wholeNumber(parser.value(unit), kFirstSerialUnit, kLastSerialUnit);
+        if (!id) return "--unit takes " + range(kFirstSerialUnit, kLastSerialUnit) + " on a serial line";
+        line.unit = *id;
+    }
+    options.serial = line;
+    return {};
+}
+
 }  // namespace
 
 ParsedOptions parseGatewayOptions(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        "A Modbus TCP server that stands for the tracker's I/O: it publishes each inp.txt the bench\n"
-        "writes in DIR and sends the commands a Modbus client writes as out.txt.");
+        "A Modbus TCP server (or, with --rtu, a Modbus RTU slave on a serial line) that stands for the\n"
+        "tracker's I/O: it publishes each inp.txt the bench writes in DIR and sends the commands a\n"
+        "Modbus master writes as out.txt.");
     parser.addPositionalArgument("DIR", "The bench's exchange directory, where inp.txt and out.txt are.");
     const QCommandLineOption listen("listen", "Listen on ADDR (default 127.0.0.1). Modbus has no authentication.", "ADDR",
                                     "127.0.0.1");
     const QCommandLineOption port("port", "Listen on port N (default 5020; 0: one the system chooses).", "N", "5020");
-    const QCommandLineOption unit("unit", "Answer unit id ID only, 0..255 (default: any).", "ID");
+    const QCommandLineOption unit("unit", "Answer unit id ID only, 0..255 (default: any; with --rtu 1..247, default 1).",
+                                  "ID");
     const QCommandLineOption maxClients(
         "max-clients", "Serve at most N clients at once (default 16); one more closes the one idle the longest.", "N",
         "16");
@@ -50,11 +82,17 @@ ParsedOptions parseGatewayOptions(const QStringList& arguments) {
         "watchdog", "Stop the motors after MS ms without a valid request (default 1000; 0: never).", "MS", "1000");
     const QCommandLineOption stale("stale", "Flag the inputs stale after MS ms without a new inp.txt (default 1000).",
                                    "MS", "1000");
+    const QCommandLineOption rtu("rtu", "Be a Modbus RTU slave on the serial port DEVICE instead of a TCP server.",
+                                 "DEVICE");
+    const QCommandLineOption baud("baud", "With --rtu: the line's baud rate (default 19200).", "N", "19200");
+    const QCommandLineOption parity("parity", "With --rtu: none, even or odd (default even).", "PARITY", "even");
+    const QCommandLineOption stopBits("stop-bits", "With --rtu: 1 or 2 (default 1).", "N", "1");
     const QCommandLineOption lockstep(
         "lockstep",
         "For a bench in lockstep: answer each inp.txt a client has read with the next command it writes, changed "
         "or not, and send nothing else but changes (no resend every second).");
-    parser.addOptions({listen, port, unit, maxClients, idleTimeout, watchdog, stale, minWriteInterval, lockstep});
+    parser.addOptions({listen, port, unit, maxClients, idleTimeout, rtu, baud, parity, stopBits, watchdog, stale,
+                       minWriteInterval, lockstep});
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
 
@@ -87,9 +125,18 @@ ParsedOptions parseGatewayOptions(const QStringList& arguments) {
     const auto portNumber = wholeNumber(parser.value(port), 0, kMaxPort);
     if (!portNumber) return usageError("--port takes " + range(0, kMaxPort));
     options.port = static_cast<quint16>(*portNumber);
-    if (parser.isSet(unit)) {
-        options.server.unit = wholeNumber(parser.value(unit), 0, kMaxUnitId);
-        if (!options.server.unit) return usageError("--unit takes " + range(0, kMaxUnitId));
+    if (parser.isSet(rtu)) {
+        for (const QCommandLineOption& tcpOnly : {listen, port, maxClients, idleTimeout})
+            if (parser.isSet(tcpOnly)) return usageError("--" + tcpOnly.names().front() + " is for TCP, not with --rtu");
+        if (QString failure = parseSerialLine(parser, rtu, baud, parity, stopBits, unit, options); !failure.isEmpty())
+            return usageError(failure);
+    } else {
+        for (const QCommandLineOption& serialOnly : {baud, parity, stopBits})
+            if (parser.isSet(serialOnly)) return usageError("--" + serialOnly.names().front() + " is for --rtu");
+        if (parser.isSet(unit)) {
+            options.server.unit = wholeNumber(parser.value(unit), 0, kMaxUnitId);
+            if (!options.server.unit) return usageError("--unit takes " + range(0, kMaxUnitId));
+        }
     }
     const auto clients = wholeNumber(parser.value(maxClients), 1, kMaxClientsLimit);
     if (!clients) return usageError("--max-clients takes " + range(1, kMaxClientsLimit));

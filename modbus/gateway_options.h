@@ -8,6 +8,7 @@
 
 #include "modbus/gateway.h"
 #include "modbus/gateway_server.h"
+#include "modbus/rtu_server.h"
 
 namespace tb::modbus {
 
@@ -16,6 +17,7 @@ struct GatewayOptions {
     QHostAddress listen{QHostAddress::LocalHost};
     quint16 port = 5020;
     GatewayServer::Settings server;
+    std::optional<SerialLine> serial;  // --rtu: a slave on this serial line instead of TCP
     GatewayTimes times;
     Sending sending = Sending::Steady;  // --lockstep: Sending::Lockstep
 };

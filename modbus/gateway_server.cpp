@@ -1,6 +1,5 @@
 #include "modbus/gateway_server.h"
 
-#include <QModbusDeviceIdentification>
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
@@ -90,13 +89,7 @@ private:
 };
 
 GatewayServer::GatewayServer(Settings settings, QObject* parent) : QModbusServer(parent), settings_(settings) {
-    // What a SCADA tool's "read device identification" (function 0x2B) shows.
-    QModbusDeviceIdentification identity;
-    identity.insert(QModbusDeviceIdentification::VendorNameObjectId, "Tracker Bench");
-    identity.insert(QModbusDeviceIdentification::ProductCodeObjectId, "tracker-bench-modbus");
-    identity.insert(QModbusDeviceIdentification::MajorMinorRevisionObjectId, TB_VERSION);
-    identity.setConformityLevel(QModbusDeviceIdentification::BasicConformityLevel);
-    setValue(QModbusServer::DeviceIdentification, QVariant::fromValue(identity));
+    describeDevice(*this);
     // Clients that connect faster than they are taken in wait in the kernel's queue instead of
     // having their connection dropped (and tried again a second later).
     listener_.setListenBacklogSize(kListenBacklog);

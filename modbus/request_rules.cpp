@@ -1,5 +1,6 @@
 #include "modbus/request_rules.h"
 
+#include <QModbusDeviceIdentification>
 #include <algorithm>
 #include <array>
 
@@ -40,6 +41,15 @@ std::optional<QModbusExceptionResponse> refusal(const QModbusServer& tables, qui
     if (written && *written > kCommandMax)
         return QModbusExceptionResponse(code, QModbusExceptionResponse::IllegalDataValue);
     return std::nullopt;
+}
+
+void describeDevice(QModbusServer& server) {
+    QModbusDeviceIdentification identity;
+    identity.insert(QModbusDeviceIdentification::VendorNameObjectId, "Tracker Bench");
+    identity.insert(QModbusDeviceIdentification::ProductCodeObjectId, "tracker-bench-modbus");
+    identity.insert(QModbusDeviceIdentification::MajorMinorRevisionObjectId, TB_VERSION);
+    identity.setConformityLevel(QModbusDeviceIdentification::BasicConformityLevel);
+    server.setValue(QModbusServer::DeviceIdentification, QVariant::fromValue(identity));
 }
 
 }  // namespace tb::modbus

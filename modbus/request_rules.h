@@ -24,4 +24,8 @@ enum class Line {
 std::optional<QModbusExceptionResponse> refusal(const QModbusServer& tables, quint8 function, const QByteArray& data,
                                                 Line line);
 
+// Sets what a SCADA tool's "read device identification" (function 0x2B) shows: the vendor,
+// the product and its version.
+void describeDevice(QModbusServer& server);
+
 }  // namespace tb::modbus

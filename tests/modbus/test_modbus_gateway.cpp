@@ -406,6 +406,17 @@ private slots:
         QTest::newRow("no clients") << QStringList{"DIR", "--max-clients", "0"} << 2 << "--max-clients takes";
         QTest::newRow("watchdog -1") << QStringList{"DIR", "--watchdog", "-1"} << 2 << "--watchdog takes";
         QTest::newRow("a host name") << QStringList{"DIR", "--listen", "plc.local"} << 2 << "--listen takes";
+        QTest::newRow("--baud over TCP") << QStringList{"DIR", "--baud", "9600"} << 2 << "--baud is for --rtu";
+        QTest::newRow("--port with --rtu") << QStringList{"DIR", "--rtu", "/dev/null", "--port", "502"} << 2
+                                           << "--port is for TCP";
+        QTest::newRow("parity mark") << QStringList{"DIR", "--rtu", "/dev/null", "--parity", "mark"} << 2
+                                     << "--parity takes none, even or odd";
+        QTest::newRow("unit 0 on a serial line") << QStringList{"DIR", "--rtu", "/dev/null", "--unit", "0"} << 2
+                                                 << "--unit takes 1..247 on a serial line";
+        QTest::newRow("3 stop bits") << QStringList{"DIR", "--rtu", "/dev/null", "--stop-bits", "3"} << 2
+                                     << "--stop-bits takes 1 or 2";
+        QTest::newRow("no such serial port") << QStringList{"DIR", "--rtu", "/nonexistent/ttyUSB0"} << 1
+                                             << "cannot open /nonexistent/ttyUSB0";
         QTest::newRow("option without value") << QStringList{"DIR", "--port"} << 2 << "Missing value after '--port'";
     }
     void commandLine() {
