@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <algorithm>
+#include <iterator>
 
 #include "runner/report/output_file.h"
 #include "runner/report/regular_file.h"
@@ -83,17 +85,38 @@ std::optional<BatchResult> batchFromJson(const QJsonObject& json, QString* error
             fail(error, QStringLiteral("a scenario has no \"runs\""));
             return std::nullopt;
         }
+        const QString name = entry.toObject().value("name").toString();
         std::vector<ScenarioResult> results;
         for (const auto run : runs.toArray()) {
             QString why;
             auto r = fromJson(run.toObject(), &why);
             if (!r) {
-                fail(error, QStringLiteral("a run of '%1': %2").arg(entry.toObject().value("name").toString(), why));
+                fail(error, QStringLiteral("a run of '%1': %2").arg(name, why));
                 return std::nullopt;
             }
             results.push_back(std::move(*r));
         }
-        batch.scenarios.emplace_back(std::move(results));
+        // The scenario's verdict over its runs is made again from them; a name that is none
+        // says the file was not written by a runner that reads as this one.
+        const QJsonValue verdict = entry.toObject().value("verdict");
+        const auto known = [&](const QString& v) {
+            return std::any_of(std::begin(kAllVerdicts), std::end(kAllVerdicts),
+                               [&](ScenarioResult::Verdict k) { return v == qs(verdictName(k)); });
+        };
+        if (!verdict.isUndefined() && !(verdict.isString() && known(verdict.toString()))) {
+            fail(error, QStringLiteral("the verdict of '%1' is not one: %2").arg(name, verdict.toVariant().toString()));
+            return std::nullopt;
+        }
+        RepeatSummary summary(std::move(results));
+        // Comparisons match a scenario by its name and its controller's: a second entry for the
+        // same pair could only be dropped or confused with the first.
+        const ScenarioResult& own = summary.representative();
+        for (const RepeatSummary& other : batch.scenarios)
+            if (other.representative().name == own.name && other.representative().controllerName == own.controllerName) {
+                fail(error, QStringLiteral("the scenario '%1' is in it twice").arg(qs(nameWithController(own.name, own.controllerName))));
+                return std::nullopt;
+            }
+        batch.scenarios.push_back(std::move(summary));
     }
     return batch;
 }
@@ -115,14 +138,12 @@ std::optional<BatchResult> loadBatchResult(const QString& path, QString* error) 
         fail(error, file + ": too large for the results of a run");
         return std::nullopt;
     }
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(in.readAll(), &parseError);
-    if (!doc.isObject()) {
-        fail(error, file + ": not JSON: " + (parseError.error != QJsonParseError::NoError ? parseError.errorString()
-                                                                                          : QStringLiteral("not an object")));
+    const auto json = jsonObjectOf(in.readAll(), &why);
+    if (!json) {
+        fail(error, file + ": " + why);
         return std::nullopt;
     }
-    auto batch = batchFromJson(doc.object(), &why);
+    auto batch = batchFromJson(*json, &why);
     if (!batch) fail(error, file + ": " + why);
     return batch;
 }

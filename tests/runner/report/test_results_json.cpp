@@ -98,6 +98,24 @@ private slots:
             "{\"format\": \"tracker-bench-results\", \"format-version\": 1,"
             " \"scenarios\": [{\"name\": \"x\", \"runs\": [{\"verdict\": \"maybe\"}]}]}")
                                    << "a run of 'x'";
+        QTest::newRow("an unknown run verdict") << QByteArray(
+            "{\"format\": \"tracker-bench-results\", \"format-version\": 1,"
+            " \"scenarios\": [{\"name\": \"x\", \"runs\": [{\"verdict\": \"maybe\"}]}]}")
+                                   << "'maybe' is not a verdict";
+        QTest::newRow("an unknown scenario verdict") << QByteArray(
+            "{\"format\": \"tracker-bench-results\", \"format-version\": 1,"
+            " \"scenarios\": [{\"name\": \"x\", \"verdict\": \"great\", \"runs\": [{\"verdict\": \"pass\"}]}]}")
+                                   << "the verdict of 'x' is not one: great";
+        QTest::newRow("the same scenario twice") << QByteArray(
+            "{\"format\": \"tracker-bench-results\", \"format-version\": 1, \"scenarios\": ["
+            "{\"runs\": [{\"name\": \"x\", \"controller-name\": \"a\", \"verdict\": \"pass\"}]},"
+            "{\"runs\": [{\"name\": \"x\", \"controller-name\": \"a\", \"verdict\": \"fail\"}]}]}")
+                                   << "the scenario 'x (a)' is in it twice";
+        QTest::newRow("a NUL byte") << QByteArray("{\"format\": \"tracker-bench-results\"\0}", 36) << "a NUL byte at offset 34";
+        QTest::newRow("a string for a number") << QByteArray(
+            "{\"format\": \"tracker-bench-results\", \"format-version\": 1, \"scenarios\": ["
+            "{\"runs\": [{\"name\": \"x\", \"verdict\": \"pass\", \"simulated-seconds\": \"12\"}]}]}")
+                                   << "\"simulated-seconds\" is a string where a number is wanted";
     }
     void badFiles() {
         QFETCH(QByteArray, json);
