@@ -112,6 +112,7 @@ void Gateway::publishInputs(const BenchInputs& inputs) {
 }
 
 void Gateway::tablesWritten(int table, int, int) {
+    if (showingCommand_) return;
     if (table == QModbusDataUnit::Coils) {
         std::array<bool, 4> coils{};
         for (int k = 0; k < kOutCoilCount; ++k) {
@@ -127,7 +128,13 @@ void Gateway::tablesWritten(int table, int, int) {
     }
 }
 
+void Gateway::requestArriving() {
+    inRequest_ = true;
+    requestUndelivered_ = false;
+}
+
 std::optional<QModbusPdu::ExceptionCode> Gateway::requestCarriedOut(int function, bool served, MasterId master) {
+    inRequest_ = false;
     if (!served) return std::nullopt;
     if (times_.watchdog.count() > 0) {
         watchdogTimer_.start();
@@ -136,22 +143,30 @@ std::optional<QModbusPdu::ExceptionCode> Gateway::requestCarriedOut(int function
     if (function == QModbusPdu::ReadInputRegisters && inputsPublished_) {
         if (readBy_.insert(master).second) armed_.insert(master);
     } else if (isCommandWrite(function) && armed_.count(master) > 0) {
+        inRequest_ = true;
         sendCommand();  // unchanged, since a change was sent as it was written
+        inRequest_ = false;
     }
+    if (requestUndelivered_) return QModbusPdu::ServerDeviceFailure;
     return std::nullopt;
 }
 
 void Gateway::setCommand(int command) {
     if (command == command_) return;
     command_ = command;
-    // Each table shows the command; setting one that already holds it writes nothing.
+    showCommand(command);
+    sendCommand();
+    if (resendTimer_.isActive()) resendTimer_.start();  // the next resend a whole period from now
+}
+
+void Gateway::showCommand(int command) {
+    showingCommand_ = true;
     QModbusDataUnit coils(QModbusDataUnit::Coils, kOutCoil, kOutCoilCount);
     const auto bits = coilsFromCommand(command);
     for (int k = 0; k < kOutCoilCount; ++k) coils.setValue(k, bits[k]);
     server_.setData(coils);
     server_.setData(QModbusDataUnit::HoldingRegisters, kCommandRegister, static_cast<quint16>(command));
-    sendCommand();
-    if (resendTimer_.isActive()) resendTimer_.start();  // the next resend a whole period from now
+    showingCommand_ = false;
 }
 
 void Gateway::sendCommand() {
@@ -159,6 +174,8 @@ void Gateway::sendCommand() {
     const auto sinceLast = std::chrono::steady_clock::now() - lastWrite_;
     if (sinceLast >= times_.minWriteInterval) return writeCommand();
     // The command of the moment goes when the time has come; those before it are superseded.
+    // A request answered before its write is answered as the last write went.
+    if (inRequest_ && deliveryFailed_) requestUndelivered_ = true;
     if (!writeTimer_.isActive())
         writeTimer_.start(std::chrono::ceil<std::chrono::milliseconds>(times_.minWriteInterval - sinceLast));
 }
@@ -169,15 +186,27 @@ void Gateway::writeCommand() {
     const QString failure = writeCommandFile(directory_, command_);
     if (!failure.isEmpty() && failure != lastSendFailure_) warn("cannot write out.txt in " + directory_ + ": " + failure);
     lastSendFailure_ = failure;
+    deliveryFailed_ = !failure.isEmpty();
+    setStatus(kUndeliveredInput, deliveryFailed_);
+    if (deliveryFailed_) {
+        // The tables show what the bench has, not what it was never sent.
+        command_ = delivered_;
+        showCommand(delivered_);
+        if (inRequest_) requestUndelivered_ = true;
+    } else {
+        delivered_ = command_;
+    }
 }
 
 void Gateway::setStatus(int discreteInput, bool on) {
     server_.setData(QModbusDataUnit::DiscreteInputs, static_cast<quint16>(discreteInput), on);
-    quint16 stale = 0;
-    quint16 silent = 0;
-    server_.data(QModbusDataUnit::DiscreteInputs, kInputsStaleInput, &stale);
-    server_.data(QModbusDataUnit::DiscreteInputs, kMasterSilentInput, &silent);
-    server_.setData(QModbusDataUnit::InputRegisters, kStatusRegister, static_cast<quint16>(stale | (silent << 1)));
+    quint16 status = 0;
+    for (const int input : {kInputsStaleInput, kMasterSilentInput, kUndeliveredInput}) {
+        quint16 value = 0;
+        server_.data(QModbusDataUnit::DiscreteInputs, static_cast<quint16>(input), &value);
+        status |= static_cast<quint16>(value << (input - kInputsStaleInput));
+    }
+    server_.setData(QModbusDataUnit::InputRegisters, kStatusRegister, status);
 }
 
 }  // namespace tb::modbus

@@ -9,6 +9,9 @@
 // - A watchdog: when no valid request has come for the watchdog time, the command becomes 0
 //   (all motors off) and discrete input 4 says so, up to and including the answer to the next
 //   valid request: the master that speaks again learns that its outputs were dropped.
+// - A write of out.txt that fails (a full disk, a directory gone) leaves the tables showing
+//   what the bench was last sent, has the request that caused it answered with exception 04
+//   (server device failure), and discrete input 5 says so until a write is delivered.
 // - inp.txt not replaced for the stale time (or not there at all) leaves the last values in
 //   the tables, and discrete input 3 says so until a new one comes.
 
@@ -59,6 +62,7 @@ public:
     // Sends 0 (all motors off) one last time and stops sending.
     void stop();
 
+    void requestArriving() override;
     std::optional<QModbusPdu::ExceptionCode> requestCarriedOut(int function, bool served, MasterId master) override;
 
 private:
@@ -66,6 +70,7 @@ private:
     void publishInputs(const BenchInputs& inputs);
     void tablesWritten(int table, int address, int size);
     void setCommand(int command);
+    void showCommand(int command);
     void sendCommand();
     void writeCommand();
     void setStatus(int discreteInput, bool on);
@@ -81,6 +86,11 @@ private:
     QTimer writeTimer_;  // a command that waits for the least time between two writes
     std::chrono::steady_clock::time_point lastWrite_;
     int command_ = 0;
+    int delivered_ = 0;              // what the bench was last sent
+    bool deliveryFailed_ = false;    // the last write of out.txt failed
+    bool inRequest_ = false;         // a request is being carried out
+    bool requestUndelivered_ = false;  // what it wrote did not reach out.txt, or waits behind a failure
+    bool showingCommand_ = false;    // the tables are being set to the command, not by a master
     std::uint32_t inputsSeen_ = 0;
     FileVersion lastInputs_;
     // In lockstep: whether inputs have been published; the masters that have read the inputs

@@ -165,6 +165,7 @@ void GatewayServer::serveTurn() {
 }
 
 QByteArray GatewayServer::answer(const MbapRequest& request, MasterId master) {
+    if (observer_) observer_->requestArriving();
     QModbusResponse response;
     if (auto refused = refusal(*this, request.function, request.data, Line::Tcp))
         response = *refused;

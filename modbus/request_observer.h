@@ -14,7 +14,9 @@ using MasterId = quint64;
 class RequestObserver {
 public:
     virtual ~RequestObserver() = default;
-    // A request was carried out: its function code, whether it was answered without an exception, and who sent it.
+    // A request is about to be carried out.
+    virtual void requestArriving() = 0;
+    // It was: its function code, whether it was answered without an exception, and who sent it.
     // An exception code when the answer must be that instead (what it wrote did not reach the
     // bench).
     virtual std::optional<QModbusPdu::ExceptionCode> requestCarriedOut(int function, bool served, MasterId master) = 0;

@@ -23,6 +23,7 @@ QString RtuServer::open(const SerialLine& line) {
 
 QModbusResponse RtuServer::processRequest(const QModbusPdu& request) {
     const auto function = static_cast<quint8>(request.functionCode());
+    if (observer_) observer_->requestArriving();
     QModbusResponse response;
     if (auto refused = refusal(*this, function, request.data(), Line::Serial))
         response = *refused;

@@ -173,6 +173,42 @@ private slots:
         QCOMPARE(words(client.ask(QByteArray::fromHex("0300000001"))), QList<int>{7});
     }
 
+    // A command that cannot reach out.txt is not acknowledged: exception 04, the command read
+    // back is the one the bench has, and discrete input 5 says so until a write gets through.
+    void undeliveredWritesAreRefused_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("the directory gone") << "gone";
+        QTest::newRow("out.txt a directory") << "directory";
+    }
+    void undeliveredWritesAreRefused() {
+        QFETCH(QString, fault);
+        GatewayProcess gateway({"--watchdog", "0", "--min-write-interval", "0"});
+        RawClient client(gateway.port);
+        const QString dir = gateway.dir.path();
+        QCOMPARE(client.ask(QByteArray::fromHex("0600000006")).toHex(), QByteArray("0600000006"));
+        QCOMPARE(gateway.outText(), QByteArray("S=6\r\n"));
+        if (fault == "gone") {
+            QVERIFY(QDir(dir).removeRecursively());
+        } else {
+            QVERIFY(QFile::remove(dir + "/out.txt"));
+            QVERIFY(QDir(dir).mkpath("out.txt/held"));
+        }
+        QCOMPARE(client.ask(QByteArray::fromHex("0600000009")).toHex(), QByteArray("8604"));
+        QCOMPARE(client.ask(QByteArray::fromHex("0F000000010101")).toHex(), QByteArray("8f04"));  // coil 0
+        QCOMPARE(words(client.ask(QByteArray::fromHex("0300000001"))), QList<int>{6});
+        QVERIFY(bitOf(client.ask(QByteArray::fromHex("0200000006")), 5));
+        QCOMPARE(words(client.ask(kReadAllInputRegisters)).value(7) & 4, 4);
+
+        if (fault == "gone")
+            QVERIFY(QDir().mkpath(dir));
+        else
+            QVERIFY(QDir(dir + "/out.txt").removeRecursively());
+        QCOMPARE(client.ask(QByteArray::fromHex("0600000009")).toHex(), QByteArray("0600000009"));
+        QCOMPARE(gateway.outText(), QByteArray("S=9\r\n"));
+        QVERIFY(!bitOf(client.ask(QByteArray::fromHex("0200000006")), 5));
+        QCOMPARE(words(client.ask(kReadAllInputRegisters)).value(7) & 4, 0);
+    }
+
     void exceptions_data() {
         QTest::addColumn<QByteArray>("request");
         QTest::addColumn<QByteArray>("answer");
