@@ -73,7 +73,7 @@ int main(int argc, char* argv[]) {
     if (options.serial) {
         const tb::modbus::SerialLine& line = *options.serial;
         tb::modbus::RtuServer server(line);
-        if (const QString failure = server.open(line); !failure.isEmpty())
+        if (const QString failure = server.openLine(line); !failure.isEmpty())
             return fail("cannot open " + line.device + ": " + failure, kExitCannotRun);
         // A board unplugged takes the line away: the gateway stops (the motors with it) and says so.
         int lineFailed = 0;

@@ -11,7 +11,7 @@ RtuServer::RtuServer(const SerialLine& line, QObject* parent) : QModbusRtuSerial
     describeDevice(*this);
 }
 
-QString RtuServer::open(const SerialLine& line) {
+QString RtuServer::openLine(const SerialLine& line) {
     setConnectionParameter(QModbusDevice::SerialPortNameParameter, line.device);
     setConnectionParameter(QModbusDevice::SerialBaudRateParameter, line.baud);
     setConnectionParameter(QModbusDevice::SerialParityParameter, line.parity);

@@ -29,7 +29,7 @@ public:
 
     void setObserver(RequestObserver* observer) { observer_ = observer; }
     // Opens the serial port. Empty on success, otherwise the system's reason.
-    QString open(const SerialLine& line);
+    QString openLine(const SerialLine& line);
 
 protected:
     QModbusResponse processRequest(const QModbusPdu& request) override;
