@@ -41,6 +41,8 @@ public:
     explicit RunFigures(double acquiredThreshold, CountedCycles counted = CountedCycles::Tracked);
 
     void add(const CycleObservation& o);
+    // In lockstep: an inp.txt went unanswered and no cycle follows it, since that ended the run.
+    void addLastUnanswered() { ++unanswered_; }
     // Writes the figure variables, kFirstFigure to kLastFigure.
     void fill(Sample& s) const;
     FigureValues values() const;

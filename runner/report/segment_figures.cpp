@@ -24,6 +24,12 @@ void SegmentFigures::add(const CycleObservation& o) {
     publish(static_cast<std::size_t>(open_));
 }
 
+void SegmentFigures::addLastUnanswered() {
+    if (open_ < 0) return;
+    stretches_[static_cast<std::size_t>(open_)].figures.addLastUnanswered();
+    publish(static_cast<std::size_t>(open_));
+}
+
 void SegmentFigures::markSet(std::string_view mark) {
     const auto at = std::find(marks_.begin(), marks_.end(), mark);
     if (at == marks_.end()) {

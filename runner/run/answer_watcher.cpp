@@ -1,6 +1,7 @@
 #include "runner/run/answer_watcher.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,40 +11,36 @@
 
 namespace tb::run {
 
+namespace {
+std::filesystem::path fsPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+}  // namespace
+
 AnswerWatcher::AnswerWatcher(const QString& exchangeDir)
     : outPath_(QDir(exchangeDir).filePath(QString::fromLatin1(kOutputFileName))),
-      watcher_(QFile::encodeName(exchangeDir).toStdString(), DirectoryWatcher::Inputs),
+      watcher_(fsPath(exchangeDir), DirectoryWatcher::Inputs | DirectoryWatcher::Answers),
+      rule_(fsPath(outPath_)),
       error_(QString::fromStdString(watcher_.error())) {
     if (!watcher_.isValid()) return;
     notifier_ = std::make_unique<QSocketNotifier>(watcher_.fd(), QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { arrived_ = drain() || arrived_; });
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { takePending(); });
 }
 
 AnswerWatcher::~AnswerWatcher() { notifier_.reset(); }
 
-bool AnswerWatcher::answerInPlace() const {
-    struct stat st {};
-    return ::stat(QFile::encodeName(outPath_).constData(), &st) == 0 && S_ISREG(st.st_mode);
+void AnswerWatcher::takePending() {
+    watcher_.readEvents([this](ExchangeEvent e) { rule_.take(e); });
 }
 
-bool AnswerWatcher::drain() {
-    bool answered = false;
-    watcher_.readEvents([&](ExchangeEvent e) {
-        // A rename onto out.txt, or a write into it that was closed; not its creation, after
-        // which a controller writing in place has not written anything yet. An overflowed queue
-        // may have lost the answer's event: look for the file itself.
-        if (e == ExchangeEvent::OutputMovedIn || e == ExchangeEvent::OutputClosed || e == ExchangeEvent::EventsLost)
-            answered = true;
-    });
-    return answered;
+void AnswerWatcher::dropAnswer() {
+    struct stat st {};
+    const QByteArray path = QFile::encodeName(outPath_);
+    if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.constData());
+    rule_.answerTaken();
 }
 
 AnswerWatcher::Outcome AnswerWatcher::wait(std::optional<std::chrono::milliseconds> timeout,
                                             const std::function<bool()>& stopWhen) {
-    // What happened before this wait (the bench's own inp.txt, an answer already read) is old.
-    drain();
-    arrived_ = false;
-    if (answerInPlace()) return Outcome::Answered;
+    takePending();
     bool timedOut = false;
     QTimer timer;
     if (timeout) {
@@ -52,13 +49,18 @@ AnswerWatcher::Outcome AnswerWatcher::wait(std::optional<std::chrono::millisecon
         QObject::connect(&timer, &QTimer::timeout, [&] { timedOut = true; });
         timer.start(*timeout);
     }
+    const auto ended = [this](Outcome o) {
+        rule_.waitEnded();
+        return o;
+    };
     for (;;) {
-        if (stopWhen && stopWhen()) return Outcome::Stopped;
-        // An event for out.txt may stand for a file already gone again, or for something that is
-        // not a file: only a regular file in place is an answer.
-        if (arrived_ && answerInPlace()) return Outcome::Answered;
-        arrived_ = false;
-        if (timedOut) return Outcome::TimedOut;
+        if (stopWhen && stopWhen()) return ended(Outcome::Stopped);
+        switch (rule_.look([this] { takePending(); })) {
+            case AnswerRule::Answer::Given: return ended(Outcome::Answered);
+            case AnswerRule::Answer::SymbolicLink: symbolicLinkSeen_ = true; break;
+            case AnswerRule::Answer::None: break;
+        }
+        if (timedOut) return ended(Outcome::TimedOut);
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
 }

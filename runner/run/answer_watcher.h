@@ -1,6 +1,6 @@
 #pragma once
-// In lockstep the bench waits for its controller's answer: an out.txt put in place in the
-// exchange directory, by a rename onto it or a write that was closed. The directory is watched
+// In lockstep the bench waits for its controller's answer to the inp.txt it wrote last: an
+// out.txt put in place after it, complete (exchange/answer_rule.h). The directory is watched
 // with inotify, so the wait sleeps in the kernel until something happens there.
 
 #include <QSocketNotifier>
@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "exchange/answer_rule.h"
 #include "exchange/directory_watcher.h"
 
 namespace tb::run {
@@ -26,21 +27,27 @@ public:
     const QString& error() const { return error_; }
 
     enum class Outcome { Answered, TimedOut, Stopped };
-    // Processes Qt's events until an out.txt is in place (at once if one already is), `timeout`
-    // of wall time has passed (none: for ever), or `stopWhen` holds, looked at after every event
-    // (a signal handled, the controller's end noticed).
+    // Processes Qt's events until the inp.txt written last is answered (at once if it already
+    // is), `timeout` of wall time has passed (none: for ever), or `stopWhen` holds, looked at
+    // after every event (a signal handled, the controller's end noticed). Called again after a
+    // time-out, it goes on waiting for the same answer.
     Outcome wait(std::optional<std::chrono::milliseconds> timeout, const std::function<bool()>& stopWhen = {});
 
+    // Removes the answer just waited for, unread: one that came too late for its cycle.
+    void dropAnswer();
+
+    // Whether an out.txt was found to be a symbolic link, never an answer, since the last call.
+    bool takeSymbolicLinkSeen() { return std::exchange(symbolicLinkSeen_, false); }
+
 private:
-    bool answerInPlace() const;
-    // Reads the pending events; true when one of them put an out.txt in place.
-    bool drain();
+    void takePending();
 
     QString outPath_;
     DirectoryWatcher watcher_;
+    AnswerRule rule_;
     QString error_;
     std::unique_ptr<QSocketNotifier> notifier_;
-    bool arrived_ = false;
+    bool symbolicLinkSeen_ = false;
 };
 
 }  // namespace tb::run

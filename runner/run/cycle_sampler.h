@@ -34,6 +34,11 @@ public:
     void benchRestarted() { prevPosO_ = prevPosV_ = 0; }
     // In lockstep: the next cycle begins without the controller's answer.
     void nextCycleUnanswered() { unanswered_ = true; }
+    // In lockstep: the inp.txt of the cycle just sampled went unanswered, and that ends the run.
+    void lastCycleUnanswered() {
+        figures_.addLastUnanswered();
+        segments_.addLastUnanswered();
+    }
 
 private:
     // What the figures take of the cycle, read off the bench once.

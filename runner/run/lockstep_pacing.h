@@ -1,8 +1,10 @@
 #pragma once
 // What paces a run in lockstep: after a cycle that wrote inp.txt, the next one begins once the
 // controller has answered with an out.txt. A controller that does not answer within the answer
-// timeout costs that much wall time and a cycle without a command; a few of those in a row end
-// the run, since such a controller is not taking part in lockstep at all.
+// timeout costs a cycle without a command; a few of those in a row end the run, since such a
+// controller is not taking part in lockstep at all. An answer that comes after its timeout
+// still belongs to its own inp.txt: the next inp.txt waits for it, up to one more timeout,
+// and it is dropped unread, so that it is never taken for the answer to a later inp.txt.
 
 #include <QString>
 #include <chrono>
@@ -33,6 +35,7 @@ public:
 
     enum class Answer { Given, Missing, Stopped };
     // Waits for the answer to the inp.txt just written; Stopped when `stopWhen` held first.
+    // Missing also when it came late, after the timeout.
     Answer await(const std::function<bool()>& stopWhen);
 
     // After a cycle that asked the controller nothing (the link frozen: no new inp.txt): the
@@ -41,14 +44,21 @@ public:
     void idle(std::chrono::milliseconds period, const std::function<bool()>& stopWhen);
 
     long unansweredInARow() const { return inARow_; }
+    // Of those, how many were answered late.
+    long lateInARow() const { return lateInARow_; }
     // Why the run cannot go on, once kUnansweredInARow cycles in a row went unanswered.
     std::string failure() const;
 
 private:
+    // After a time-out: the late answer to the same inp.txt, waited for and dropped.
+    Answer awaitLate(const std::function<bool()>& stopWhen);
+
     AnswerWatcher watcher_;
     AnswerTimeout timeout_;
     bool starting_ = true;
     long inARow_ = 0;
+    long lateInARow_ = 0;
+    bool symbolicLinkSeen_ = false;  // since the last answer
 };
 
 }  // namespace tb::run

@@ -241,8 +241,12 @@ private:
         }
         const auto answer = lockstep_->await(stopWhen);
         if (answer != LockstepPacing::Answer::Missing) return true;
-        sampler_.nextCycleUnanswered();
-        if (lockstep_->unansweredInARow() < kUnansweredInARow) return true;
+        if (lockstep_->unansweredInARow() < kUnansweredInARow) {
+            sampler_.nextCycleUnanswered();
+            return true;
+        }
+        // The figure counts every inp.txt the failure speaks of, the last one too.
+        sampler_.lastCycleUnanswered();
         failure_ = lockstep_->failure();
         return false;
     }

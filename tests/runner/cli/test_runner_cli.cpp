@@ -1025,7 +1025,7 @@ private slots:
         QTest::addColumn<QByteArray>("steps");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<double>("unanswered");
-        QTest::newRow("no answers") << QByteArray("  - delay: 100 cycles\n") << 1 << 4.0;
+        QTest::newRow("no answers") << QByteArray("  - delay: 100 cycles\n") << 1 << 5.0;
         QTest::newRow("frozen link") << QByteArray("  - fault: {link: frozen}\n  - delay: 100 cycles\n") << 0 << 0.0;
     }
     void lockstepWithoutAnswers() {
@@ -1041,7 +1041,7 @@ private slots:
             QVERIFY2(r.output.contains("did not answer 5 inp.txt in a row within 0.05s") &&
                          r.output.contains("docs/controllers.md"),
                      qPrintable(r.output));
-        // The fifth unanswered cycle is the one that ends the run: it never begins.
+        // The figure counts the five inp.txt the message speaks of, the last of which ends the run.
         QCOMPARE(resultFigure(f.out, "silent", "unanswered"), unanswered);
         f.verifyNothingLeft();
     }

@@ -1,0 +1,110 @@
+// In lockstep each inp.txt is answered by one out.txt, credited to it: the ways a controller may
+// put its answer in place, and those that are no answer, through the runner as users run it.
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+constexpr int kRuns = 3;  // of each passing case: the same trace every time
+
+struct Run {
+    int exitCode = -1;
+    QString output;
+    QByteArray traceHash;
+    double unanswered = -1;
+    double commands = -1;
+};
+
+double figure(const QString& outDir, const QString& name) {
+    QFile f(QDir(outDir).filePath("answers/result.json"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const auto v : QJsonDocument::fromJson(f.readAll()).object().value("figures").toArray())
+        if (v.toObject().value("name").toString() == name) return v.toObject().value("value").toDouble();
+    return -1;
+}
+
+Run runOnce(const QTemporaryDir& root, const QString& how, int delayMs, const QString& timeout, int run) {
+    const QString scenario = root.filePath("answers.yaml");
+    QFile s(scenario);
+    if (!s.open(QIODevice::WriteOnly)) return {};
+    s.write("name: answers\nclock: lockstep\nstart: {speed: 60}\nsteps:\n  - delay: 40 cycles\n");
+    s.close();
+    const QString out = root.filePath(QString("out-%1-%2").arg(how).arg(run));
+    const QString controller = QString("'%1' %2 {dir} %3").arg(ANSWERING_CONTROLLER_EXE, how).arg(delayMs);
+    QProcess p;
+    p.start(TRACKER_BENCH_RUN_EXE, {"--out", out, "--no-html", "--answer-timeout", timeout, "--controller", controller, scenario});
+    p.waitForFinished(120000);
+    Run r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    QFile trace(QDir(out).filePath("answers/trace.csv"));
+    if (trace.open(QIODevice::ReadOnly)) r.traceHash = QCryptographicHash::hash(trace.readAll(), QCryptographicHash::Sha256);
+    r.unanswered = figure(out, "unanswered");
+    r.commands = figure(out, "commands");
+    return r;
+}
+
+}  // namespace
+
+class LockstepAnswersTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Renamed in, linked in, or written in place and closed: every inp.txt answered in time, the
+    // same trace on every run, however long the write in place takes.
+    void completeAnswersPass_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("renamed in") << "rename" << 0;
+        QTest::newRow("linked in") << "link" << 0;
+        QTest::newRow("written in place") << "in-place" << 0;
+        QTest::newRow("written in place, slowly") << "in-place" << 20;
+    }
+    void completeAnswersPass() {
+        QFETCH(QString, how);
+        QFETCH(int, delayMs);
+        QTemporaryDir root;
+        QList<Run> runs;
+        for (int i = 0; i < kRuns; ++i) runs << runOnce(root, how, delayMs, "2s", i);
+        for (const Run& r : runs) {
+            QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+            QCOMPARE(r.unanswered, 0.0);
+            QCOMPARE(r.traceHash, runs[0].traceHash);
+        }
+        // Each answer's command applied in the cycle after it, none lost or taken twice.
+        QVERIFY2(runs[0].commands >= 39, qPrintable(QString::number(runs[0].commands)));
+    }
+
+    // What is no answer fails the run, and the figure counts what the message says.
+    void noAnswerFails_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<QString>("says");
+        // One empty out.txt stays in place, since the bench cannot consume it: it answers once.
+        QTest::newRow("an empty out.txt, left in place") << "empty" << 0 << "did not answer 5 inp.txt in a row";
+        QTest::newRow("a symbolic link") << "symlink" << 0 << "out.txt was a symbolic link";
+        // Each late answer belongs to its own inp.txt: never taken for the next one's.
+        QTest::newRow("every answer late") << "late" << 150 << "5 of them answered late";
+    }
+    void noAnswerFails() {
+        QFETCH(QString, how);
+        QFETCH(int, delayMs);
+        QFETCH(QString, says);
+        QTemporaryDir root;
+        const Run r = runOnce(root, how, delayMs, "100ms", 0);
+        QVERIFY2(r.exitCode == 1 && r.output.contains("FAIL"), qPrintable(r.output));
+        QVERIFY2(r.output.contains(says), qPrintable(r.output));
+        QVERIFY2(r.output.contains("did not answer 5 inp.txt in a row within 0.1s"), qPrintable(r.output));
+        QCOMPARE(r.unanswered, 5.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(LockstepAnswersTest)
+#include "test_lockstep_answers.moc"
