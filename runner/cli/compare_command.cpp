@@ -6,12 +6,12 @@
 #include <optional>
 
 #include "runner/cli/exit_status.h"
-#include "runner/cli/output_paths.h"
+#include "runner/files/output_paths.h"
 #include "runner/compare/comparison.h"
 #include "runner/compare/comparison_html.h"
 #include "runner/compare/comparison_text.h"
 #include "runner/report/html_text.h"
-#include "runner/report/output_file.h"
+#include "runner/files/output_file.h"
 #include "runner/report/results_json.h"
 
 namespace tb::run {

@@ -3,7 +3,7 @@
 #include <QDir>
 
 #include "runner/cli/exit_status.h"
-#include "runner/cli/output_paths.h"
+#include "runner/files/output_paths.h"
 #include "runner/report/html_report.h"
 #include "runner/report/html_text.h"
 

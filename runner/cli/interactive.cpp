@@ -10,7 +10,7 @@
 #include "app/bench_app.h"
 #include "app/unix_signal_watcher.h"
 #include "runner/cli/exit_status.h"
-#include "runner/cli/output_paths.h"
+#include "runner/files/output_paths.h"
 
 namespace tb::run {
 

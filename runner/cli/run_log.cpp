@@ -1,6 +1,6 @@
 #include "runner/cli/run_log.h"
 
-#include "runner/report/output_file.h"
+#include "runner/files/output_file.h"
 
 namespace tb::run {
 

@@ -3,7 +3,7 @@
 #include <QBuffer>
 #include <QImageWriter>
 
-#include "runner/report/output_file.h"
+#include "runner/files/output_file.h"
 
 namespace tb::run {
 

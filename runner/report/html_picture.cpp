@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "runner/report/html_text.h"
-#include "runner/report/regular_file.h"
+#include "runner/files/regular_file.h"
 
 namespace tb::run {
 

@@ -11,7 +11,7 @@
 #include "runner/report/controller_matrix.h"
 #include "runner/report/html_picture.h"
 #include "runner/report/html_text.h"
-#include "runner/report/output_file.h"
+#include "runner/files/output_file.h"
 #include "runner/text/text.h"
 
 namespace tb::run {

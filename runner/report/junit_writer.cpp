@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "runner/report/output_file.h"
+#include "runner/files/output_file.h"
 #include "runner/text/text.h"
 
 namespace tb::run {

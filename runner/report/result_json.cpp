@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "runner/report/output_file.h"
+#include "runner/files/output_file.h"
 #include "runner/scenario/figure_direction.h"
 
 namespace tb::run {

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "runner/report/output_file.h"
-#include "runner/report/regular_file.h"
+#include "runner/files/output_file.h"
+#include "runner/files/regular_file.h"
 #include "runner/report/result_json.h"
 
 namespace tb::run {

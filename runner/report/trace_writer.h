@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "runner/report/output_buffer.h"
+#include "runner/files/output_buffer.h"
 #include "runner/scenario/variables.h"
 
 namespace tb::run {

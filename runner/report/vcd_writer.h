@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "runner/faults/fault.h"
-#include "runner/report/output_buffer.h"
+#include "runner/files/output_buffer.h"
 #include "runner/scenario/variables.h"
 
 namespace tb::run {

@@ -9,7 +9,7 @@
 
 #include "runner/plot/image_compare.h"
 #include "runner/run/cloud_placement.h"
-#include "runner/report/regular_file.h"
+#include "runner/files/regular_file.h"
 #include "ui/view/form_window.h"
 
 namespace tb::run {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "runner/run/log_tail.h"
-#include "runner/report/regular_file.h"
+#include "runner/files/regular_file.h"
 
 namespace tb::run {
 

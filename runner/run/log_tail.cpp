@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "runner/report/regular_file.h"
+#include "runner/files/regular_file.h"
 
 namespace tb::run {
 

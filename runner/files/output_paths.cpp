@@ -1,4 +1,4 @@
-#include "runner/cli/output_paths.h"
+#include "runner/files/output_paths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "runner/report/output_file.h"
+#include "runner/files/output_file.h"
 
 namespace tb::run {
 

@@ -9,7 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "runner/report/output_file.h"
+#include "runner/files/output_file.h"
 #include "support/full_file_system.h"
 
 using namespace tb::run;

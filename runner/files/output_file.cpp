@@ -1,4 +1,4 @@
-#include "runner/report/output_file.h"
+#include "runner/files/output_file.h"
 
 #include <QSaveFile>
 #include <cerrno>
@@ -7,16 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "runner/files/file_reasons.h"
+
 namespace tb::run {
 
 namespace {
-
-bool fail(QString* why, const QString& reason) {
-    if (why) *why = reason;
-    return false;
-}
-
-QString systemReason(int errorNumber) { return QString::fromLocal8Bit(std::strerror(errorNumber)); }
 
 // What the path names, through any links; false when nothing is there.
 bool statOf(const QString& path, struct stat& st) { return ::stat(QFile::encodeName(path).constData(), &st) == 0; }

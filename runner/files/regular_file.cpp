@@ -1,23 +1,16 @@
-#include "runner/report/regular_file.h"
+#include "runner/files/regular_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
+#include "runner/files/file_reasons.h"
 
 namespace tb::run {
 
 namespace {
 
-bool fail(QString* why, const QString& reason) {
-    if (why) *why = reason;
-    return false;
-}
 int refuse(QString* why, const QString& reason) { return fail(why, reason), -1; }
-
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 // O_NOFOLLOW meeting a link gives ELOOP: say what it met rather than "too many levels".
 QString openReason(int error) {

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "runner/report/regular_file.h"
+#include "runner/files/regular_file.h"
 
 using namespace tb::run;
 

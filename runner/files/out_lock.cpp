@@ -1,4 +1,4 @@
-#include "runner/cli/out_lock.h"
+#include "runner/files/out_lock.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,13 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "runner/files/file_reasons.h"
+
 namespace tb::run {
-
-namespace {
-
-QString systemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
-
-}  // namespace
 
 OutLock::~OutLock() {
     if (fd_ >= 0) ::close(fd_);

@@ -1,9 +1,9 @@
-#include "runner/report/output_buffer.h"
+#include "runner/files/output_buffer.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "runner/report/output_file.h"
+#include "runner/files/output_file.h"
 
 namespace tb::run {
 
