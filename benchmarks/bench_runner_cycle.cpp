@@ -25,6 +25,7 @@ using namespace tb::run;
 struct NoActions final : StepActions {
     std::string dropCloud(const CloudDrop&) override { return {}; }
     void click(ClickTarget) override {}
+    bool sunClicksShown() override { return true; }
     void setWind(bool) override {}
     void setSpeed(int) override {}
     std::string screenshot(const ScreenshotStep&) override { return {}; }

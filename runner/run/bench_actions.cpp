@@ -68,7 +68,12 @@ std::string BenchActions::dropCloud(const CloudDrop& drop) {
     return {};
 }
 
-void BenchActions::click(ClickTarget t) { bench_->model().click(elementOf(t)); }
+void BenchActions::click(ClickTarget t) {
+    bench_->model().click(elementOf(t));
+    if (t == ClickTarget::SunPlus || t == ClickTarget::SunMinus) sunAngleAfterClicks_ = bench_->form().state().SunAng;
+}
+
+bool BenchActions::sunClicksShown() { return bench_->form().state().SunAng != sunAngleAfterClicks_; }
 
 void BenchActions::setWind(bool on) {
     if ((bench_->model()[Ck(2)].value == 1) != on) bench_->model().click(Ck(2));

@@ -23,6 +23,7 @@ public:
 
     std::string dropCloud(const CloudDrop&) override;
     void click(ClickTarget) override;
+    bool sunClicksShown() override;
     void setWind(bool on) override;
     void setSpeed(int milliseconds) override;
     std::string screenshot(const ScreenshotStep&) override;
@@ -50,6 +51,9 @@ private:
     std::string marks_;
     std::vector<std::string> markLabels_;
     std::optional<RestartTarget> restart_;
+    // The sun's angle as the last click of "+" or "-" left it: only the sun's tick changes it
+    // from there, and always does (it takes at least 0.0003 off).
+    double sunAngleAfterClicks_ = 0;
 };
 
 }  // namespace tb::run

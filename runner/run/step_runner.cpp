@@ -47,6 +47,7 @@ StepRunner::Outcome StepRunner::afterCycle(const Sample& s) {
         if (p == Progress::Wait) break;
         ++current_;
         started_ = false;
+        acted_ = false;
         if (p == Progress::EndOfCycle) {
             if (current_ >= steps_.size()) outcome_ = Outcome::Passed;
             break;
@@ -63,6 +64,16 @@ bool StepRunner::elapsed(const Duration& d, const Sample& s) const {
 StepRunner::Progress StepRunner::fail(std::string why) {
     message_ = std::move(why);
     return Progress::Failed;
+}
+
+// The clicks, then a wait for the sun's tick that shows them, so that the step after them looks
+// at the sun where they sent it, never at where it stood.
+StepRunner::Progress StepRunner::clickSunOnce(int clicks) {
+    if (!acted_) {
+        actions_.clickSun(clicks);
+        acted_ = true;
+    }
+    return actions_.sunClicksShown() ? Progress::Done : Progress::Wait;
 }
 
 StepRunner::Progress StepRunner::advance(const Step& step, const Sample& s) {
@@ -93,11 +104,12 @@ StepRunner::Progress StepRunner::advance(const Step& step, const Sample& s) {
             actions_.setWind(step.wind);
             return Progress::EndOfCycle;
         case StepKind::Click:
+            if (step.click == ClickTarget::SunPlus) return clickSunOnce(1);
+            if (step.click == ClickTarget::SunMinus) return clickSunOnce(-1);
             actions_.click(step.click);
             return Progress::EndOfCycle;
         case StepKind::Sun:
-            actions_.clickSun(step.sunClicks);
-            return Progress::EndOfCycle;
+            return clickSunOnce(step.sunClicks);
         case StepKind::Speed:
             actions_.setSpeed(step.speed);
             return Progress::EndOfCycle;

@@ -23,6 +23,9 @@ public:
     void clickSun(int clicks) {
         for (int i = 0; i < std::abs(clicks); ++i) click(clicks > 0 ? ClickTarget::SunPlus : ClickTarget::SunMinus);
     }
+    // Whether the sun's timer has ticked since the last click of "+" or "-". The clicks move the
+    // sun's angle only: its place, band and light follow at that tick, as on the bench's screen.
+    virtual bool sunClicksShown() = 0;
     virtual void setWind(bool on) = 0;
     virtual void setSpeed(int milliseconds) = 0;
     virtual std::string screenshot(const ScreenshotStep&) = 0;
@@ -56,11 +59,13 @@ private:
     Progress advance(const Step&, const Sample&);
     bool elapsed(const Duration&, const Sample&) const;
     Progress fail(std::string why);
+    Progress clickSunOnce(int clicks);
 
     const std::vector<Step>& steps_;
     StepActions& actions_;
     std::size_t current_ = 0;
     bool started_ = false;      // the current step has seen its first cycle
+    bool acted_ = false;        // the current step has done its action and waits for it to show
     double startTime_ = 0;      // time and cycle at which the current step began
     double startCycle_ = 0;
     Outcome outcome_ = Outcome::Running;

@@ -13,11 +13,19 @@ namespace {
 
 struct FakeActions final : StepActions {
     std::vector<std::string> log;
+    // The sun's tick comes after its clicks have been looked at this many times (1: in the wait
+    // right after the cycle of the clicks).
+    int sunTickAfterLooks = 1;
+    int sunLooks = 0;
+    bool sunClicksShown() override { return sunLooks++ >= sunTickAfterLooks; }
     std::string dropCloud(const CloudDrop& d) override {
         log.push_back("cloud " + std::to_string(int(d.x)) + "," + std::to_string(int(d.y)));
         return {};
     }
-    void click(ClickTarget t) override { log.push_back("click " + std::string(clickTargetName(t))); }
+    void click(ClickTarget t) override {
+        log.push_back("click " + std::string(clickTargetName(t)));
+        if (t == ClickTarget::SunPlus || t == ClickTarget::SunMinus) sunLooks = 0;
+    }
     void setWind(bool on) override { log.push_back(on ? "wind on" : "wind off"); }
     void setSpeed(int ms) override { log.push_back("speed " + std::to_string(ms)); }
     std::string screenshot(const ScreenshotStep& s) override { return s.saveTo == "fail.png" ? "differs" : ""; }
@@ -108,6 +116,30 @@ private slots:
             {"mark start", "cloud 600,40"}, {"wind on"}, {"click Chk(1)"},
             {"click SunMinus", "click SunMinus"}, {"speed 20"}, {"restart bench"}, {"restart controller"}, {"mark end"}};
         QCOMPARE(perCycle, expected);
+    }
+
+    // "+" and "-" show at the sun's next tick: the step after clicking them is first looked at in
+    // the cycle after that tick, however many cycles it takes, so it never sees the old sun.
+    void stepAfterSunClicksWaitsForTheTick_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("tickAfterLooks");
+        QTest::addColumn<int>("nextStepCycle");
+        QTest::newRow("sun, tick right after") << "sun: +2" << 1 << 2;
+        QTest::newRow("sun, tick 4 cycles later") << "sun: -3" << 4 << 5;
+        QTest::newRow("click SunPlus") << "click: SunPlus" << 3 << 4;
+        QTest::newRow("click SunMinus") << "click: SunMinus" << 2 << 3;
+        QTest::newRow("other clicks do not wait") << "click: Chk(1)" << 4 << 2;
+    }
+    void stepAfterSunClicksWaitsForTheTick() {
+        QFETCH(QString, step);
+        QFETCH(int, tickAfterLooks);
+        QFETCH(int, nextStepCycle);
+        Walk w("  - " + step.toStdString() + "\n  - mark: after\n");
+        w.actions.sunTickAfterLooks = tickAfterLooks;
+        const auto perCycle = w.actionsPerCycle();
+        QCOMPARE(w.runner.outcome(), StepRunner::Outcome::Passed);
+        QCOMPARE(int(perCycle.size()), nextStepCycle);
+        QCOMPARE(perCycle.back(), std::vector<std::string>{"mark after"});
     }
 
     // Fault steps are actions like the others: one per cycle, acting from the next cycle on.
