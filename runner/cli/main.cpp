@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "runner/cli/batch.h"
+#include "runner/cli/check_command.h"
 #include "runner/cli/compare_command.h"
 #include "runner/cli/exit_status.h"
 #include "runner/cli/interactive.h"
@@ -55,6 +56,7 @@ int main(int argc, char* argv[]) {
         case tb::run::ParseOutcome::UsageError: return tb::run::kUsageError;
         case tb::run::ParseOutcome::Run: break;
     }
+    if (options.check) return tb::run::runCheck(options);
     if (!options.runOne.isEmpty()) return tb::run::runOneScenario(options);
     if (options.scenarios.isEmpty()) return tb::run::runInteractive(options);
     return tb::run::runBatch(options);

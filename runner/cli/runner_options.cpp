@@ -102,6 +102,9 @@ void describe(QCommandLineParser& parser, const RunnerOptions& defaults) {
     addInternalOptions(parser);
     parser.addPositionalArgument("SCENARIO.yaml", "Scenario files to run.", "[SCENARIO.yaml...]");
     parser.addOption({"vcd", "Also write each run's signals as waveforms, trace.vcd (for GTKWave)."});
+    parser.addOption({"check",
+                      "Check the scenario files and the controllers' command lines and run nothing: exit 0, or 2 "
+                      "with every error, each with its file and line."});
 }
 
 // The values that need no checking: the files, paths and switches.
@@ -117,6 +120,7 @@ void readPlainValues(const QCommandLineParser& parser, RunnerOptions& o) {
     o.runExpectedFailures = parser.isSet("runxfail");
     o.show = parser.isSet("show");
     o.vcd = parser.isSet("vcd");
+    o.check = parser.isSet("check");
     o.runOne = parser.value("run-one");
     if (parser.isSet("progress-fd")) {
         bool ok = false;
@@ -201,7 +205,7 @@ bool readChecked(const QCommandLineParser& parser, RunnerOptions& o) {
     if (!readCount(parser, "jobs", 1, kMaxJobs, o.jobs) || !readCount(parser, "repeat", 1, kMaxRepeat, o.repeat) ||
         !readShard(parser, o))
         return false;
-    if (o.runOne.isEmpty() && o.scenarios.isEmpty() && !o.show) {
+    if (o.runOne.isEmpty() && o.scenarios.isEmpty() && (!o.show || o.check)) {
         printUsageError("no scenario given");
         return false;
     }

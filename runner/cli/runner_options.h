@@ -37,6 +37,7 @@ struct RunnerOptions {
     bool runExpectedFailures = false;  // --runxfail
     bool show = false;
     bool vcd = false;             // --vcd: trace.vcd beside each trace.csv
+    bool check = false;           // --check: the files and controllers checked, nothing run
     int jobs = 1;
     int repeat = 1;               // --repeat: runs of each scenario
     int shardIndex = 1, shardCount = 1;  // --shard K/N

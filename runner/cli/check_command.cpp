@@ -1,0 +1,77 @@
+#include "runner/cli/check_command.h"
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "runner/cli/exit_status.h"
+#include "runner/scenario/scenario_error.h"
+
+namespace tb::run {
+
+namespace {
+
+// The mistakes found, each named once: a file's own mistake is the same with every controller.
+class Mistakes {
+public:
+    void add(const std::string& text) {
+        if (seen_.insert(text).second) printError(text);
+    }
+    std::size_t count() const { return seen_.size(); }
+
+private:
+    std::set<std::string> seen_;
+};
+
+std::string plural(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+int runCheck(const RunnerOptions& o) {
+    Mistakes mistakes;
+    // Each controller's load options, or the files' own controllers when none is given.
+    std::vector<LoadOptions> loads;
+    std::vector<std::string> about;  // how a mistake with that controller begins
+    const std::size_t controllers = o.controllers.empty() ? 1 : o.controllers.size();
+    for (std::size_t i = 0; i < controllers; ++i) {
+        const std::string prefix =
+            o.controllers.size() > 1 ? "--controller " + o.controllers[i].name + ": " : std::string();
+        try {
+            loads.push_back(loadOptionsFor(o, i));
+            about.push_back(prefix);
+        } catch (const std::exception& e) {
+            mistakes.add((prefix.empty() ? std::string("--controller: ") : prefix) + e.what());
+        }
+    }
+    for (const QString& file : o.scenarios) {
+        std::string text;
+        try {
+            text = readScenarioFile(file.toStdString());
+        } catch (const ScenarioError& e) {
+            mistakes.add(e.what());
+            continue;
+        }
+        for (std::size_t i = 0; i < loads.size(); ++i) {
+            try {
+                loadScenarioText(text, file.toStdString(), loads[i]);
+            } catch (const ScenarioError& e) {
+                // A mistake of the file's own reads the same whichever controller replaced its own.
+                const bool ownMistake = e.pos().known();
+                mistakes.add((ownMistake ? std::string() : about[i]) + e.what());
+            }
+        }
+    }
+    const std::string files = plural(static_cast<std::size_t>(o.scenarios.size()), "scenario file", "scenario files");
+    const std::string with = o.controllers.size() > 1 ? " with " + plural(o.controllers.size(), "controller", "controllers") : "";
+    if (mistakes.count() == 0) {
+        std::printf("%s checked%s: no errors\n", files.c_str(), with.c_str());
+        return kAllPassed;
+    }
+    printError(plural(mistakes.count(), "error", "errors") + " in " + files + with);
+    return kUsageError;
+}
+
+}  // namespace tb::run

@@ -1,0 +1,93 @@
+// tracker-bench-run --check as a user runs it: every mistake in every file and command line named
+// with its file and line, exit 0 or 2, and nothing run, not even an output folder made.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const char* const kGood = "name: good\ncontroller: ./ctl.sh {dir}\nsteps:\n  - delay: 1s\n";
+// Line 3: a key no scenario has.
+const char* const kUnknownKey = "name: unknown key\nsteps: []\nspeed: 10\n";
+// Line 2: a program that is not there.
+const char* const kMissingProgram = "name: missing program\ncontroller: ./nowhere.sh {dir}\nsteps: []\n";
+// Line 4: a condition that does not parse.
+const char* const kBadCondition = "name: bad condition\nsteps:\n  - delay: 1s\n  - expect: \"error <\"\n";
+
+struct CheckRun {
+    int status = -1;
+    QString out, err;
+};
+
+}  // namespace
+
+class CheckCommandTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir root_;
+
+    void write(const QString& name, const char* text) {
+        QFile f(root_.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    CheckRun check(const QStringList& arguments) {
+        QProcess p;
+        p.setWorkingDirectory(root_.path());
+        p.start(TRACKER_BENCH_RUN_EXE, QStringList{"--check"} + arguments);
+        p.waitForFinished(30000);
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+
+private slots:
+    void initTestCase() {
+        write("good.yaml", kGood);
+        write("unknown-key.yaml", kUnknownKey);
+        write("missing-program.yaml", kMissingProgram);
+        write("bad-condition.yaml", kBadCondition);
+        write("ctl.sh", "#!/bin/sh\nexec sleep 600\n");
+        QVERIFY(QFile::setPermissions(root_.filePath("ctl.sh"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+
+    void checks_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("said");  // on stdout for 0, on stderr for 2, each in its own line
+        QTest::newRow("good") << QStringList{"good.yaml"} << 0 << QStringList{"1 scenario file checked: no errors"};
+        QTest::newRow("good, two controllers")
+            << QStringList{"--controller", "a=./ctl.sh {dir}", "--controller", "b=sh ctl.sh {dir}", "good.yaml", "good.yaml"}
+            << 0 << QStringList{"2 scenario files checked with 2 controllers: no errors"};
+        QTest::newRow("every file's mistake")
+            << QStringList{"unknown-key.yaml", "good.yaml", "missing-program.yaml", "absent.yaml", "bad-condition.yaml"} << 2
+            << QStringList{"unknown-key.yaml:3:1: unknown key 'speed'", "missing-program.yaml:2:13: controller:",
+                           "absent.yaml: no such file", "bad-condition.yaml:4:", "4 errors in 5 scenario files"};
+        QTest::newRow("a controller that cannot run, and a file")
+            << QStringList{"--controller", "a=./nowhere {dir}", "--controller", "b=./ctl.sh {dir}", "good.yaml",
+                           "unknown-key.yaml"}
+            << 2 << QStringList{"--controller a: ", "unknown-key.yaml:3:1:", "2 errors in 2 scenario files with 2 controllers"};
+        QTest::newRow("the link and the command line disagree")
+            << QStringList{"--link", "modbus", "good.yaml"} << 2 << QStringList{"good.yaml:", "{port}", "1 error in 1 scenario file"};
+    }
+    void checks() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QStringList, said);
+        const CheckRun r = check(arguments);
+        QCOMPARE(r.status, status);
+        const QString& text = status == 0 ? r.out : r.err;
+        int from = 0;
+        for (const QString& part : said) {
+            const int at = text.indexOf(part, from);
+            QVERIFY2(at >= 0, qPrintable("'" + part + "' missing from, or out of order in:\n" + text));
+            from = at + int(part.size());
+        }
+        if (status == 0) QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        // Nothing was run: no run folder, no page, no results anywhere.
+        QVERIFY(!QDir(root_.filePath("tracker-bench-runs")).exists());
+    }
+};
+
+QTEST_MAIN(CheckCommandTest)
+#include "test_check_command.moc"
