@@ -23,7 +23,7 @@ bool judgeAgainstBaseline(const std::optional<BatchResult>& baseline, std::vecto
     judgeAgainstBaseline(*baseline, scenarios);
     bool written = true;
     for (const RepeatSummary& s : scenarios) {
-        std::printf("%s\n", baselineLine(s).c_str());
+        printLine(baselineLine(s));
         for (const ScenarioResult& r : s.runs()) {
             if (r.outputDir.empty()) continue;
             QString error;

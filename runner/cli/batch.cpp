@@ -211,7 +211,7 @@ bool queueShard(const RunnerOptions& o, const std::vector<Job>& checked, std::de
 // With several controllers, the scenario x controller table and the ranking, after the totals.
 void printControllerMatrix(const RunnerOptions& o, const BatchResult& batch) {
     if (o.controllers.size() < 2) return;
-    for (const std::string& line : ControllerMatrix(batch).lines()) std::printf("%s\n", line.c_str());
+    for (const std::string& line : ControllerMatrix(batch).lines()) printLine(line);
 }
 
 }  // namespace

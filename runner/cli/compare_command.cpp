@@ -88,7 +88,8 @@ int runCompare(const QStringList& arguments) {
         labels.push_back(labelOf(path));
     }
     const Comparison comparison = compareBatches(batches);
-    std::printf("%s\n%s\n", comparisonText(comparison, labels).c_str(), comparisonSummary(comparison, labels).c_str());
+    printLine(comparisonText(comparison, labels));
+    printLine(comparisonSummary(comparison, labels));
     if (!page.isEmpty()) {
         QString why;
         if (!writeOutputFile(page, QByteArray::fromStdString(comparisonPage(comparison, batches, labels)), &why)) {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "runner/text/text.h"
+
 namespace tb::run {
 
 inline constexpr int kAllPassed = 0;
@@ -11,7 +13,12 @@ inline constexpr int kSomeFailed = 1;
 inline constexpr int kUsageError = 2;    // a usage or file error: nothing was run
 inline constexpr int kInterrupted = 130;  // as a shell reports a run ended by Ctrl+C
 
-// "tracker-bench-run: TEXT" on stderr.
-inline void printError(const std::string& text) { std::fprintf(stderr, "tracker-bench-run: %s\n", text.c_str()); }
+// "tracker-bench-run: TEXT" on stderr. What scenarios and controllers name is shown escaped here and
+// in printLine(), so that it cannot reorder the line or act on the terminal.
+inline void printError(const std::string& text) {
+    std::fprintf(stderr, "tracker-bench-run: %s\n", shownOnTerminal(text).c_str());
+}
+// A line of the console's report on stdout.
+inline void printLine(const std::string& line) { std::printf("%s\n", shownOnTerminal(line).c_str()); }
 
 }  // namespace tb::run

@@ -157,7 +157,7 @@ void JobQueue::finished(QProcess* p) {
     // The child knows the command; which of the invocation's controllers it was, only the batch.
     r.controllerName = done.job.controller.name;
     const int runs = options_.repeat;
-    std::printf("%s\n", withController(runs > 1 ? runLine(r, done.job.run, runs) : summaryLine(r), r, options_).c_str());
+    printLine(withController(runs > 1 ? runLine(r, done.job.run, runs) : summaryLine(r), r, options_));
     std::fflush(stdout);
     if (!done.log->error().isEmpty()) {
         printError(done.log->error().toStdString());
@@ -176,7 +176,7 @@ void JobQueue::collect(const Job& job, ScenarioResult r) {
     summaries_.emplace_back(job.scenario, summaryOf(runs));
     if (options_.repeat > 1) {
         const RepeatSummary& summary = summaries_.back().second;
-        std::printf("%s\n", withController(repeatLine(summary), summary.representative(), options_).c_str());
+        printLine(withController(repeatLine(summary), summary.representative(), options_));
         std::fflush(stdout);
     }
 }

@@ -38,7 +38,7 @@ std::string runsTable(const std::vector<BatchResult>& batches, const std::vector
         const BatchResult& b = batches[i];
         std::string controllers;
         for (const auto& [name, command] : b.controllers())
-            controllers += (controllers.empty() ? "" : "<br>") + (name.empty() ? std::string() : htmlEscaped(name) + ": ") +
+            controllers += (controllers.empty() ? "" : "<br>") + (name.empty() ? std::string() : htmlIsolated(name) + ": ") +
                            "<code>" + htmlEscaped(command) + "</code>";
         std::string totals = counted(static_cast<long long>(b.scenarios.size()), "scenario");
         const std::vector<int> counts = b.totals();
@@ -69,7 +69,7 @@ std::string overview(const Comparison& c, const std::vector<std::string>& labels
     for (std::size_t i = 0; i < c.scenarios.size(); ++i) {
         const ComparedScenario& s = c.scenarios[i];
         t += s.regressed ? "<tr class=\"regressed\">" : "<tr>";
-        t += cell("<a href=\"#" + anchor(i) + "\">" + htmlEscaped(comparedName(s)) + "</a>", comparedName(s));
+        t += cell("<a href=\"#" + anchor(i) + "\">" + htmlIsolated(comparedName(s)) + "</a>", comparedName(s));
         for (const RepeatSummary* run : s.runs)
             t += run ? cell(verdictBadge(run->verdict()), std::string(verdictName(run->verdict()))) : kAbsent;
         // A verdict that changed says so; otherwise whether some figure regressed.
@@ -82,7 +82,7 @@ std::string overview(const Comparison& c, const std::vector<std::string>& labels
 }
 
 std::string scenarioSection(const ComparedScenario& s, std::size_t index, const std::vector<std::string>& labels) {
-    std::string sec = "<h3 id=\"" + anchor(index) + "\">" + htmlEscaped(comparedName(s)) + "</h3>\n";
+    std::string sec = "<h3 id=\"" + anchor(index) + "\">" + htmlIsolated(comparedName(s)) + "</h3>\n";
     sec += "<div class=\"wide\"><table>\n" + headings("figure", labels, true) + "<tbody>\n<tr><td>verdict</td>";
     for (const RepeatSummary* run : s.runs) sec += run ? "<td>" + verdictBadge(run->verdict()) + "</td>" : kAbsent;
     if (labels.size() > 1) sec += "<td>" + changeOfVerdict(s) + "</td>";

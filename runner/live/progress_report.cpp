@@ -61,11 +61,11 @@ std::optional<ProgressReport> decodeProgress(std::string_view line) {
 }
 
 std::string progressLine(std::string_view name, int width) {
-    return cutToWidth(std::string(name) + "  starting", width);
+    return cutToWidth(shownOnTerminal(name) + "  starting", width);
 }
 
 std::string progressLine(std::string_view name, const ProgressReport& r, int width) {
-    std::string text(name);
+    std::string text = shownOnTerminal(name);
     text += "  step " + std::to_string(r.step) + " of " + std::to_string(r.steps);
     if (r.line > 0) text += " (line " + std::to_string(r.line) + ")";
     text += "  " + numberText(r.time, 1) + " s";

@@ -138,7 +138,7 @@ std::string HtmlReport::header() const {
     for (std::size_t i = 0; i < controllers.size(); ++i) {
         const auto& [name, command] = controllers[i];
         if (i) h += "<br>";
-        if (!name.empty()) h += htmlEscaped(name) + ": ";
+        if (!name.empty()) h += htmlIsolated(name) + ": ";
         h += code(command);
     }
     h += "</dd>\n<dt>Runner</dt><dd>tracker-bench-run " + htmlEscaped(batch_.version) + "</dd>\n</dl>\n</header>\n";
@@ -155,8 +155,8 @@ std::string HtmlReport::scenarioTable() const {
     for (std::size_t i = 0; i < batch_.scenarios.size(); ++i) {
         const RepeatSummary& s = batch_.scenarios[i];
         const ScenarioResult& r = s.representative();
-        t += "<tr><td><a href=\"#s-" + std::to_string(i) + "\">" + htmlEscaped(r.name) + "</a></td>";
-        if (severalControllers_) t += "<td>" + htmlEscaped(controllerLabel(r)) + "</td>";
+        t += "<tr><td><a href=\"#s-" + std::to_string(i) + "\">" + htmlIsolated(r.name) + "</a></td>";
+        if (severalControllers_) t += "<td>" + htmlIsolated(controllerLabel(r)) + "</td>";
         t += verdictCell(s);
         t += numberCell(s.wallSeconds().median, kSecondsDecimals);
         t += numberCell(s.simulatedSeconds().median, kSecondsDecimals);
@@ -170,10 +170,10 @@ std::string HtmlReport::controllerMatrix(const ControllerMatrix& m) const {
     const int decimals = decimalsOf(m.figure());
     std::string t = "<h2>Scenarios by controller</h2>\n<p>Each cell: the verdict and " + htmlEscaped(m.figure()) +
                     ".</p>\n<div class=\"wide\"><table id=\"matrix\"><thead><tr><th>scenario</th>";
-    for (const std::string& name : m.controllers()) t += "<th>" + htmlEscaped(name) + "</th>";
+    for (const std::string& name : m.controllers()) t += "<th>" + htmlIsolated(name) + "</th>";
     t += "</tr></thead>\n<tbody>\n";
     for (std::size_t s = 0; s < m.scenarios().size(); ++s) {
-        t += "<tr><td>" + htmlEscaped(m.scenarios()[s]) + "</td>";
+        t += "<tr><td>" + htmlIsolated(m.scenarios()[s]) + "</td>";
         for (std::size_t c = 0; c < m.controllers().size(); ++c) {
             const ControllerMatrix::Cell& cell = m.cell(s, c);
             t += "<td>" + (cell.ran ? verdictBadge(cell.verdict) + " " + figureText(cell.figure, decimals) : std::string()) + "</td>";
@@ -191,7 +191,7 @@ std::string HtmlReport::ranking(const ControllerMatrix& m) const {
                     "</th></tr></thead>\n<tbody>\n";
     for (const ControllerStanding& c : m.ranking()) {
         t += "<tr><td class=\"n\">" + std::to_string(c.place) + "</td><td>" +
-             (c.name.empty() ? code(c.command) : htmlEscaped(c.name) + " " + code(c.command)) + "</td><td class=\"n\">" +
+             (c.name.empty() ? code(c.command) : htmlIsolated(c.name) + " " + code(c.command)) + "</td><td class=\"n\">" +
              std::to_string(c.passes) + "/" + std::to_string(c.scenarios) + "</td><td class=\"n\">" +
              figureText(c.figure, decimals) + "</td></tr>\n";
     }
@@ -210,8 +210,8 @@ std::vector<std::string> HtmlReport::allPictures() const {
 std::string HtmlReport::scenarioSection(std::size_t index, const std::string& pictures) const {
     const RepeatSummary& s = batch_.scenarios[index];
     const ScenarioResult& r = s.representative();
-    std::string sec = "<section class=\"scenario\" id=\"s-" + std::to_string(index) + "\">\n<h3>" + htmlEscaped(r.name);
-    if (severalControllers_) sec += " with " + htmlEscaped(controllerLabel(r));
+    std::string sec = "<section class=\"scenario\" id=\"s-" + std::to_string(index) + "\">\n<h3>" + htmlIsolated(r.name);
+    if (severalControllers_) sec += " with " + htmlIsolated(controllerLabel(r));
     sec += " " + verdictBadge(s.verdict()) + "</h3>\n";
     if (!r.description.empty()) sec += "<p class=\"description\">" + htmlEscaped(r.description) + "</p>\n";
 

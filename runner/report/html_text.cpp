@@ -25,7 +25,8 @@ h1{font-size:1.5rem;margin:.2rem 0 .8rem}
 h2{font-size:1.25rem;margin:2rem 0 .6rem;padding-bottom:.2rem;border-bottom:1px solid var(--line)}
 h3{font-size:1.1rem;margin:1.8rem 0 .4rem}
 a{color:#0550ae}
-code{font-family:ui-monospace,"Liberation Mono",monospace;font-size:.9em;overflow-wrap:anywhere}
+code{font-family:ui-monospace,"Liberation Mono",monospace;font-size:.9em;overflow-wrap:anywhere;unicode-bidi:isolate}
+bdi{unicode-bidi:isolate}
 ul.totals{display:flex;flex-wrap:wrap;gap:.5rem;list-style:none;padding:0;margin:.5rem 0}
 ul.totals li{border:1px solid var(--line);border-radius:6px;padding:.25rem .6rem}
 dl.facts{display:grid;grid-template-columns:max-content minmax(0,1fr);gap:.15rem 1rem;margin:.5rem 0}
@@ -114,6 +115,8 @@ std::string htmlEscaped(std::string_view text) {
     }
     return out.toStdString();
 }
+
+std::string htmlIsolated(std::string_view text) { return "<bdi>" + htmlEscaped(text) + "</bdi>"; }
 
 std::string dataUri(std::string_view mimeType, const QByteArray& bytes) {
     return "data:" + std::string(mimeType) + ";base64," + bytes.toBase64().toStdString();

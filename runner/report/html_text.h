@@ -16,6 +16,11 @@ namespace tb::run {
 // UTF-8 character and control characters other than tab and line feed made U+FFFD.
 std::string htmlEscaped(std::string_view text);
 
+// A name from a scenario or a controller as element content: escaped, and isolated in <bdi>, so
+// that whatever direction it takes, or a bidi override it holds, ends with it and never moves
+// the verdict or the text after it.
+std::string htmlIsolated(std::string_view text);
+
 // The picture's bytes as a data: URI, so that the page holds it.
 std::string dataUri(std::string_view mimeType, const QByteArray& bytes);
 

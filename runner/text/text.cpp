@@ -71,18 +71,43 @@ std::string counted(long long n, std::string_view one, std::string_view many) {
 
 std::string inQuotes(std::string_view s) { return "'" + escaped(s) + "'"; }
 
-std::string escaped(std::string_view s) {
+namespace {
+
+// The code point of the UTF-8 character of n bytes at the start of s.
+char32_t codePoint(std::string_view s, std::size_t n) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    if (n == 1) return byte(0);
+    char32_t c = byte(0) & (0x7f >> n);
+    for (std::size_t i = 1; i < n; ++i) c = (c << 6) | (byte(i) & 0x3f);
+    return c;
+}
+
+// Shown as \uXXXX: C1 controls, which some terminals obey as ESC sequences; the bidi marks,
+// embeddings, overrides and isolates, which reorder what follows them; and the line and paragraph
+// separators.
+bool shownAsCodePoint(char32_t c) {
+    return (c >= 0x80 && c <= 0x9f) || c == 0x061c || c == 0x200e || c == 0x200f || (c >= 0x202a && c <= 0x202e) ||
+           (c >= 0x2066 && c <= 0x2069) || c == 0x2028 || c == 0x2029;
+}
+
+std::string escapedKeeping(std::string_view s, bool keepLines) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out;
     while (!s.empty()) {
         const std::size_t n = utf8Length(s);
         const auto c = static_cast<unsigned char>(s.front());
-        if (n > 1 || (n == 1 && c >= 0x20 && c != 0x7f)) {
-            out.append(s.substr(0, n));
+        if (n > 1) {
+            if (const char32_t point = codePoint(s, n); shownAsCodePoint(point)) {
+                out += "\\u";
+                for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(point >> shift) & 0xf];
+            } else {
+                out.append(s.substr(0, n));
+            }
             s.remove_prefix(n);
             continue;
         }
-        if (c == '\n') out += "\\n";
+        if ((n == 1 && c >= 0x20 && c != 0x7f) || (keepLines && (c == '\n' || c == '\t'))) out += static_cast<char>(c);
+        else if (c == '\n') out += "\\n";
         else if (c == '\r') out += "\\r";
         else if (c == '\t') out += "\\t";
         else out += {'\\', 'x', kHex[c >> 4], kHex[c & 0xf]};
@@ -90,5 +115,11 @@ std::string escaped(std::string_view s) {
     }
     return out;
 }
+
+}  // namespace
+
+std::string escaped(std::string_view s) { return escapedKeeping(s, false); }
+
+std::string shownOnTerminal(std::string_view s) { return escapedKeeping(s, true); }
 
 }  // namespace tb::run

@@ -37,8 +37,14 @@ std::size_t utf8Length(std::string_view s);
 // s in single quotes, as escaped() writes it.
 std::string inQuotes(std::string_view s);
 // s with each control character and each byte that starts no UTF-8 character written as \xNN
-// (\n, \r and \t as such), so that it stays on one line and shows every byte.
+// (\n, \r and \t as such), and each character that is invisible yet reorders or breaks the text
+// around it (a bidi override or isolate, a C1 control, a line separator) as \uXXXX, so that it
+// stays on one line, in the order it was written, and shows every byte.
 std::string escaped(std::string_view s);
+// A line for the terminal: the same, but line feeds and tabs stay as they are, so that a message
+// of several lines keeps its shape. Nothing a scenario or a controller names can then move the
+// text after it, recolour the terminal or move its cursor.
+std::string shownOnTerminal(std::string_view s);
 
 // n and the noun, singular for 1 and plural otherwise; the plural is one + "s" unless given.
 std::string counted(long long n, std::string_view one, std::string_view many = {});

@@ -181,6 +181,14 @@ def look(tools, page, clicks):
                                             ".map(v => getComputedStyle(v).backgroundColor)")
     seen["scripts"] = tools.evaluate("document.scripts.length")
     seen["headings"] = tools.evaluate("[...document.querySelectorAll('h3')].map(h => h.innerText.trim())")
+    # Whether each heading's verdict badge stands right of everything before it, as it is written.
+    seen["badgesAfterNames"] = tools.evaluate("""[...document.querySelectorAll('h3')].map(h => {
+        const badge = h.querySelector('.verdict'), before = document.createRange();
+        before.setStart(h, 0);
+        before.setEndBefore(badge);
+        const right = Math.max(...[...before.getClientRects()].map(r => r.right));
+        return badge.getBoundingClientRect().left >= right - 0.5;
+    })""")
     seen["afterClicks"] = []
     for text in clicks:
         tools.click(*header_centre(tools, text))

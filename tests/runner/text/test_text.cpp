@@ -23,6 +23,28 @@ private slots:
         QTest::newRow("overlong slash") << QByteArray("\xc0\xaf") << QByteArray("'\\xc0\\xaf'");
         QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << QByteArray("'\\xed\\xa0\\x80'");
         QTest::newRow("past U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << QByteArray("'\\xf4\\x90\\x80\\x80'");
+        // Invisible characters that would reorder or break the text around them.
+        QTest::newRow("right-to-left override") << QByteArray("bidi \xe2\x80\xae" "abc PASS") << QByteArray("'bidi \\u202eabc PASS'");
+        QTest::newRow("isolates and marks") << QByteArray("\xe2\x81\xa7x\xe2\x81\xa9\xe2\x80\x8f\xd8\x9c")
+                                            << QByteArray("'\\u2067x\\u2069\\u200f\\u061c'");
+        QTest::newRow("C1 control CSI") << QByteArray("a\xc2\x9b" "31m") << QByteArray("'a\\u009b31m'");
+        QTest::newRow("line separator") << QByteArray("a\xe2\x80\xa8" "b") << QByteArray("'a\\u2028b'");
+        QTest::newRow("right-to-left letters kept") << QByteArray("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d") << QByteArray("'\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d'");
+    }
+
+    // On the terminal the same, but a message keeps its lines and tabs.
+    void onTerminal_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("shown");
+        QTest::newRow("lines and tabs kept") << QByteArray("FAIL step 2\n    last\tline") << QByteArray("FAIL step 2\n    last\tline");
+        QTest::newRow("escape sequence") << QByteArray("x\x1b[2Jy\r") << QByteArray("x\\x1b[2Jy\\r");
+        QTest::newRow("override") << QByteArray("bidi \xe2\x80\xae" "abc  PASS") << QByteArray("bidi \\u202eabc  PASS");
+        QTest::newRow("not UTF-8") << QByteArray("\xff") << QByteArray("\\xff");
+    }
+    void onTerminal() {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, shown);
+        QCOMPARE(QByteArray::fromStdString(shownOnTerminal(text.toStdString())), shown);
     }
     void quoting() {
         QFETCH(QByteArray, text);
