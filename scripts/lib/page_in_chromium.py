@@ -182,7 +182,7 @@ def look(tools, page, clicks):
     seen["scripts"] = tools.evaluate("document.scripts.length")
     seen["headings"] = tools.evaluate("[...document.querySelectorAll('h3')].map(h => h.innerText.trim())")
     # Whether each heading's verdict badge stands right of everything before it, as it is written.
-    seen["badgesAfterNames"] = tools.evaluate("""[...document.querySelectorAll('h3')].map(h => {
+    seen["badgesAfterNames"] = tools.evaluate("""[...document.querySelectorAll('h3')].filter(h => h.querySelector('.verdict')).map(h => {
         const badge = h.querySelector('.verdict'), before = document.createRange();
         before.setStart(h, 0);
         before.setEndBefore(badge);

@@ -755,7 +755,7 @@ private slots:
         QVERIFY(html.open(QIODevice::ReadOnly));
         const QByteArray text = html.readAll();
         QVERIFY(text.startsWith("<!DOCTYPE html>"));
-        QVERIFY(text.contains("<a href=\"#s-0\">fine</a>"));
+        QVERIFY(text.contains("<a href=\"#s-0\"><bdi>fine</bdi></a>"));
         QVERIFY(text.contains(page.startsWith("out/") ? "href=\"fine/trace.csv\"" : "href=\"../out/fine/trace.csv\""));
     }
 

@@ -120,7 +120,7 @@ private slots:
         const std::string page = HtmlReport(batch, "/tmp").page();
         for (const char* shown :
              {"2 scenarios: 1 passed, 1 failed", "2026-12-24T02:40:00Z", "<dd>lockstep</dd>", "42.3 s",
-              "alice: <code>python3 examples/follower.py {dir}</code>", "tracker-bench-run 1.2.3",
+              "<bdi>alice</bdi>: <code>python3 examples/follower.py {dir}</code>", "tracker-bench-run 1.2.3",
               "<span class=\"verdict v-fail\">fail</span>", "<span class=\"verdict v-pass\">pass</span>",
               "data-v=\"0.9731\">0.973</td>", "data-v=\"\">n/a</td>", "data-v=\"120.5\">120.5</td>",
               "scenarios/morning.yaml:14: step 3 (line 14): condition &#39;error &lt; 10&#39; not met within 90s",
@@ -200,11 +200,11 @@ private slots:
                                      run("wind", "alice", Verdict::Pass, 0.7), run("wind", "bob", Verdict::Pass, 0.99)});
         const std::string page = HtmlReport(batch, "/tmp").page();
         const QString text = QString::fromStdString(page);
-        QVERIFY(text.contains(QRegularExpression("id=\"matrix\".*<th>alice</th><th>bob</th>")));
-        QVERIFY(text.contains(QRegularExpression("<tr><td>dawn</td><td><span[^>]*>pass</span> 0.9</td><td><span[^>]*>fail"
+        QVERIFY(text.contains(QRegularExpression("id=\"matrix\".*<th><bdi>alice</bdi></th><th><bdi>bob</bdi></th>")));
+        QVERIFY(text.contains(QRegularExpression("<tr><td><bdi>dawn</bdi></td><td><span[^>]*>pass</span> 0.9</td><td><span[^>]*>fail"
                                                  "</span> 0.95</td></tr>")));
-        QVERIFY(text.contains(QRegularExpression("(?s)id=\"ranking\".*<tr><td class=\"n\">1</td><td>alice .*"
-                                                 "<tr><td class=\"n\">2</td><td>bob ")));
+        QVERIFY(text.contains(QRegularExpression("(?s)id=\"ranking\".*<tr><td class=\"n\">1</td><td><bdi>alice</bdi> .*"
+                                                 "<tr><td class=\"n\">2</td><td><bdi>bob</bdi> ")));
     }
 
     void rankingByPassesThenTheFigure_data() {
