@@ -158,67 +158,83 @@ private:
 
     void tokenize() {
         std::size_t i = 0;
-        const std::size_t n = text_.size();
         while (true) {
-            while (i < n && std::isspace(static_cast<unsigned char>(text_[i]))) ++i;
+            while (i < text_.size() && std::isspace(static_cast<unsigned char>(text_[i]))) ++i;
+            if (i < text_.size()) {
+                i = readToken(i);
+                continue;
+            }
             Token t;
             t.offset = i;
-            if (i == n) {
-                t.kind = Tok::End;
-                t.text = "the end";
-                tokens_.push_back(t);
-                return;
-            }
-            const char c = text_[i];
-            std::size_t j = i + 1;
-            if (c == '(' || c == ')') {
-                t.kind = c == '(' ? Tok::Open : Tok::Close;
-            } else if (c == '\'' || c == '"') {
-                const std::size_t close = text_.find(c, j);
-                if (close == std::string_view::npos) failAt(i, "missing the closing " + std::string(1, c));
-                t.kind = Tok::Quoted;
-                t.text = text_.substr(i, close + 1 - i);
-                tokens_.push_back(t);
-                i = close + 1;
-                continue;
-            } else if (isOperatorChar(c)) {
-                while (j < n && isOperatorChar(text_[j])) ++j;
-                const auto op = comparison(text_.substr(i, j - i));
-                if (!op)
-                    failAt(i, "bad operator " + inQuotes(text_.substr(i, j - i)) +
-                                  "; use < <= > >= == !=");
-                t.kind = Tok::Cmp;
-                t.op = *op;
-            } else if (std::isdigit(static_cast<unsigned char>(c)) || c == '.' ||
-                       ((c == '-' || c == '+') && i + 1 < n &&
-                        (std::isdigit(static_cast<unsigned char>(text_[i + 1])) ||
-                         text_[i + 1] == '.'))) {
-                // A number: the longest run that could belong to one, then checked whole.
-                while (j < n && (std::isalnum(static_cast<unsigned char>(text_[j])) ||
-                                 text_[j] == '.' ||
-                                 ((text_[j] == '-' || text_[j] == '+') &&
-                                  (text_[j - 1] == 'e' || text_[j - 1] == 'E'))))
-                    ++j;
-                std::string_view s = text_.substr(i, j - i);
-                if (s.front() == '+') s.remove_prefix(1);
-                double v = 0;
-                const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-                if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v))
-                    failAt(i, "bad number " + inQuotes(text_.substr(i, j - i)));
-                t.kind = Tok::Number;
-                t.number = v;
-            } else if (isNameStart(c)) {
-                while (j < n && isNameChar(text_[j])) ++j;
-                const std::string_view w = text_.substr(i, j - i);
-                t.kind = w == "and" ? Tok::And : w == "or" ? Tok::Or : w == "not" ? Tok::Not
-                       : w == "since" ? Tok::Since : Tok::Name;
-            } else {
-                failAt(i, unexpected(text_.substr(i)));
-            }
-            t.text = text_.substr(i, j - i);
+            t.kind = Tok::End;
+            t.text = "the end";
             tokens_.push_back(t);
-            i = j;
+            return;
         }
+    }
+
+    // Adds the token that begins at offset i; returns where the next one may begin.
+    std::size_t readToken(std::size_t i) {
+        const std::size_t n = text_.size();
+        Token t;
+        t.offset = i;
+        const char c = text_[i];
+        std::size_t j = i + 1;
+        if (c == '(' || c == ')') {
+            t.kind = c == '(' ? Tok::Open : Tok::Close;
+        } else if (c == '\'' || c == '"') {
+            const std::size_t close = text_.find(c, j);
+            if (close == std::string_view::npos) failAt(i, "missing the closing " + std::string(1, c));
+            t.kind = Tok::Quoted;
+            j = close + 1;
+        } else if (isOperatorChar(c)) {
+            while (j < n && isOperatorChar(text_[j])) ++j;
+            const auto op = comparison(text_.substr(i, j - i));
+            if (!op) failAt(i, "bad operator " + inQuotes(text_.substr(i, j - i)) + "; use < <= > >= == !=");
+            t.kind = Tok::Cmp;
+            t.op = *op;
+        } else if (startsNumber(i)) {
+            j = numberEnd(i);
+            t.kind = Tok::Number;
+            t.number = numberAt(i, j);
+        } else if (isNameStart(c)) {
+            while (j < n && isNameChar(text_[j])) ++j;
+            const std::string_view w = text_.substr(i, j - i);
+            t.kind = w == "and" ? Tok::And : w == "or" ? Tok::Or : w == "not" ? Tok::Not
+                   : w == "since" ? Tok::Since : Tok::Name;
+        } else {
+            failAt(i, unexpected(text_.substr(i)));
+        }
+        t.text = text_.substr(i, j - i);
+        tokens_.push_back(t);
+        return j;
+    }
+
+    // A digit or a point, or a sign before one.
+    bool startsNumber(std::size_t i) const {
+        const auto digitOrPoint = [&](std::size_t k) {
+            return k < text_.size() && (std::isdigit(static_cast<unsigned char>(text_[k])) || text_[k] == '.');
+        };
+        return digitOrPoint(i) || ((text_[i] == '-' || text_[i] == '+') && digitOrPoint(i + 1));
+    }
+
+    // A number's end: the longest run from i that could belong to one, checked whole by numberAt().
+    std::size_t numberEnd(std::size_t i) const {
+        std::size_t j = i + 1;
+        while (j < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[j])) || text_[j] == '.' ||
+                                    ((text_[j] == '-' || text_[j] == '+') && (text_[j - 1] == 'e' || text_[j - 1] == 'E'))))
+            ++j;
+        return j;
+    }
+
+    double numberAt(std::size_t i, std::size_t j) const {
+        std::string_view s = text_.substr(i, j - i);
+        if (s.front() == '+') s.remove_prefix(1);
+        double v = 0;
+        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v))
+            failAt(i, "bad number " + inQuotes(text_.substr(i, j - i)));
+        return v;
     }
 
     const Token& peek() const { return tokens_[pos_]; }
