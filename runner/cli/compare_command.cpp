@@ -27,15 +27,9 @@ std::string labelOf(const QString& path) {
     return label.toStdString();
 }
 
-void usageError(const QString& text) {
-    printError("compare: " + text.toStdString());
-    std::fprintf(stderr, "Try 'tracker-bench-run compare --help'.\n");
-}
+void usageError(const QString& text) { printUsageError("compare: " + text.toStdString(), "tracker-bench-run compare"); }
 
-}  // namespace
-
-int runCompare(const QStringList& arguments) {
-    QCommandLineParser parser;
+void describe(QCommandLineParser& parser) {
     parser.setApplicationDescription(
         "Compares the results of earlier runs: each RESULTS is the --out folder of a run of tracker-bench-run, or its\n"
         "results.json. Prints each scenario that any of them ran with its verdict and its figures (the median over\n"
@@ -44,17 +38,38 @@ int runCompare(const QStringList& arguments) {
         "Exit status: 0 the last is no worse than the first; 1 it regressed (a figure, or a scenario that passed\n"
         "and now does not), or the page could not be written; 2 usage error, results that cannot be read, or an\n"
         "--html FILE that cannot be written.");
-    const QCommandLineOption help(QStringList{"h", "help"}, "Show this help and exit.");
-    const QCommandLineOption html("html", "Also write the comparison as a self-contained page to FILE.", "FILE");
-    parser.addOptions({help, html});
+    parser.addOptions({{{"h", "help"}, "Show this help and exit."},
+                       {"html", "Also write the comparison as a self-contained page to FILE.", "FILE"}});
     parser.addPositionalArgument("compare", "The command.", "compare");
     parser.addPositionalArgument("RESULTS", "Two or more --out folders or results.json files, oldest first.",
                                  "A B [C...]");
+}
+
+// Each of `paths` read, with its column's heading; false once one cannot be, said on stderr.
+bool loadBatches(const QStringList& paths, std::vector<BatchResult>& batches, std::vector<std::string>& labels) {
+    for (const QString& path : paths) {
+        QString error;
+        std::optional<BatchResult> batch = loadBatchResult(path, &error);
+        if (!batch) {
+            printError("compare: " + error.toStdString());
+            return false;
+        }
+        batches.push_back(std::move(*batch));
+        labels.push_back(labelOf(path));
+    }
+    return true;
+}
+
+}  // namespace
+
+int runCompare(const QStringList& arguments) {
+    QCommandLineParser parser;
+    describe(parser);
     if (!parser.parse(arguments)) {
         usageError(parser.errorText());
         return kUsageError;
     }
-    if (parser.isSet(help)) {
+    if (parser.isSet("help")) {
         std::fputs(qPrintable(parser.helpText()), stdout);
         return kAllPassed;
     }
@@ -63,9 +78,8 @@ int runCompare(const QStringList& arguments) {
         usageError("give two or more --out folders or results.json files");
         return kUsageError;
     }
-
-    const QString page = parser.value(html);
-    if (parser.isSet(html)) {
+    const QString page = parser.value("html");
+    if (parser.isSet("html")) {
         const QString problem =
             page.isEmpty() ? QStringLiteral("needs a file name")
                            : namedReportProblem(page, paths, "one of the results compared", "a page", isRunnerPage);
@@ -74,19 +88,9 @@ int runCompare(const QStringList& arguments) {
             return kUsageError;
         }
     }
-
     std::vector<BatchResult> batches;
     std::vector<std::string> labels;
-    for (const QString& path : paths) {
-        QString error;
-        std::optional<BatchResult> batch = loadBatchResult(path, &error);
-        if (!batch) {
-            printError("compare: " + error.toStdString());
-            return kUsageError;
-        }
-        batches.push_back(std::move(*batch));
-        labels.push_back(labelOf(path));
-    }
+    if (!loadBatches(paths, batches, labels)) return kUsageError;
     const Comparison comparison = compareBatches(batches);
     printLine(comparisonText(comparison, labels));
     printLine(comparisonSummary(comparison, labels));

@@ -21,4 +21,10 @@ inline void printError(const std::string& text) {
 // A line of the console's report on stdout.
 inline void printLine(const std::string& line) { std::printf("%s\n", shownOnTerminal(line).c_str()); }
 
+// A mistake in how `command` was called, and where to read how it is called.
+inline void printUsageError(const std::string& text, const char* command = "tracker-bench-run") {
+    printError(text);
+    std::fprintf(stderr, "Try '%s --help'.\n", command);
+}
+
 }  // namespace tb::run

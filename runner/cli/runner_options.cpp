@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "runner/cli/exit_status.h"
 #include "runner/report/batch_result.h"
 #include "runner/run/modbus_gateway.h"
 
@@ -17,10 +18,7 @@ namespace {
 // The most scenarios run at a time.
 constexpr int kMaxJobs = 256;
 
-// A mistake on the command line, with where to read how it is used.
-void printUsageError(const QString& text) {
-    std::fprintf(stderr, "tracker-bench-run: %s\nTry 'tracker-bench-run --help'.\n", qPrintable(text));
-}
+void usageError(const QString& text) { printUsageError(text.toStdString()); }
 
 QString qText(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
@@ -134,7 +132,7 @@ bool readCount(const QCommandLineParser& parser, const QString& name, int least,
     bool ok = false;
     count = parser.value(name).toInt(&ok);
     if (ok && count >= least && count <= most) return true;
-    printUsageError(QStringLiteral("--%1 takes a number from %2 to %3").arg(name).arg(least).arg(most));
+    usageError(QStringLiteral("--%1 takes a number from %2 to %3").arg(name).arg(least).arg(most));
     return false;
 }
 
@@ -144,7 +142,7 @@ bool readShard(const QCommandLineParser& parser, RunnerOptions& o) {
     o.shardIndex = m.hasMatch() ? m.captured(1).toInt() : 0;
     o.shardCount = m.hasMatch() ? m.captured(2).toInt() : 0;
     if (o.shardCount >= 1 && o.shardIndex >= 1 && o.shardIndex <= o.shardCount) return true;
-    printUsageError("--shard takes K/N with K from 1 to N, e.g. --shard 2/4");
+    usageError("--shard takes K/N with K from 1 to N, e.g. --shard 2/4");
     return false;
 }
 
@@ -155,7 +153,7 @@ bool readControllers(const QCommandLineParser& parser, RunnerOptions& o) {
             o.controllers.push_back(parseControllerChoice(value.toStdString()));
         nameControllers(o.controllers);
     } catch (const std::invalid_argument& e) {
-        printUsageError(QStringLiteral("--controller: ") + e.what());
+        usageError(QStringLiteral("--controller: ") + e.what());
         return false;
     }
     return true;
@@ -165,25 +163,25 @@ bool readRankBy(const QCommandLineParser& parser, RunnerOptions& o) {
     if (!parser.isSet("rank-by")) return true;
     o.rankBy = varByName(parser.value("rank-by").toStdString());
     if (o.rankBy && isFigure(*o.rankBy)) return true;
-    printUsageError("--rank-by takes the name of a figure, e.g. on-sun or error-median");
+    usageError("--rank-by takes the name of a figure, e.g. on-sun or error-median");
     return false;
 }
 
 // --clock, --link and --answer-timeout, each when given.
 bool readClockAndLink(const QCommandLineParser& parser, RunnerOptions& o) {
     if (parser.isSet("clock") && !(o.clock = clockByName(parser.value("clock").toStdString()))) {
-        printUsageError("--clock takes real or lockstep");
+        usageError("--clock takes real or lockstep");
         return false;
     }
     if (parser.isSet("link") && !(o.link = linkByName(parser.value("link").toStdString()))) {
-        printUsageError("--link takes files or modbus");
+        usageError("--link takes files or modbus");
         return false;
     }
     if (!parser.isSet("answer-timeout")) return true;
     try {
         o.answerTimeout = parseAnswerTimeout(parser.value("answer-timeout").toStdString());
     } catch (const std::invalid_argument& e) {
-        printUsageError(QStringLiteral("--answer-timeout: ") + e.what());
+        usageError(QStringLiteral("--answer-timeout: ") + e.what());
         return false;
     }
     return true;
@@ -197,7 +195,7 @@ bool checkOutputs(const QCommandLineParser& parser, const RunnerOptions& o) {
     else if (parser.isSet("html") && o.noHtml) mistake = "--html and --no-html exclude each other";
     else if (parser.isSet("html") && o.html.isEmpty()) mistake = "--html needs a file name";
     if (mistake.isEmpty()) return true;
-    printUsageError(mistake);
+    usageError(mistake);
     return false;
 }
 
@@ -206,12 +204,12 @@ bool readChecked(const QCommandLineParser& parser, RunnerOptions& o) {
         !readShard(parser, o))
         return false;
     if (o.runOne.isEmpty() && o.scenarios.isEmpty() && (!o.show || o.check)) {
-        printUsageError("no scenario given");
+        usageError("no scenario given");
         return false;
     }
     if (!readControllers(parser, o) || !readRankBy(parser, o)) return false;
     if (o.outDir.isEmpty()) {
-        printUsageError("--out needs a directory");
+        usageError("--out needs a directory");
         return false;
     }
     return readClockAndLink(parser, o) && checkOutputs(parser, o);
@@ -223,7 +221,7 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& o) 
     QCommandLineParser parser;
     describe(parser, o);
     if (!parser.parse(arguments)) {
-        printUsageError(parser.errorText());
+        usageError(parser.errorText());
         return ParseOutcome::UsageError;
     }
     if (parser.isSet("help")) {
