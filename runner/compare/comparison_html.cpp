@@ -10,8 +10,6 @@ namespace tb::run {
 
 namespace {
 
-// Figures to three decimals, as on the console.
-constexpr int kDecimals = 3;
 
 std::string cell(const std::string& text, const std::string& sortKey = {}, bool number = false) {
     std::string td = "<td";
@@ -91,9 +89,9 @@ std::string scenarioSection(const ComparedScenario& s, std::size_t index, const 
         const FigureChange* regression = s.regressionOf(figure);
         std::string row = std::string(regression ? "<tr class=\"regressed\">" : "<tr>") + "<td>" + htmlEscaped(figure) + "</td>";
         for (std::size_t i = 0; i < s.runs.size(); ++i)
-            row += s.runs[i] ? cell(figureText(s.median(i, figure), kDecimals), sortValue(s.median(i, figure)), true) : kAbsent;
+            row += s.runs[i] ? cell(figureValueText(figure, s.median(i, figure)), sortValue(s.median(i, figure)), true) : kAbsent;
         if (labels.size() > 1) {
-            std::string change = htmlEscaped(differenceText(s.median(0, figure), s.median(s.runs.size() - 1, figure)));
+            std::string change = htmlEscaped(differenceText(figure, s.median(0, figure), s.median(s.runs.size() - 1, figure)));
             if (regression)
                 change += " <span class=\"verdict v-regressed\">regressed</span> (" + htmlEscaped(regressionReason(*regression)) + ')';
             row += "<td class=\"n\">" + change + "</td>";

@@ -13,18 +13,14 @@ namespace {
 
 // Where a batch did not run the scenario.
 constexpr std::string_view kAbsent = "-";
-// Figures to three decimals, as a reader compares them.
-constexpr int kDecimals = 3;
 
 using Row = std::vector<std::string>;
 
 }  // namespace
 
-std::string differenceText(double before, double after) {
+std::string differenceText(std::string_view figure, double before, double after) {
     if (std::isnan(before) || std::isnan(after) || before == after) return {};
-    const double d = after - before;
-    const std::string text = numberText(d, kDecimals);
-    return d > 0 && text != "0" ? '+' + text : text;
+    return figureChangeText(figure, after - before);
 }
 
 std::string comparedName(const ComparedScenario& s) {
@@ -55,9 +51,9 @@ std::string comparisonText(const Comparison& c, const std::vector<std::string>& 
         for (const std::string& figure : s.figures) {
             Row row{"  " + figure};
             for (std::size_t i = 0; i < s.runs.size(); ++i)
-                row.push_back(s.runs[i] ? figureText(s.median(i, figure), kDecimals) : std::string(kAbsent));
+                row.push_back(s.runs[i] ? figureValueText(figure, s.median(i, figure)) : std::string(kAbsent));
             if (labels.size() > 1) {
-                std::string change = differenceText(s.median(0, figure), s.median(s.runs.size() - 1, figure));
+                std::string change = differenceText(figure, s.median(0, figure), s.median(s.runs.size() - 1, figure));
                 if (const FigureChange* fc = s.regressionOf(figure)) change += "  REGRESSED (" + regressionReason(*fc) + ')';
                 row.push_back(change);
             }

@@ -26,8 +26,9 @@ std::string comparisonText(const Comparison& c, const std::vector<std::string>& 
 // from it.
 std::string comparisonSummary(const Comparison& c, const std::vector<std::string>& labels);
 
-// The change's text: "+10", "-0.05"; empty when nothing changed or a side is not known.
-std::string differenceText(double before, double after);
+// The change's text with the figure's decimals: "+10", "-0.05"; empty when nothing changed or a
+// side is not known.
+std::string differenceText(std::string_view figure, double before, double after);
 
 // The scenario's name with its controller's: "steady (alice)".
 std::string comparedName(const ComparedScenario& s);

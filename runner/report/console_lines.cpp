@@ -7,28 +7,13 @@
 #include <utility>
 
 #include "runner/text/text.h"
-#include "runner/scenario/variables.h"
+#include "runner/figures/figure_table.h"
 
 namespace tb::run {
 
 namespace {
 
 using Verdict = ScenarioResult::Verdict;
-
-// The figures on a console line, with the decimals that matter to a reader.
-struct ConsoleFigure {
-    Var figure;
-    int decimals;
-};
-constexpr std::array<ConsoleFigure, 4> kConsoleFigures{{
-    {Var::AcquiredAfter, 1},
-    {Var::ErrorMedian, 2},
-    {Var::OnSun, 3},
-    {Var::ReversalsO, 0},
-}};
-
-// For a figure the line does not show of its own.
-constexpr int kDefaultDecimals = 2;
 
 // "12.3 s": to a tenth, as a reader compares run times.
 std::string tenths(double seconds) {
@@ -63,11 +48,12 @@ std::string timesText(const Seconds& wall, const std::string& clock, const Secon
 template <typename Figure>
 std::string figuresText(Figure figure) {
     std::string text = " ";
-    for (const auto& f : kConsoleFigures) {
+    for (const FigureRow& f : kFigureTable) {
+        if (!(f.shown & kOnConsoleLine)) continue;
         text += ' ';
-        text += varName(f.figure);
+        text += f.name;
         text += '=';
-        text += figureText(figure(varName(f.figure)), f.decimals);
+        text += figureText(figure(f.name), f.decimals);
     }
     return text;
 }
@@ -108,16 +94,13 @@ std::string summaryLine(const ScenarioResult& r, int nameWidth) {
     line += verdictTag(r.verdict);
     line += "  " + timesText(r.wallSeconds, r.clock, r.simulatedSeconds);
     if (!r.figures.empty()) line += figuresText([&r](std::string_view name) { return r.figure(name); });
-    // The figures conditions read since a mark, with their decimals where the line has them.
+    // The figures conditions read since a mark.
     for (const SegmentResult& segment : r.segments) {
         for (const std::string& name : segment.inConditions) {
             double v = std::nan("");
             for (const auto& [figure, value] : segment.figures)
                 if (figure == name) v = value;
-            int decimals = kDefaultDecimals;
-            for (const auto& f : kConsoleFigures)
-                if (varName(f.figure) == name) decimals = f.decimals;
-            line += ' ' + segmentFigureName(name, segment.mark) + '=' + figureText(v, decimals);
+            line += ' ' + segmentFigureName(name, segment.mark) + '=' + figureValueText(name, v);
         }
     }
     std::string why = failureText(r);

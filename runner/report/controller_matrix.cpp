@@ -4,14 +4,11 @@
 #include <utility>
 
 #include "runner/report/text_table.h"
-#include "runner/scenario/figure_direction.h"
+#include "runner/figures/figure_table.h"
 
 namespace tb::run {
 
 namespace {
-
-// Enough to tell controllers apart by a figure in the table and the ranking.
-constexpr int kFigureDecimals = 3;
 
 // Where `key` stands in `keys`, added at the end when it is not there yet.
 template <typename Key>
@@ -57,7 +54,7 @@ std::vector<std::string> ControllerMatrix::lines() const {
         std::vector<std::string> row{scenarios_[s]};
         for (std::size_t c = 0; c < controllers_.size(); ++c) {
             const Cell& here = cell(s, c);
-            row.push_back(here.ran ? std::string(verdictName(here.verdict)) + ' ' + figureText(here.figure, kFigureDecimals) : "-");
+            row.push_back(here.ran ? std::string(verdictName(here.verdict)) + ' ' + figureValueText(figure_, here.figure) : "-");
         }
         table.push_back(std::move(row));
     }
@@ -73,7 +70,7 @@ std::vector<std::string> ControllerMatrix::lines() const {
     for (const ControllerStanding& r : ranking_)
         ranks.push_back({std::to_string(r.place) + ". " + r.name,
                          std::to_string(r.passes) + '/' + std::to_string(r.scenarios) + " passed",
-                         figure_ + ' ' + figureText(r.figure, kFigureDecimals)});
+                         figure_ + ' ' + figureValueText(figure_, r.figure)});
     for (std::string& line : textTableLines(ranks, "  ")) lines.push_back(std::move(line));
     return lines;
 }

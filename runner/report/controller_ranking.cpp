@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runner/scenario/figure_direction.h"
+#include "runner/figures/figure_table.h"
 
 namespace tb::run {
 

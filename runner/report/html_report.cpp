@@ -7,6 +7,7 @@
 #include <cmath>
 #include <utility>
 
+#include "runner/figures/figure_table.h"
 #include "runner/report/console_lines.h"
 #include "runner/report/controller_matrix.h"
 #include "runner/report/html_picture.h"
@@ -20,27 +21,11 @@ namespace {
 
 using Verdict = ScenarioResult::Verdict;
 
-// The table's figures, with the decimals a reader compares them by.
-struct TableFigure {
-    std::string_view name;
-    int decimals;
-};
-constexpr TableFigure kTableFigures[] = {
-    {"acquired-after", 1}, {"error-median", 2},    {"error-p95", 2}, {"on-sun", 3},       {"reversals-o", 0},
-    {"reversals-v", 0},    {"end-stop-cycles", 0}, {"commands", 0},  {"bad-commands", 0},
-};
-// For a figure the table does not show, and for times in seconds.
-constexpr int kOtherDecimals = 2;
+// For times in seconds.
 constexpr int kSecondsDecimals = 1;
 
 // A run's files that the page links to, beside its pictures.
 constexpr std::string_view kLinkedFiles[] = {"trace.csv", "controller.log", "result.json", "runner.log"};
-
-int decimalsOf(std::string_view figure) {
-    for (const TableFigure& f : kTableFigures)
-        if (f.name == figure) return f.decimals;
-    return kOtherDecimals;
-}
 
 std::string seconds(double s) { return figureText(s, kSecondsDecimals) + " s"; }
 
@@ -89,7 +74,7 @@ std::string changesTable(const ScenarioResult& r) {
     std::string t = "<div class=\"wide\"><table class=\"changes\"><thead><tr><th>figure</th><th>before</th><th>after</th>"
                     "<th>allowed</th><th>change</th></tr></thead><tbody>\n";
     for (const FigureChange& c : r.baselineChanges) {
-        const int decimals = std::max(decimalsOf(c.figure), kOtherDecimals);
+        const int decimals = figureDecimals(c.figure);
         t += std::string(c.regressed ? "<tr class=\"regressed\">" : "<tr>") + "<td>" + htmlEscaped(c.figure) + "</td>" +
              numberCell(c.before, decimals) + numberCell(c.after, decimals) + "<td>" + htmlEscaped(c.allowed) + "</td><td>" +
              (c.regressed ? "<span class=\"verdict v-regressed\">regressed</span>" : "within tolerance") + "</td></tr>\n";
@@ -150,7 +135,8 @@ std::string HtmlReport::scenarioTable() const {
                     "<th>scenario</th>";
     if (severalControllers_) t += "<th>controller</th>";
     t += "<th data-numeric>verdict</th><th data-numeric>wall s</th><th data-numeric>simulated s</th>";
-    for (const TableFigure& f : kTableFigures) t += "<th data-numeric>" + std::string(f.name) + "</th>";
+    for (const FigureRow& f : kFigureTable)
+        if (f.shown & kInPageTable) t += "<th data-numeric>" + std::string(f.name) + "</th>";
     t += "<th>what failed</th></tr></thead>\n<tbody>\n";
     for (std::size_t i = 0; i < batch_.scenarios.size(); ++i) {
         const RepeatSummary& s = batch_.scenarios[i];
@@ -160,14 +146,15 @@ std::string HtmlReport::scenarioTable() const {
         t += verdictCell(s);
         t += numberCell(s.wallSeconds().median, kSecondsDecimals);
         t += numberCell(s.simulatedSeconds().median, kSecondsDecimals);
-        for (const TableFigure& f : kTableFigures) t += numberCell(s.figure(f.name).median, f.decimals);
+        for (const FigureRow& f : kFigureTable)
+            if (f.shown & kInPageTable) t += numberCell(s.figure(f.name).median, f.decimals);
         t += "<td class=\"why\">" + htmlEscaped(whyText(s)) + "</td></tr>\n";
     }
     return t + "</tbody></table></div>\n";
 }
 
 std::string HtmlReport::controllerMatrix(const ControllerMatrix& m) const {
-    const int decimals = decimalsOf(m.figure());
+    const int decimals = figureDecimals(m.figure());
     std::string t = "<h2>Scenarios by controller</h2>\n<p>Each cell: the verdict and " + htmlEscaped(m.figure()) +
                     ".</p>\n<div class=\"wide\"><table id=\"matrix\"><thead><tr><th>scenario</th>";
     for (const std::string& name : m.controllers()) t += "<th>" + htmlIsolated(name) + "</th>";
@@ -184,7 +171,7 @@ std::string HtmlReport::controllerMatrix(const ControllerMatrix& m) const {
 }
 
 std::string HtmlReport::ranking(const ControllerMatrix& m) const {
-    const int decimals = decimalsOf(m.figure());
+    const int decimals = figureDecimals(m.figure());
     std::string t = "<h2>Ranking</h2>\n<p>By scenarios passed, then by the mean " + htmlEscaped(m.figure()) +
                     " over each controller's scenarios.</p>\n<div class=\"wide\"><table id=\"ranking\"><thead><tr>"
                     "<th>place</th><th>controller</th><th>passed</th><th>" + htmlEscaped(m.figure()) +

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "runner/scenario/figure_direction.h"
+#include "runner/figures/figure_table.h"
 #include "runner/text/text.h"
 
 namespace tb::run {
@@ -13,51 +13,11 @@ namespace {
 
 constexpr std::string_view kAcquiredAfter = "acquired-after";
 
-// The defaults, documented in the README's table of them.
-struct DefaultRule {
-    std::string_view figure;
-    Tolerance tolerance;
-    double floor;  // with a percentage, in the figure's unit
-};
-constexpr Tolerance kShare{20, true};
-constexpr double kPixelFloor = 0.5, kSecondsFloor = 1, kCountFloor = 2;
-constexpr std::array<DefaultRule, 10> kDefaults{{
-    {"on-sun", {0.02, false}, 0},
-    {kAcquiredAfter, kShare, kSecondsFloor},
-    {"error-median", kShare, kPixelFloor},
-    {"error-p95", kShare, kPixelFloor},
-    {"error-max", kShare, kPixelFloor},
-    {"reversals-o", kShare, kCountFloor},
-    {"reversals-v", kShare, kCountFloor},
-    {"end-stop-cycles", kShare, kCountFloor},
-    {"bad-commands", kShare, kCountFloor},
-    {"unanswered", kShare, kCountFloor},
-}};
-
 // Figures are sums and quantiles of doubles: a change that equals the tolerance in decimal
 // ("0.93 -> 0.91, allowed 0.02") must not fail on the last bit.
 constexpr double kRoundingSlack = 1e-9;
 
-const DefaultRule* ruleOf(std::string_view figure) {
-    figure = baseFigure(figure);
-    const auto it = std::find_if(kDefaults.begin(), kDefaults.end(), [figure](const DefaultRule& r) { return r.figure == figure; });
-    return it == kDefaults.end() ? nullptr : &*it;
-}
-
-// Enough to show a change of the smallest default tolerance.
-constexpr int kValueDecimals = 3;
-
 }  // namespace
-
-std::optional<Tolerance> defaultTolerance(std::string_view figure) {
-    if (const DefaultRule* rule = ruleOf(figure)) return rule->tolerance;
-    return std::nullopt;
-}
-
-double toleranceFloor(std::string_view figure) {
-    const DefaultRule* rule = ruleOf(figure);
-    return rule ? rule->floor : 0;
-}
 
 bool lostAcquisition(const FigureChange& c) {
     return c.figure == kAcquiredAfter && !std::isnan(c.before) && std::isnan(c.after);
@@ -92,7 +52,9 @@ std::vector<FigureChange> compareFigures(const Figures& before, const Figures& a
     return changes;
 }
 
-std::string valuesText(const FigureChange& c) { return figureText(c.before, kValueDecimals) + " → " + figureText(c.after, kValueDecimals); }
+std::string valuesText(const FigureChange& c) {
+    return figureValueText(c.figure, c.before) + " → " + figureValueText(c.figure, c.after);
+}
 
 std::string regressionReason(const FigureChange& c) { return lostAcquisition(c) ? "never acquired" : "allowed " + c.allowed; }
 

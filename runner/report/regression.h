@@ -16,13 +16,7 @@
 
 namespace tb::run {
 
-// The tolerance a figure has where its scenario sets none; none for a figure that gets better
-// neither way, which is never compared. A figure since a mark goes as its figure.
-std::optional<Tolerance> defaultTolerance(std::string_view figure);
-
-// A percentage allows at least this much, in the figure's unit, so that 0 -> 0.1 px or one
-// reversal more than none is not a regression.
-double toleranceFloor(std::string_view figure);
+// Each figure's default tolerance and floor are its row's in the figure table.
 
 // Whether the change is a run's acquisition lost: acquired-after known before, not after.
 bool lostAcquisition(const FigureChange& c);
@@ -39,7 +33,7 @@ std::vector<FigureChange> compareFigures(const Figures& before, const Figures& a
 // Why a change regressed, or would: "allowed -0.02", or "never acquired".
 std::string regressionReason(const FigureChange& c);
 
-// "0.93 → 0.88": the values, to three decimals, "n/a" where not known.
+// "0.93 → 0.88": the values with the figure's decimals, "n/a" where not known.
 std::string valuesText(const FigureChange& c);
 
 // "on-sun 0.93 → 0.88 (allowed -0.02)"; a figure not known on a side says so:

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <limits>
 
+#include "runner/figures/figure_table.h"
 #include "runner/files/output_file.h"
-#include "runner/scenario/figure_direction.h"
 
 namespace tb::run {
 

@@ -66,12 +66,8 @@ struct ScenarioResult {
     double speedUp() const;
 };
 
-// How a figure that is not known is written on the console and in JUnit properties; result.json
-// writes null.
-inline constexpr std::string_view kUnknownFigureText = "n/a";
-
-// A figure's value as the console, JUnit, the pages and the comparisons write it: at most
-// `decimals` decimals, or kUnknownFigureText when it is not known (NaN).
+// A value with at most `decimals` decimals, or kUnknownFigureText when it is not known (NaN); a
+// figure is shown with its own decimals by figureValueText().
 std::string figureText(double value, int decimals);
 
 // The name a figure over the stretch from a mark is reported by: "on-sun since acquired".

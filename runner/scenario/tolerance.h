@@ -1,21 +1,14 @@
 #pragma once
-// How much worse than in a baseline's run a figure may get before the run counts as regressed:
-// an amount in the figure's own unit ("0.02") or a share of the baseline's value ("20%").
+// A scenario's tolerances against a baseline, read and written as the reports show them.
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "runner/scenario/figure_direction.h"
+#include "runner/figures/figure_table.h"
 
 namespace tb::run {
-
-struct Tolerance {
-    double amount = 0;     // in the figure's unit, or in percent of the baseline's value; never negative
-    bool percent = false;
-    friend bool operator==(const Tolerance&, const Tolerance&) = default;
-};
 
 // A scenario's own tolerance for one of its figures.
 struct FigureTolerance {

@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "runner/figures/figure_table.h"
+
 namespace tb::run {
 
 enum class Var : std::uint8_t {
@@ -50,6 +52,15 @@ enum class CountedCycles : std::uint8_t { Tracked, All };
 inline constexpr Var kFirstFigure = Var::AcquiredAfter, kLastFigure = Var::Unanswered;
 inline constexpr int kFigureCount = static_cast<int>(kLastFigure) - static_cast<int>(kFirstFigure) + 1;
 
+// Each figure variable is the row of the figure table in its place, by name.
+static_assert(kFigureTable.size() == static_cast<std::size_t>(kFigureCount), "a figure without its row, or a row without its variable");
+static_assert([] {
+    for (int i = 0; i < kFigureCount; ++i)
+        if (kFigureTable[static_cast<std::size_t>(i)].name != kVarNames[static_cast<std::size_t>(i + static_cast<int>(kFirstFigure))])
+            return false;
+    return true;
+}(), "the figure table's rows and the figure variables name the same figures in the same order");
+
 constexpr bool isFigure(Var v) { return v >= kFirstFigure && v <= kLastFigure; }
 // The figure's place among the figures, 0 for the first.
 constexpr int figureIndex(Var v) { return static_cast<int>(v) - static_cast<int>(kFirstFigure); }
@@ -62,22 +73,15 @@ constexpr std::optional<Var> varByName(std::string_view name) {
     return std::nullopt;
 }
 
-// Flags are 0 or 1 and may stand alone in a condition ("not shaded").
+// Flags are 0 or 1 and may stand alone in a condition ("not shaded"): these, and each figure
+// whose row says it is one.
+inline constexpr Var kFlagVars[] = {Var::Shaded, Var::Night, Var::Wind,  Var::HomeO, Var::HomeV,
+                                    Var::Out0,   Var::Out1,  Var::Out2,  Var::Out3,  Var::FaultActive};
+
 constexpr bool isFlag(Var v) {
-    switch (v) {
-        case Var::Shaded: case Var::Night: case Var::Wind: case Var::HomeO: case Var::HomeV:
-        case Var::Out0: case Var::Out1: case Var::Out2: case Var::Out3: case Var::FaultActive:
-            return true;
-        case Var::Cycle: case Var::Time: case Var::Port: case Var::Cdas1: case Var::Cdas2: case Var::Cdas3:
-        case Var::Cdas4: case Var::Out: case Var::PosO: case Var::PosV: case Var::HeadX: case Var::HeadY:
-        case Var::SunX: case Var::SunY: case Var::Light: case Var::Error: case Var::AcquiredAfter:
-        case Var::ErrorMedian: case Var::ErrorP95: case Var::ErrorMax: case Var::OnSun: case Var::TrackedCycles:
-        case Var::StepsO: case Var::StepsV: case Var::ReversalsO: case Var::ReversalsV: case Var::EndStopCycles:
-        case Var::Commands: case Var::BadCommands: case Var::Unanswered: case Var::TrueCdas1: case Var::TrueCdas2:
-        case Var::TrueCdas3: case Var::TrueCdas4: case Var::StalledCyclesO: case Var::StalledCyclesV:
-        case Var::Count:
-            return false;
-    }
+    if (isFigure(v)) return kFigureTable[static_cast<std::size_t>(figureIndex(v))].kind == FigureKind::Flag;
+    for (const Var flag : kFlagVars)
+        if (flag == v) return true;
     return false;
 }
 

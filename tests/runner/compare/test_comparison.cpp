@@ -72,9 +72,9 @@ private slots:
         QVERIFY(!c.regressed());
         QCOMPARE(c.scenarios.size(), std::size_t(1));
         QCOMPARE(c.scenarios[0].median(1, "on-sun"), 0.1);
-        QCOMPARE(QString::fromStdString(differenceText(0.9, 0.95)), QString("+0.05"));
-        QCOMPARE(QString::fromStdString(differenceText(1, 1)), QString());
-        QCOMPARE(QString::fromStdString(differenceText(std::nan(""), 1)), QString());
+        QCOMPARE(QString::fromStdString(differenceText("on-sun", 0.9, 0.95)), QString("+0.05"));
+        QCOMPARE(QString::fromStdString(differenceText("on-sun", 1, 1)), QString());
+        QCOMPARE(QString::fromStdString(differenceText("on-sun", std::nan(""), 1)), QString());
     }
 };
 
