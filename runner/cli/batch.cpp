@@ -1,5 +1,6 @@
 #include "runner/cli/batch.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -7,9 +8,12 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
+#include <csignal>
 #include <deque>
+#include <functional>
 #include <set>
 
+#include "app/unix_signal_watcher.h"
 #include "runner/cli/against_baseline.h"
 #include "runner/cli/exit_status.h"
 #include "runner/cli/html_page.h"
@@ -18,6 +22,7 @@
 #include "runner/files/output_paths.h"
 #include "runner/report/console_lines.h"
 #include "runner/report/controller_matrix.h"
+#include "runner/report/html_report.h"
 #include "runner/report/junit_writer.h"
 #include "runner/report/results_json.h"
 #include "runner/scenario/scenario_error.h"
@@ -125,18 +130,32 @@ bool prepareOutputs(const RunnerOptions& o, OutLock& lock) {
     return true;
 }
 
+// The folders under --out that the runs write into, and each folder between one and --out (a
+// controller's, a repeated scenario's), resolved: none may be taken by a report.
+std::set<QString> runFolders(const RunnerOptions& o, const std::deque<Job>& jobs) {
+    const QString out = QDir::cleanPath(QDir(o.outDir).absolutePath());
+    std::set<QString> folders;
+    for (const Job& job : jobs)
+        for (QString dir = QDir::cleanPath(job.outputDir); dir.startsWith(out + '/'); dir = QFileInfo(dir).path())
+            folders.insert(resolvedPath(dir));
+    return folders;
+}
+
 // No report named on the command line goes where the invocation writes another of its files:
-// results.json, the page, or a run's file in a run folder under --out, any of which would
-// replace it or be replaced. False once a mistake was named.
-bool checkReportsApart(const RunnerOptions& o) {
+// results.json, the page, a run's folder or one that holds run folders, or a run's file in a
+// run folder under --out, any of which would replace it or be replaced. False once a mistake
+// was named.
+bool checkReportsApart(const RunnerOptions& o, const std::deque<Job>& jobs) {
     const QString results = resolvedPath(QDir(o.outDir).filePath(kResultsFile));
     const QString page = o.noHtml ? QString() : resolvedPath(htmlReportPath(o));
     const QString out = resolvedPath(o.outDir);
+    const std::set<QString> folders = runFolders(o, jobs);
     auto clash = [&](const QString& option, const QString& path, bool isPage) -> bool {
         const QString resolved = resolvedPath(path);
         QString where;
         if (resolved == results) where = "where the runner writes its results";
         else if (!isPage && resolved == page) where = "where the runner writes its page";
+        else if (folders.count(resolved)) where = "a folder the runs write into";
         else if (resolved.startsWith(out + '/') &&
                  std::any_of(std::begin(kRunFiles), std::end(kRunFiles), [&](const char* f) { return QFileInfo(resolved).fileName() == f; }))
             where = "named as a run's file, inside --out, where the runs write theirs";
@@ -173,8 +192,8 @@ bool prepareRunFolder(const QString& dir, const QStringList& scenarios) {
 // This shard's scenarios: the K-th, (K+N)-th, ... of the command line, each with every
 // --controller, each of those queued --repeat times in a row. With several controllers each
 // one's runs go into a folder of its name; a repeated run into run-1 .. run-N in its scenario's.
-// False once a mistake was named.
-bool queueShard(const RunnerOptions& o, const std::vector<Job>& checked, std::deque<Job>& mine) {
+std::deque<Job> queueShard(const RunnerOptions& o, const std::vector<Job>& checked) {
+    std::deque<Job> mine;
     std::vector<ControllerChoice> controllers = o.controllers;
     if (controllers.empty()) controllers.emplace_back();  // each scenario's own
     const bool oneRun = checked.size() == 1 && o.repeat == 1 && controllers.size() == 1;
@@ -196,7 +215,6 @@ bool queueShard(const RunnerOptions& o, const std::vector<Job>& checked, std::de
                     folder += '/' + runFolder;
                     job.outputDir = QDir(job.outputDir).filePath(runFolder);
                 }
-                if (!prepareRunFolder(job.outputDir, o.scenarios)) return false;
                 // Runs never share exchange files: when there are several, each gets its own under --dir.
                 if (!o.exchangeDir.isEmpty())
                     job.exchangeDir = oneRun ? o.exchangeDir : QDir(o.exchangeDir).filePath(folder);
@@ -205,13 +223,78 @@ bool queueShard(const RunnerOptions& o, const std::vector<Job>& checked, std::de
             ++scenario;
         }
     }
-    return true;
+    return mine;
+}
+
+// Each run's folder made and an earlier run's files removed. False once a mistake was named.
+bool prepareRunFolders(const RunnerOptions& o, const std::deque<Job>& jobs) {
+    return std::all_of(jobs.begin(), jobs.end(), [&o](const Job& job) { return prepareRunFolder(job.outputDir, o.scenarios); });
 }
 
 // With several controllers, the scenario x controller table and the ranking, after the totals.
 void printControllerMatrix(const RunnerOptions& o, const BatchResult& batch) {
     if (o.controllers.size() < 2) return;
     for (const std::string& line : ControllerMatrix(batch).lines()) printLine(line);
+}
+
+// The stop signals (TERM, INT, HUP) that come while no run is going: before the runs, and while
+// the reports are written after them, each counted once the event loop is asked.
+class StopSignals {
+public:
+    StopSignals() : watcher_({SIGTERM, SIGINT, SIGHUP}, [this](int) { ++count_; }) {}
+    int count() {
+        QCoreApplication::processEvents();
+        return count_;
+    }
+
+private:
+    int count_ = 0;
+    UnixSignalWatcher watcher_;
+};
+
+// results.json, the JUnit report and the page, each whole or not at all. A stop signal while
+// they are written lets the one being written end and skips the others, each named as not
+// written. False when some report was not written.
+bool writeReports(const RunnerOptions& o, const BatchResult& batch, const std::vector<NotStarted>& notStarted,
+                  StopSignals& stops) {
+    const int stopsBefore = stops.count();
+    bool allWritten = true;
+    auto write = [&](const std::string& what, const QString& path, const std::function<bool(QString*)>& save) {
+        if (stops.count() != stopsBefore) {
+            printError("interrupted: " + what + " was not written (" + path.toStdString() + ")");
+            allWritten = false;
+            return;
+        }
+        QString error;
+        if (save(&error)) return;
+        printError(what + " could not be written: " + error.toStdString());
+        allWritten = false;
+    };
+    const QString results = QDir(o.outDir).filePath(kResultsFile);
+    write("the results", results, [&](QString* error) { return saveBatchResult(results, batch, error); });
+    if (!o.junit.isEmpty())
+        write("the JUnit report", o.junit, [&](QString* error) { return writeJUnit(o.junit, batch.scenarios, notStarted, error); });
+    if (const QString page = htmlReportPath(o); !page.isEmpty())
+        write("the HTML report", page, [&](QString* error) { return writeHtmlReport(page, batch, error); });
+    return allWritten;
+}
+
+// "not started, interrupted: far (b), near": the scenarios a stop signal came before.
+std::string notStartedLine(const std::vector<NotStarted>& notStarted, const RunnerOptions& o) {
+    std::string line = "not started, interrupted:";
+    for (std::size_t i = 0; i < notStarted.size(); ++i) {
+        const NotStarted& n = notStarted[i];
+        line += (i ? ", " : " ") + (o.controllers.size() > 1 ? nameWithController(n.name, n.controllerName) : n.name);
+    }
+    return line;
+}
+
+// What a stop signal came before, one entry for each scenario with each controller.
+std::vector<NotStarted> notStartedOf(const std::vector<Job>& jobs) {
+    std::vector<NotStarted> notStarted;
+    for (const Job& job : jobs)
+        notStarted.push_back({job.name, job.file.toStdString(), job.controller.name});
+    return notStarted;
 }
 
 }  // namespace
@@ -223,40 +306,41 @@ int runBatch(const RunnerOptions& o) {
     if (o.rankBy) batch.rankBy = std::string(varName(*o.rankBy));
     QElapsedTimer wall;
     wall.start();
+    // From here on a stop signal ends the invocation with kInterrupted, its reports written or
+    // named as not written; the queue's own watcher takes the signals while runs go.
+    StopSignals stops;
 
     // Everything is checked before anything runs.
     std::vector<Job> jobs;
     OutLock lock;
     std::optional<BatchResult> baseline;
-    if (!loadJobs(o, jobs) || !readBaseline(o, baseline) || !prepareOutputs(o, lock) || !checkHtmlReport(o) ||
-        !checkReportsApart(o))
+    if (!loadJobs(o, jobs) || !readBaseline(o, baseline) || !prepareOutputs(o, lock) || !checkHtmlReport(o))
         return kUsageError;
+    std::deque<Job> mine = queueShard(o, jobs);
+    if (!checkReportsApart(o, mine) || !prepareRunFolders(o, mine)) return kUsageError;
 
-    std::deque<Job> mine;
-    if (!queueShard(o, jobs, mine)) return kUsageError;
-    JobQueue queue(o, std::move(mine));
-    batch.scenarios = queue.run();
+    std::vector<NotStarted> notStarted;
+    bool logsLost = false;
+    bool interrupted = stops.count() > 0;
+    if (interrupted) {
+        notStarted = notStartedOf(std::vector<Job>(mine.begin(), mine.end()));
+    } else {
+        JobQueue queue(o, std::move(mine));
+        batch.scenarios = queue.run();
+        interrupted = queue.interrupted();
+        notStarted = notStartedOf(queue.notStarted());
+        logsLost = queue.logsLost();
+    }
     batch.wallSeconds = static_cast<double>(wall.elapsed()) / 1000.0;
-    bool reportLost = !judgeAgainstBaseline(baseline, batch.scenarios);
-    const std::vector<RepeatSummary>& scenarios = batch.scenarios;
-    std::printf("%s\n", totalsLine(scenarios).c_str());
+    bool reportLost = !judgeAgainstBaseline(baseline, batch.scenarios) || logsLost;
+    std::printf("%s\n", totalsLine(batch.scenarios).c_str());
+    if (!notStarted.empty()) std::printf("%s\n", notStartedLine(notStarted, o).c_str());
     printControllerMatrix(o, batch);
-    reportLost = queue.logsLost() || reportLost;
-    QString error;
-    if (!saveBatchResult(QDir(o.outDir).filePath(kResultsFile), batch, &error)) {
-        printError("the results could not be written: " + error.toStdString());
-        reportLost = true;
-    }
-    if (!o.junit.isEmpty()) {
-        if (!writeJUnit(o.junit, scenarios, &error)) {
-            printError("the JUnit report could not be written: " + error.toStdString());
-            reportLost = true;
-        }
-    }
-    if (!writeHtmlReportFor(o, batch)) reportLost = true;
-    if (queue.interrupted()) return kInterrupted;
+    std::fflush(stdout);
+    if (!writeReports(o, batch, notStarted, stops)) reportLost = true;
+    if (interrupted || stops.count() > 0) return kInterrupted;
     if (reportLost) return kSomeFailed;
-    for (const RepeatSummary& s : scenarios)
+    for (const RepeatSummary& s : batch.scenarios)
         if (!isSuccess(s.verdict())) return kSomeFailed;
     return kAllPassed;
 }

@@ -38,13 +38,4 @@ bool checkHtmlReport(const RunnerOptions& o) {
     return true;
 }
 
-bool writeHtmlReportFor(const RunnerOptions& o, const BatchResult& batch) {
-    const QString path = htmlReportPath(o);
-    if (path.isEmpty()) return true;
-    QString error;
-    if (writeHtmlReport(path, batch, &error)) return true;
-    printError("the HTML report could not be written: " + error.toStdString());
-    return false;
-}
-
 }  // namespace tb::run

@@ -1,6 +1,6 @@
 #pragma once
 // report.html for an invocation: where it goes (--html FILE, or report.html in --out; none with
-// --no-html), looked at before anything runs, and written once the runs have ended.
+// --no-html), looked at before anything runs.
 
 #include <QString>
 
@@ -14,8 +14,5 @@ QString htmlReportPath(const RunnerOptions& options);
 
 // Whether the page can go where the options say; false once the reason was named.
 bool checkHtmlReport(const RunnerOptions& options);
-
-// Writes the page; false once the failure was named.
-bool writeHtmlReportFor(const RunnerOptions& options, const BatchResult& batch);
 
 }  // namespace tb::run

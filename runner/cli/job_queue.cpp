@@ -77,6 +77,15 @@ std::vector<RepeatSummary> JobQueue::run() {
     return inOrder;
 }
 
+std::vector<Job> JobQueue::notStarted() const {
+    // A scenario's runs are queued in a row and started in order: its first still waiting means
+    // all of them are.
+    std::vector<Job> jobs;
+    for (const Job& job : pending_)
+        if (job.run == 1) jobs.push_back(job);
+    return jobs;
+}
+
 void JobQueue::fill() {
     while (!interrupted_ && !pending_.empty() && static_cast<int>(running_.size()) < options_.jobs) {
         start(std::move(pending_.front()));

@@ -46,6 +46,9 @@ public:
     std::vector<RepeatSummary> run();
 
     bool interrupted() const { return interrupted_; }
+    // After run(): the first job of each scenario none of whose runs was started, as a stop
+    // signal came before them, in their order.
+    std::vector<Job> notStarted() const;
     // Some run's log could not be written (each was named on stderr).
     bool logsLost() const { return logsLost_; }
 

@@ -1,7 +1,9 @@
 #include "runner/report/junit_writer.h"
 
 #include <QXmlStreamWriter>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string_view>
 
 #include "runner/files/output_file.h"
@@ -147,10 +149,11 @@ QString caseName(const ScenarioResult& r, bool severalControllers) {
     return xmlSafe(severalControllers ? nameWithController(r.name, r.controllerName) : r.name);
 }
 
-bool haveSeveralControllers(const std::vector<RepeatSummary>& scenarios) {
-    for (const RepeatSummary& s : scenarios)
-        if (s.representative().controllerName != scenarios.front().representative().controllerName) return true;
-    return false;
+bool haveSeveralControllers(const std::vector<RepeatSummary>& scenarios, const std::vector<NotStarted>& notStarted) {
+    std::vector<std::string> names;
+    for (const RepeatSummary& s : scenarios) names.push_back(s.representative().controllerName);
+    for (const NotStarted& n : notStarted) names.push_back(n.controllerName);
+    return std::adjacent_find(names.begin(), names.end(), std::not_equal_to<>()) != names.end();
 }
 
 void writeTestCase(QXmlStreamWriter& xml, const ScenarioResult& r, bool severalControllers) {
@@ -221,10 +224,20 @@ std::vector<RepeatSummary> runOnceEach(const std::vector<ScenarioResult>& result
     return scenarios;
 }
 
+// A scenario that never started: skipped, saying why.
+void writeNotStarted(QXmlStreamWriter& xml, const NotStarted& n, bool severalControllers) {
+    xml.writeStartElement("testcase");
+    xml.writeAttribute("name", xmlSafe(severalControllers ? nameWithController(n.name, n.controllerName) : n.name));
+    xml.writeAttribute("classname", xmlSafe(n.file));
+    xml.writeAttribute("time", seconds(0));
+    xml.writeTextElement("skipped", QStringLiteral("not started: the invocation was interrupted"));
+    xml.writeEndElement();
+}
+
 }  // namespace
 
-QByteArray junitXml(const std::vector<RepeatSummary>& scenarios) {
-    int failures = 0, errors = 0, skipped = 0;
+QByteArray junitXml(const std::vector<RepeatSummary>& scenarios, const std::vector<NotStarted>& notStarted) {
+    int failures = 0, errors = 0, skipped = static_cast<int>(notStarted.size());
     double time = 0;
     for (const auto& s : scenarios) {
         const Verdict v = s.verdict();
@@ -243,7 +256,7 @@ QByteArray junitXml(const std::vector<RepeatSummary>& scenarios) {
     auto startCounted = [&](const char* element) {
         xml.writeStartElement(element);
         xml.writeAttribute("name", QLatin1String(kJUnitSuiteName));
-        xml.writeAttribute("tests", QString::number(scenarios.size()));
+        xml.writeAttribute("tests", QString::number(scenarios.size() + notStarted.size()));
         xml.writeAttribute("failures", QString::number(failures));
         xml.writeAttribute("errors", QString::number(errors));
         xml.writeAttribute("skipped", QString::number(skipped));
@@ -251,11 +264,12 @@ QByteArray junitXml(const std::vector<RepeatSummary>& scenarios) {
     };
     startCounted("testsuites");
     startCounted("testsuite");
-    const bool several = haveSeveralControllers(scenarios);
+    const bool several = haveSeveralControllers(scenarios, notStarted);
     for (const auto& s : scenarios) {
         if (s.count() == 1) writeTestCase(xml, s.runs().front(), several);
         else writeRepeatedTestCase(xml, s, several);
     }
+    for (const NotStarted& n : notStarted) writeNotStarted(xml, n, several);
     xml.writeEndElement();
     xml.writeEndElement();
     xml.writeEndDocument();
@@ -272,8 +286,13 @@ bool isJUnitReport(const QByteArray& start) {
 }
 
 bool writeJUnit(const QString& path, const std::vector<RepeatSummary>& scenarios, QString* error) {
+    return writeJUnit(path, scenarios, {}, error);
+}
+
+bool writeJUnit(const QString& path, const std::vector<RepeatSummary>& scenarios, const std::vector<NotStarted>& notStarted,
+                QString* error) {
     QString why;
-    if (writeOutputFile(path, junitXml(scenarios), &why)) return true;
+    if (writeOutputFile(path, junitXml(scenarios, notStarted), &why)) return true;
     if (error) *error = path + QStringLiteral(": ") + why;
     return false;
 }

@@ -12,11 +12,18 @@
 
 namespace tb::run {
 
+// A scenario with its controller that a stop signal came before: a skipped testcase.
+struct NotStarted {
+    std::string name, file, controllerName;
+};
+
 // Writes the whole file or, on failure, leaves any previous one as it was.
 bool writeJUnit(const QString& path, const std::vector<RepeatSummary>& scenarios, QString* error = nullptr);
+bool writeJUnit(const QString& path, const std::vector<RepeatSummary>& scenarios, const std::vector<NotStarted>& notStarted,
+                QString* error = nullptr);
 
 // The report as text (what writeJUnit writes).
-QByteArray junitXml(const std::vector<RepeatSummary>& scenarios);
+QByteArray junitXml(const std::vector<RepeatSummary>& scenarios, const std::vector<NotStarted>& notStarted = {});
 QByteArray junitXml(const std::vector<ScenarioResult>& results);
 
 // Whether a file that begins with `start` (its first few KiB) is a report that writeJUnit wrote:

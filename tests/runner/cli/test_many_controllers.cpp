@@ -254,6 +254,16 @@ private slots:
             << QStringList{"--link", "modbus", "--controller", "./moving.sh {port}", "--controller", "late=./still.sh {dir}"}
             << "--controller late: ";
         QTest::newRow("--rank-by no figure") << QStringList{"--rank-by", "pos-o"} << "--rank-by takes the name of a figure";
+        // A report where a run's folder goes would take its place, or be lost after the runs.
+        const QStringList two{"--controller", "a=./moving.sh {dir}", "--controller", "b=./still.sh {dir}"};
+        QTest::newRow("--junit on a controller's folder") << two + QStringList{"--junit", "out/a"}
+                                                          << "--junit out/a: a folder the runs write into";
+        QTest::newRow("--html on a controller's folder") << two + QStringList{"--html", "out/b"}
+                                                         << "--html out/b: a folder the runs write into";
+        QTest::newRow("--junit on a run's folder") << QStringList{"--junit", "out/near"}
+                                                   << "--junit out/near: a folder the runs write into";
+        QTest::newRow("--html on a repeated scenario's folder") << QStringList{"--repeat", "2", "--html", "./out/far"}
+                                                                << "--html ./out/far: a folder the runs write into";
     }
     void refusedBeforeAnythingRuns() {
         QFETCH(QStringList, args);
@@ -263,6 +273,7 @@ private slots:
         QCOMPARE(r.exitCode, 2);
         QVERIFY2(r.output.contains(message), qPrintable(r.output));
         QVERIFY(!f.has("results.json"));
+        QCOMPARE(QDir(f.out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 };
 

@@ -17,6 +17,7 @@
 #include <map>
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -168,6 +169,38 @@ pid_t parentOf(pid_t pid) {
     for (const QByteArray& line : status.readAll().split('\n'))
         if (line.startsWith("PPid:")) return line.mid(5).trimmed().toInt();
     return 0;
+}
+
+// Whether a process has a handler of its own for a signal, from /proc.
+bool catches(pid_t pid, int signalNumber) {
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:")) return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signalNumber - 1)) & 1;
+    return false;
+}
+
+// The read end of a new pipe at `path`, opened without waiting for a writer; -1 on failure.
+int readEndOfNewFifo(const QString& path) {
+    if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0) return -1;
+    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+}
+
+// Everything a pipe's writers send until the last has closed it, waited for without a timeout
+// of its own (the test's runner process ends first).
+QByteArray readToEnd(int fd) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    QByteArray all;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) all.append(buffer, n);
+    return all;
+}
+
+// Whether XML is well formed to its end.
+bool isWholeXml(const QByteArray& text) {
+    QXmlStreamReader xml(text);
+    while (!xml.atEnd()) xml.readNext();
+    return !xml.hasError() && !text.isEmpty();
 }
 
 // Ended: no such process, or one that has ended and waits to be reaped.
@@ -388,6 +421,7 @@ private slots:
         QTest::addColumn<int>("signalNumber");
         QTest::newRow("INT") << SIGINT;
         QTest::newRow("TERM") << SIGTERM;
+        QTest::newRow("HUP") << SIGHUP;
     }
     void interruptLeavesNothing() {
         QFETCH(int, signalNumber);
@@ -397,6 +431,98 @@ private slots:
         ::kill(static_cast<pid_t>(p->processId()), signalNumber);
         QVERIFY(p->waitForFinished(30000));
         QCOMPARE(p->exitCode(), 130);
+        f.verifyNothingLeft();
+    }
+
+    // A stop signal at any moment ends the invocation with 130, and each report is either whole
+    // or named as not written: before the runs (the scenario still being read), during them (the
+    // scenario not started listed as skipped), while the JUnit report is written (its pipe full)
+    // and while the page is written.
+    void stopSignalAtAnyMoment_data() {
+        QTest::addColumn<QString>("moment");
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("before the runs, HUP") << "before" << SIGHUP;
+        QTest::newRow("during the runs, TERM") << "runs" << SIGTERM;
+        QTest::newRow("during the JUnit report, TERM") << "junit" << SIGTERM;
+        QTest::newRow("during the page, INT") << "page" << SIGINT;
+        QTest::newRow("during the page, HUP") << "page" << SIGHUP;
+    }
+    void stopSignalAtAnyMoment() {
+        QFETCH(QString, moment);
+        QFETCH(int, signalNumber);
+        RunnerFixture f;
+        const QByteArray quick = "steps:\n  - delay: 3 cycles\n";
+        QStringList args;
+        QString junit = f.root.filePath("junit.xml"), page = QDir(f.out).filePath("report.html");
+        int pipe = -1;
+        if (moment == "before") {
+            args << "/dev/stdin";
+        } else if (moment == "runs") {
+            args << "--jobs" << "1" << f.scenario("long", "  - delay: 10min\n") << f.write("second.yaml", "name: second\n" + quick);
+        } else {
+            // Pages of three scenarios are more than a pipe holds.
+            for (const char* name : {"one", "two", "three"}) args << f.write(QString(name) + ".yaml", "name: " + QByteArray(name) + "\n" + quick);
+            QString& report = moment == "junit" ? junit : page;
+            report = f.root.filePath(moment == "junit" ? "junit-pipe" : "page-pipe");
+            pipe = readEndOfNewFifo(report);
+            QVERIFY(pipe >= 0);
+            if (moment == "junit") {
+                // Full before the report comes: its writing waits until the test reads.
+                const int writer = ::open(QFile::encodeName(report).constData(), O_WRONLY | O_NONBLOCK);
+                const QByteArray block(4096, 'x');
+                while (::write(writer, block.constData(), block.size()) > 0) {}
+                ::close(writer);
+            }
+            args << "--html" << page;
+        }
+        std::unique_ptr<QProcess> p(f.start(args << "--junit" << junit));
+        const pid_t runner = static_cast<pid_t>(p->processId());
+        if (moment == "before") QTRY_VERIFY_WITH_TIMEOUT(catches(runner, signalNumber), 20000);
+        if (moment == "runs") QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir(f.tmp).filePath("controller.pid")), 20000);
+        if (moment == "junit") QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir(f.out).filePath("results.json")), 60000);
+        if (moment == "page") {
+            pollfd readable{pipe, POLLIN, 0};
+            QVERIFY(::poll(&readable, 1, 60000) == 1);
+        }
+        ::kill(runner, signalNumber);
+        if (moment == "before") {
+            p->write("name: piped\n" + quick);
+            p->closeWriteChannel();
+        }
+        QByteArray piped;
+        if (pipe >= 0) {
+            piped = readToEnd(pipe);
+            ::close(pipe);
+        }
+        QVERIFY(p->waitForFinished(60000));
+        const QString output = QString::fromUtf8(p->readAllStandardOutput() + p->readAllStandardError());
+        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 130, qPrintable(output));
+
+        // Each report whole, or named in the last lines as not written.
+        auto whole = [&](const QString& path) {
+            // After what filled the pipe, if anything.
+            if (path.endsWith("-pipe")) return piped.contains("<") ? piped.mid(piped.indexOf('<')) : QByteArray();
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray results = whole(QDir(f.out).filePath("results.json"));
+        QVERIFY2(QJsonDocument::fromJson(results).isObject(), qPrintable(output));
+        const QByteArray report = whole(junit);
+        const bool junitNamed = output.contains("interrupted: the JUnit report was not written (" + junit + ")");
+        QVERIFY2(junitNamed != isWholeXml(report), qPrintable(output));
+        const QByteArray html = whole(page);
+        const bool pageNamed = output.contains("interrupted: the HTML report was not written (" + page + ")");
+        QVERIFY2(pageNamed != html.trimmed().endsWith("</html>"), qPrintable(output));
+        if (moment == "page") QVERIFY2(!pageNamed && !junitNamed, qPrintable(output));
+
+        // What never started is skipped, and said so on the console.
+        if (moment == "before" || moment == "runs") {
+            const QString skipped = moment == "before" ? "piped" : "second";
+            QVERIFY2(report.contains("<testcase name=\"" + skipped.toUtf8() + "\""), report.constData());
+            QVERIFY2(report.contains("<skipped>not started: the invocation was interrupted</skipped>"), report.constData());
+            QVERIFY2(output.contains("not started, interrupted: " + skipped), qPrintable(output));
+        }
+        if (moment == "runs") QVERIFY2(report.contains("<error message=\"interrupted\""), report.constData());
         f.verifyNothingLeft();
     }
 
