@@ -36,7 +36,7 @@ namespace {
 const char* const kResultsFile = "results.json";
 
 // The files a run writes into its directory; an earlier run's are removed first, nothing else.
-const char* const kRunFiles[] = {"result.json", "trace.csv", "trace.vcd", "plot.png", "controller.log", "final.png", "runner.log"};
+const char* const kRunFiles[] = {"result.json", "trace.csv", "trace.vcd", "plot.png", "controller.log", "final.png", "failure.png", "runner.log"};
 
 // How a message about one --controller begins.
 std::string aboutController(const RunnerOptions& o, std::size_t i) {

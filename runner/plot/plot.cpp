@@ -55,6 +55,11 @@ const QColor kOutColours[4] = {QColor(90, 160, 220), QColor(20, 70, 150), QColor
                                QColor(170, 70, 10)};
 const char* const kOutNames[4] = {"out0 O home", "out1 O away", "out2 V home", "out3 V away"};
 const QColor kMarkColour(180, 0, 110);
+const QColor kFailureColour = QColor::fromRgb(kFailureRgb);
+// An OUT bar is this share of its lane when its command was on in every cycle of its column; a
+// command on in only a few cycles still shows, at this share of that.
+constexpr double kOutBarHeight = 0.7;
+constexpr double kLeastOnShareShown = 0.12;
 const QColor kFaultColour(255, 120, 0, 70);
 const QColor kFaultLaneColour(255, 150, 60);
 const QColor kFaultTextColour(130, 55, 0);
@@ -147,6 +152,7 @@ public:
         addPositionsPanel();
         addOutsPanel();
         addMarks();
+        addFailure();
         addTitleAndKey();
         // Charts lay out their axes and legends on a posted layout request; a picture rendered
         // without an event loop must have them laid out now.
@@ -313,20 +319,22 @@ private:
         double maxError = data_.acquiredThreshold() * kCloseUpRange;
         for (const PlotBucket& b : columns_)
             if (std::isfinite(b.errorMax)) maxError = std::max(maxError, double(b.errorMax));
-        addErrorChart(geometry_.error, maxError, QStringLiteral("error (px)"), true);
+        geometry_.errorScale = addErrorChart(geometry_.error, maxError, QStringLiteral("error (px)"), true);
     }
 
     // The same error on a scale of twice the threshold, larger errors cut off at the top: how
     // well the controller holds the sun once it has it.
     void addErrorCloseUp() {
-        addErrorChart(geometry_.errorCloseUp, data_.acquiredThreshold() * kCloseUpRange,
-                      QStringLiteral("close up"), false);
+        geometry_.closeUpScale = addErrorChart(geometry_.errorCloseUp, data_.acquiredThreshold() * kCloseUpRange,
+                                               QStringLiteral("close up"), false);
     }
 
-    void addErrorChart(const QRectF& panel, double maxError, const QString& title, bool withKey) {
+    // Returns the top of its scale.
+    double addErrorChart(const QRectF& panel, double maxError, const QString& title, bool withKey) {
         QChart* chart = addChart(panel, false);
         const double step = niceStep(maxError, 5);
-        QValueAxis* y = valueAxis(0, std::ceil(maxError / step) * step, step, title, step >= 1 ? "%.0f" : "%.1f");
+        const double top = std::ceil(maxError / step) * step;
+        QValueAxis* y = valueAxis(0, top, step, title, step >= 1 ? "%.0f" : "%.1f");
         chart->addAxis(y, Qt::AlignLeft);
         auto points = envelope(columns_, [](const PlotBucket& b) {
             return std::pair<double, double>(b.errorMin, b.errorMax);
@@ -338,9 +346,10 @@ private:
         threshold->append(geometry_.startTime, data_.acquiredThreshold());
         threshold->append(geometry_.endTime, data_.acquiredThreshold());
         attach(chart, threshold, y);
-        if (!withKey) return;
+        if (!withKey) return top;
         addKeyEntry(panel, 0, kErrorColour, QStringLiteral("tracking error"));
         addKeyEntry(panel, 1, QColor(60, 60, 60), threshold->name(), false, Qt::DashLine);
+        return top;
     }
 
     void addPositionsPanel() {
@@ -364,7 +373,8 @@ private:
         addKeyEntry(geometry_.positions, 1, kPosVColour, QStringLiteral("pos-v (right scale)"));
     }
 
-    // Each OUT command in its own lane, out0 at the top: a filled bar where it was on.
+    // Each OUT command in its own lane, out0 at the top: a filled bar where it was on, as tall as
+    // the share of the column's cycles it was on in.
     void addOutsPanel() {
         QChart* chart = addChart(geometry_.outs, true);
         auto* y = new QCategoryAxis;
@@ -377,17 +387,19 @@ private:
         y->setLabelsFont(pixelFont(12, true));
         chart->addAxis(y, Qt::AlignLeft);
         for (int n = 0; n < 4; ++n) {
-            const double base = 3 - n + 0.15;
-            const double top = 3 - n + 0.85;
+            const double base = 3 - n + (1 - kOutBarHeight) / 2;
             auto* upper = new QLineSeries;
             auto* lower = new QLineSeries;
             upper->append(geometry_.startTime, base);
-            for (const TimeSpan& s : flagSpans(columns_, [n](const PlotBucket& b) { return b.outOnCycles[n] > 0; },
-                                               geometry_.endTime)) {
-                const double to = std::max(s.to, s.from + pixelTime());
-                upper->append(s.from, base);
-                upper->append(s.from, top);
-                upper->append(to, top);
+            for (std::size_t i = 0; i < columns_.size(); ++i) {
+                const PlotBucket& c = columns_[i];
+                const double share = c.cycles ? double(c.outOnCycles[n]) / c.cycles : 0;
+                const double height = share > 0 ? std::max(share, kLeastOnShareShown) * kOutBarHeight : 0;
+                const double to = i + 1 < columns_.size() ? columns_[i + 1].firstTime
+                                                          : std::max(geometry_.endTime, c.firstTime + pixelTime());
+                upper->append(c.firstTime, base);
+                upper->append(c.firstTime, base + height);
+                upper->append(to, base + height);
                 upper->append(to, base);
             }
             upper->append(geometry_.endTime, base);
@@ -403,6 +415,8 @@ private:
             attach(chart, area, y);
         }
         addKeyEntry(geometry_.outs, 0, QColor(120, 120, 120), QStringLiteral("bar: command on"), true);
+        auto* share = scene_.addSimpleText(QStringLiteral("height: share of\ncycles it was on"), pixelFont(12));
+        share->setPos(kLegendLeft, geometry_.outs.top() + 30);
     }
 
     // The time one pixel column spans, so that a command on for a single cycle stays visible.
@@ -429,6 +443,50 @@ private:
         }
     }
 
+    // The failing moment: a solid line across everything, its label in the marks' second row on
+    // a background of its own; and each threshold of the failing condition across its panel.
+    void addFailure() {
+        if (!data_.failure()) return;
+        const PlotFailure& failure = *data_.failure();
+        const double fx = std::round(x(std::clamp(failure.time, geometry_.startTime, geometry_.endTime)));
+        auto* line = scene_.addLine(fx, kMarkStripTop + 4, fx, bandsBottom(), QPen(kFailureColour, 3));
+        line->setZValue(32);
+        addLabelOnWhite(QString::fromStdString(failure.label), fx + 4, kMarkStripTop + 20, pixelFont(13, true), 34);
+        for (const PlotFailure::Threshold& t : failure.thresholds) {
+            for (const auto& [panel, top] : thresholdPanels(t.scale)) {
+                if (!(t.value >= 0 && t.value <= top)) continue;
+                const double ty = std::round(PlotGeometry::yForValue(panel, t.value, top));
+                auto* rule = scene_.addLine(panel.left(), ty, panel.right(), ty, QPen(kFailureColour, 2, Qt::DashLine));
+                rule->setZValue(26);
+                addLabelOnWhite(QString::fromStdString(t.label), panel.right() - 4, ty - 17, pixelFont(12, true), 27, true);
+            }
+        }
+    }
+
+    // The panels and the tops of their scales on which a threshold of `scale` is drawn.
+    std::vector<std::pair<QRectF, double>> thresholdPanels(PlotScale scale) const {
+        switch (scale) {
+            case PlotScale::Error:
+                return {{geometry_.error, geometry_.errorScale}, {geometry_.errorCloseUp, geometry_.closeUpScale}};
+            case PlotScale::Sensors: return {{geometry_.sensors, 255}};
+            case PlotScale::PosO: return {{geometry_.positions, kPosOMax}};
+            case PlotScale::PosV: return {{geometry_.positions, kPosVMax}};
+        }
+        return {};
+    }
+
+    // A label in the failure's colour on white, from `left` (or ending there), kept on the page.
+    void addLabelOnWhite(const QString& text, double left, double top, const QFont& font, double z, bool endsAt = false) {
+        auto* label = scene_.addSimpleText(text, font);
+        label->setBrush(kFailureColour);
+        const double w = label->boundingRect().width();
+        const double from = std::clamp(endsAt ? left - w : left, 4.0, kPlotSize.width() - w - 4);
+        label->setPos(from, top);
+        label->setZValue(z + 1);
+        auto* back = scene_.addRect(label->sceneBoundingRect().adjusted(-3, -1, 3, 1), Qt::NoPen, QColor(255, 255, 255, 230));
+        back->setZValue(z);
+    }
+
     void addTitleAndKey() {
         auto* title = scene_.addSimpleText(title_, pixelFont(20, true));
         title->setPos(kLeft, 10);
@@ -448,6 +506,12 @@ private:
         markKey->setZValue(40);
         auto* markLabel = scene_.addSimpleText(QStringLiteral("mark"), pixelFont(13));
         markLabel->setPos(kx + 28, 14);
+        if (data_.failure()) {
+            kx += 28 + markLabel->boundingRect().width() + 18;
+            auto* failureKey = scene_.addLine(kx, 23, kx + 22, 23, QPen(kFailureColour, 3));
+            failureKey->setZValue(40);
+            scene_.addSimpleText(QStringLiteral("failed"), pixelFont(13))->setPos(kx + 28, 14);
+        }
         if (data_.empty()) {
             auto* note = scene_.addSimpleText(QStringLiteral("no cycles recorded"), pixelFont(16, true));
             note->setPos(geometry_.sensors.center() - note->boundingRect().center());

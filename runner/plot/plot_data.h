@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,22 @@ struct PlotBand {
     int lane = 0;
 };
 
+// The panel, and the scale in it, on which a value is drawn.
+enum class PlotScale { Error, Sensors, PosO, PosV };
+
+// The moment the run failed: a vertical line across the plot with its label, and the failing
+// condition's thresholds, each as a line across its figure's panel at its value.
+struct PlotFailure {
+    struct Threshold {
+        PlotScale scale;
+        double value;
+        std::string label;
+    };
+    double time = 0;
+    std::string label;
+    std::vector<Threshold> thresholds;
+};
+
 struct PlotData {
 public:
     static constexpr std::size_t kMaxBuckets = 4096;
@@ -60,6 +77,12 @@ public:
     void addFaultInterval(std::string name, double from,
                           double to = std::numeric_limits<double>::infinity(), int lane = 0);
 
+    // The first failure is the one shown.
+    void setFailure(PlotFailure failure) {
+        if (!failure_) failure_ = std::move(failure);
+    }
+    const std::optional<PlotFailure>& failure() const { return failure_; }
+
     double acquiredThreshold() const { return acquiredThreshold_; }
 
     const std::vector<PlotBucket>& buckets() const { return buckets_; }
@@ -74,6 +97,7 @@ private:
     std::vector<PlotBucket> buckets_;
     std::vector<PlotMark> marks_;
     std::vector<PlotBand> faults_;
+    std::optional<PlotFailure> failure_;
     long cycles_ = 0;
     std::uint32_t cyclesPerBucket_ = 1;
     double acquiredThreshold_;

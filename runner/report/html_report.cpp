@@ -263,7 +263,7 @@ std::string HtmlReport::pictures(const ScenarioResult& run) const {
         int width;
     };
     std::string out;
-    for (const Shown& p : {Shown{"plot.png", "Plot", kPagePlotWidth}, Shown{"final.png", "Final screenshot", kPageScreenshotWidth}}) {
+    for (const Shown& p : {Shown{"failure.png", "The failing moment", kPageScreenshotWidth}, Shown{"plot.png", "Plot", kPagePlotWidth}, Shown{"final.png", "Final screenshot", kPageScreenshotWidth}}) {
         const QString file = QDir(QString::fromStdString(run.outputDir)).filePath(p.file);
         const auto picture = embedPicture(file, p.width);
         if (!picture) continue;

@@ -25,6 +25,7 @@
 #include "runner/run/modbus_gateway.h"
 #include "runner/run/descendants.h"
 #include "runner/run/exchange_directory.h"
+#include "runner/run/failure_picture.h"
 #include "runner/run/step_runner.h"
 #include "runner/run/stop_deadline.h"
 #include "runner/run/verdict.h"
@@ -87,6 +88,7 @@ public:
         adoptOrphans();
         setUp();
         while (failure_.empty() && problem_.empty() && filesLost_.empty() && bench_->form().state().Running && runCycle()) {}
+        if (!failure_.empty()) noteFailure(failure_, nullptr);
         controller_->stop();
         // After the controller, whose last commands may still be on their way through it.
         gateway_.stop();
@@ -197,6 +199,7 @@ private:
         const RunProgress progress{steps_.current(), time, sample_[Var::Error], rowFaultsText_};
         for (RunWatcher* w : settings_.watchers) w->cycleDone(progress);
         painting_.afterCycle();
+        if (outcome == StepRunner::Outcome::Failed) noteStepFailure();
         if (outcome != StepRunner::Outcome::Running) return false;
         if (scenario_.controller && controller_->hasExited()) {
             failure_ = "the controller ended before the scenario did (" +
@@ -219,6 +222,21 @@ private:
             return true;
         }
         return awaitAnswer(inputsBefore) && bench_->nextCycle();
+    }
+
+    // The moment the run failed, for failure.png and the plot: the window as it stands after the
+    // failing cycle, and what failed. Only the first failure is kept.
+    void noteFailure(const std::string& what, const Condition* condition) {
+        if (failurePicture_.captured()) return;
+        failurePicture_.capture(bench_->window(), lastTime_, cycle_, what);
+        plot_.setFailure(plotFailure(lastTime_, what, condition));
+    }
+    void noteStepFailure() {
+        const std::size_t index = static_cast<std::size_t>(steps_.failedIndex());
+        const Step& step = scenario_.steps[index];
+        noteFailure("step " + std::to_string(index + 1) + " (line " + std::to_string(step.pos.line) + "): " +
+                        describe(step) + ": " + steps_.message(),
+                    step.condition ? &*step.condition : nullptr);
     }
 
     // Seconds since the first cycle began: on the wall clock, or on the simulated one.
@@ -278,6 +296,9 @@ private:
         if (!savePng(bench_->window().grab().toImage(), out_.filePath("final.png"), &why))
             addFileLost("the screenshot could not be written: " + out_.filePath("final.png").toStdString() + ": " +
                         why.toStdString());
+        const char* const verdict = scenario_.expectFailure ? "expected failure" : "fail";
+        if (failurePicture_.captured() && !failurePicture_.write(out_.filePath("failure.png"), verdict, &why))
+            addFileLost("the picture of the failure could not be written: " + why.toStdString());
         faultBands_.finish(plot_);
         if (!renderPlot(plot_, QString::fromStdString(scenario_.name), out_.filePath("plot.png"), &why))
             addFileLost("the plot could not be written: " + why.toStdString());
@@ -348,6 +369,7 @@ private:
     PlotData plot_;
     FaultBands faultBands_;
     WindowPainting painting_;
+    FailurePicture failurePicture_;
     unsigned faultsSeen_ = 0;
     std::string rowFaultsText_;  // copied when the faults change, since the steps change them
     ActiveFaults rowFaults_;     // likewise

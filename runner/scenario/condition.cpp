@@ -430,6 +430,16 @@ double Condition::valueOf(const MarkedFigure& m, const Sample& s) {
     return at < s.segments.size() ? s.segments[at] : kNaN;
 }
 
+std::vector<Condition::Threshold> Condition::thresholds() const {
+    std::vector<Threshold> found;
+    for (const Node& n : tree_->nodes) {
+        if (n.kind != Kind::Compare || n.lhs.isVar == n.rhs.isVar) continue;
+        const Operand& name = n.lhs.isVar ? n.lhs : n.rhs;
+        found.push_back({name.var, n.lhs.isVar ? n.rhs.number : n.lhs.number});
+    }
+    return found;
+}
+
 bool Condition::holds(const Sample& s) const { return tree_->eval(tree_->root, s, marked_); }
 
 bool Condition::Tree::eval(std::uint32_t index, const Sample& s, const std::vector<MarkedFigure>& marked) const {

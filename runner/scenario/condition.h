@@ -58,6 +58,14 @@ public:
     // in the order they first appear.
     const std::vector<Var>& names() const { return names_; }
 
+    // Each comparison of a name (or a figure since a mark) with a number, as that number: what a
+    // plot draws as the condition's threshold on the name's scale.
+    struct Threshold {
+        Var var;
+        double value;
+    };
+    std::vector<Threshold> thresholds() const;
+
 private:
     friend class ConditionParser;
     Condition() = default;

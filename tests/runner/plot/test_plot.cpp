@@ -48,6 +48,7 @@ QList<QRectF> panels(const PlotGeometry& g) { return {g.sensors, g.error, g.posi
 const QColor kWhite(255, 255, 255);
 constexpr double kAcquired = 10;  // px, the threshold each plot here is told
 constexpr double kPanelGapForTest = 20;  // px, within the blank between two panels
+constexpr double kPosOMaxForTest = 2200;  // steps, the top of the positions panel's left scale
 
 }  // namespace
 
@@ -197,6 +198,64 @@ private slots:
         const double share = columnShare(image_, geometry_.xForTime(time), bar, [&](QRgb p) { return near(p, colour, 12); });
         if (on) QVERIFY2(share > 0.9, qPrintable(QString::number(share)));
         else QCOMPARE(share, 0.0);
+    }
+
+    // The failing moment is a solid line across every panel at its time, and each threshold of the
+    // failing condition a line across its figure's panel at its value on that panel's scale.
+    void failureIsMarkedWithItsThresholds() {
+        PlotData data = makeSyntheticRun(run_);
+        data.setFailure({100, "failed at 100 s: step 3 (line 14): expect 'error < 6 and pos-o > 600'",
+                         {{PlotScale::Error, 6, "error 6"}, {PlotScale::PosO, 600, "pos-o 600"}}});
+        data.setFailure({150, "a later failure", {}});  // the first is the one shown
+        PlotGeometry g;
+        const QImage image = renderPlotImage(data, QStringLiteral("failed"), &g).convertToFormat(QImage::Format_RGB32);
+        const QColor red = QColor::fromRgb(kFailureRgb);
+        const auto isRed = [&](QRgb p) { return near(p, red, 20); };
+        auto redShareNear = [&](double x, const QRectF& panel) {
+            double best = 0;
+            for (int dx = -2; dx <= 2; ++dx) best = std::max(best, columnShare(image, x + dx, panel, isRed));
+            return best;
+        };
+        for (const QRectF& panel : panels(g)) {
+            QVERIFY2(redShareNear(g.xForTime(100), panel) > 0.9, qPrintable(QString::number(redShareNear(g.xForTime(100), panel))));
+            QVERIFY(redShareNear(g.xForTime(150), panel) < 0.1);  // only where a threshold's rule crosses
+        }
+        // A dashed rule: about half of each threshold's row is red, away from the failure's line.
+        const auto rowShare = [&](const QRectF& panel, double value, double top) {
+            const int y = int(std::lround(PlotGeometry::yForValue(panel, value, top)));
+            int best = 0;
+            for (int dy = -1; dy <= 1; ++dy) {
+                int hits = 0;
+                for (int x = int(panel.left()) + 5; x < int(g.xForTime(90)); ++x) hits += isRed(image.pixel(x, y + dy));
+                best = std::max(best, hits);
+            }
+            return double(best) / (g.xForTime(90) - panel.left() - 5);
+        };
+        QVERIFY(rowShare(g.error, 6, g.errorScale) > 0.35);
+        QVERIFY(rowShare(g.errorCloseUp, 6, g.closeUpScale) > 0.35);
+        QVERIFY(rowShare(g.positions, 600, kPosOMaxForTest) > 0.35);
+        QCOMPARE(rowShare(g.error, 30, g.errorScale), 0.0);
+        QCOMPARE(rowShare(g.sensors, 100, 255), 0.0);
+    }
+
+    // A command switched on and off cycle after cycle fills its lane to half the height of one
+    // held on, so that hunting does not look like "both bits on".
+    void huntingShowsAsALowerBar() {
+        PlotData data(kAcquired);
+        for (int i = 0; i < 40000; ++i)  // 400 s at 10 ms: many cycles in each pixel column
+            data.add(i * 0.01, {110, 110, 110, 110}, 5, 500, 300, {false, i % 2 == 0, false, true}, false, false);
+        PlotGeometry g;
+        const QImage image = renderPlotImage(data, QStringLiteral("hunting"), &g).convertToFormat(QImage::Format_RGB32);
+        const auto filled = [&](int out, double from, double to) {
+            const QRectF lane = g.outLane(out);
+            const QRectF part(lane.left(), lane.top() + lane.height() * from, lane.width(), lane.height() * (to - from));
+            return columnShare(image, g.xForTime(200), part, [&](QRgb p) { return qGray(p) < 200; });
+        };
+        // Bars stand on the lane's lower edge, 15 % above it, and are at most 70 % of it tall.
+        QVERIFY(filled(3, 0.2, 0.8) > 0.9);   // held on: full
+        QVERIFY(filled(1, 0.55, 0.8) > 0.9);  // on in half the cycles: the lower half of a full bar
+        QCOMPARE(filled(1, 0.2, 0.4), 0.0);
+        QCOMPARE(filled(0, 0.2, 0.8), 0.0);   // never on
     }
 
     void longRunIsSummarisedWithoutLosingExtremes() {

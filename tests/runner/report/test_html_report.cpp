@@ -182,6 +182,23 @@ private slots:
             QVERIFY2(page.find(std::string("/") + missing + "\"") == std::string::npos, missing);
     }
 
+    // A failed run's picture of its failing moment is the first of its pictures.
+    void failurePictureComesFirst() {
+        QTemporaryDir root;
+        const QString runDir = root.filePath("out/failed");
+        QVERIFY(QDir().mkpath(runDir));
+        writePicture(QDir(runDir).filePath("plot.png"), 1600, 1000);
+        writePicture(QDir(runDir).filePath("final.png"), 300, 200);
+        writePicture(QDir(runDir).filePath("failure.png"), 960, 720);
+        ScenarioResult r = sample();
+        r.outputDir = runDir.toStdString();
+        const std::string page = HtmlReport(batchOfSingleRuns({r}), root.filePath("out")).page();
+        const QList<QImage> pictures = heldPictures(page);
+        QCOMPARE(pictures.size(), 3);
+        QCOMPARE(pictures[0].size(), QSize(kPageScreenshotWidth, kPageScreenshotWidth * 720 / 960));
+        QVERIFY(page.find("href=\"failed/failure.png\"") < page.find("href=\"failed/plot.png\""));
+    }
+
     void whatIsNoPictureIsLeftOut() {
         QTemporaryDir root;
         QFile text(root.filePath("plot.png"));
