@@ -5,8 +5,8 @@
 
 #include "runner/cli/exit_status.h"
 #include "runner/compare/baseline.h"
-#include "runner/report/result_json.h"
-#include "runner/report/results_json.h"
+#include "runner/report/scenario_result_json.h"
+#include "runner/report/batch_result_json.h"
 
 namespace tb::run {
 

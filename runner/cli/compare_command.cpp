@@ -12,7 +12,7 @@
 #include "runner/compare/comparison_text.h"
 #include "runner/report/html_text.h"
 #include "runner/files/output_file.h"
-#include "runner/report/results_json.h"
+#include "runner/report/batch_result_json.h"
 
 namespace tb::run {
 

@@ -12,7 +12,7 @@
 #include "app/unix_signal_watcher.h"
 #include "runner/cli/exit_status.h"
 #include "runner/report/console_lines.h"
-#include "runner/report/result_json.h"
+#include "runner/report/scenario_result_json.h"
 #include "runner/run/scenario_run.h"
 
 namespace tb::run {

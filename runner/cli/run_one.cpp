@@ -10,7 +10,7 @@
 #include "runner/cli/exit_status.h"
 #include "runner/live/live_panel.h"
 #include "runner/live/progress_sender.h"
-#include "runner/report/result_json.h"
+#include "runner/report/scenario_result_json.h"
 #include "runner/run/scenario_run.h"
 #include "runner/scenario/scenario_loader.h"
 

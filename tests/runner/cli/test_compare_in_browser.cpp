@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "runner/report/results_json.h"
+#include "runner/report/batch_result_json.h"
 #include "support/batch_of.h"
 #include "support/page_in_browser.h"
 

@@ -12,7 +12,7 @@
 #include <QtTest>
 #include <cmath>
 
-#include "runner/report/results_json.h"
+#include "runner/report/batch_result_json.h"
 #include "support/page_in_browser.h"
 
 using namespace tb::run;

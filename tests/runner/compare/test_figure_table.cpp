@@ -14,7 +14,7 @@
 #include "runner/report/controller_matrix.h"
 #include "runner/report/html_report.h"
 #include "runner/report/junit_writer.h"
-#include "runner/report/results_json.h"
+#include "runner/report/batch_result_json.h"
 #include "runner/scenario/condition.h"
 #include "runner/scenario/scenario_error.h"
 #include "support/batch_of.h"

@@ -1,4 +1,4 @@
-#include "runner/report/results_json.h"
+#include "runner/report/batch_result_json.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,7 +9,7 @@
 
 #include "runner/files/output_file.h"
 #include "runner/files/regular_file.h"
-#include "runner/report/result_json.h"
+#include "runner/report/scenario_result_json.h"
 
 namespace tb::run {
 

@@ -1,4 +1,4 @@
-#include "runner/report/result_json.h"
+#include "runner/report/scenario_result_json.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -5,7 +5,7 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
-#include "runner/report/result_json.h"
+#include "runner/report/scenario_result_json.h"
 #include "sample_result.h"
 
 using namespace tb::run;
@@ -148,4 +148,4 @@ private slots:
 };
 
 QTEST_APPLESS_MAIN(ResultJsonTest)
-#include "test_result_json.moc"
+#include "test_scenario_result_json.moc"

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <sys/stat.h>
 
-#include "runner/report/results_json.h"
+#include "runner/report/batch_result_json.h"
 #include "sample_result.h"
 
 using namespace tb::run;
@@ -141,4 +141,4 @@ private slots:
 };
 
 QTEST_APPLESS_MAIN(ResultsJsonTest)
-#include "test_results_json.moc"
+#include "test_batch_result_json.moc"
