@@ -2,6 +2,7 @@
 
 #include "core/rounding.h"
 #include "link/interlock.h"
+#include "ui/window_limits.h"
 #include "world/world.h"
 
 namespace tb {
@@ -19,7 +20,7 @@ void Form1::Form_Load() {
     s_.PosV = 0;
     s_.SunAng = kPi - kPi / 5;
     TimSun_Timer(s_, m_);
-    m_.setValue(Id::Vel, 60);
+    m_.setValue(Id::Vel, kStartSpeed);
     s_.ArmH = 230;
     s_.ArmLow = s_.ArmH;
     m_.setLeft(Testa(1), s_.BaseX - 40);

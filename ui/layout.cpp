@@ -1,5 +1,7 @@
 #include "ui/layout.h"
 
+#include "ui/window_limits.h"
+
 #include <algorithm>
 #include <string>
 
@@ -220,7 +222,7 @@ const std::array<Element, kElementCount>& layoutTable() {
 const std::array<Timer, kTimerCount>& startTimers() {
     static const std::array<Timer, kTimerCount> timers = [] {
         std::array<Timer, kTimerCount> t{};
-        t[static_cast<int>(TimerId::TimSun)] = {100, true};
+        t[static_cast<int>(TimerId::TimSun)] = {kSunTickMs, true};
         t[static_cast<int>(TimerId::TimAnem)] = {5, true};
         t[static_cast<int>(TimerId::Tim)] = {100, true};
         return t;

@@ -12,5 +12,10 @@ inline constexpr int kWindowHeight = 627;
 // The speed control `Vel`: the cycle period, ms.
 inline constexpr int kMinSpeed = 10;
 inline constexpr int kMaxSpeed = 80;
+// Its value at start-up.
+inline constexpr int kStartSpeed = 60;
+
+// The sun's timer `TimSun`, ms.
+inline constexpr int kSunTickMs = 100;
 
 }  // namespace tb

@@ -59,6 +59,7 @@ std::string withController(std::string line, const ScenarioResult& r, const Runn
 
 JobQueue::JobQueue(const RunnerOptions& options, std::deque<Job> jobs) : options_(options), pending_(std::move(jobs)) {
     for (const Job& job : pending_) ended_.resize(std::max(ended_.size(), job.scenario + 1));
+    if (board_) board_->setRuns(pending_.size());
     stopGrace_.setSingleShot(true);
     stopGrace_.setInterval(kStopGrace);
     QObject::connect(&stopGrace_, &QTimer::timeout, [this] { killAll(); });

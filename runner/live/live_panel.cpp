@@ -45,6 +45,12 @@ LivePanel::LivePanel(const Scenario& scenario) : scenario_(scenario) {
     time_ = valueLabel(this);
     error_ = valueLabel(this);
     faults_ = valueLabel(this);
+    shaded_ = valueLabel(this);
+    night_ = valueLabel(this);
+    wind_ = valueLabel(this);
+    clock_ = valueLabel(this);
+    clock_->setText(scenario.clock == RunClock::Lockstep ? QStringLiteral("lockstep (simulated time)")
+                                                         : QStringLiteral("real (the wall clock)"));
     plot_ = new ErrorPlot(history_, scenario.acquired, this);
 
     auto* values = new QFormLayout;
@@ -52,6 +58,10 @@ LivePanel::LivePanel(const Scenario& scenario) : scenario_(scenario) {
     values->addRow(QStringLiteral("Time"), time_);
     values->addRow(QStringLiteral("Error"), error_);
     values->addRow(QStringLiteral("Faults"), faults_);
+    values->addRow(QStringLiteral("Shaded"), shaded_);
+    values->addRow(QStringLiteral("Night"), night_);
+    values->addRow(QStringLiteral("Wind"), wind_);
+    values->addRow(QStringLiteral("Clock"), clock_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(name_);
     layout->addLayout(values);
@@ -96,6 +106,9 @@ void LivePanel::refresh() {
     time_->setText(QString::fromStdString(numberText(r.time, 1) + " s"));
     error_->setText(QString::fromStdString(std::isnan(r.error) ? "n/a" : numberText(r.error, 1) + " px"));
     faults_->setText(latestFaults_.empty() ? QStringLiteral("none") : QString::fromStdString(latestFaults_));
+    shaded_->setText(latest_.shaded ? QStringLiteral("yes, the sun is behind the cloud") : QStringLiteral("no"));
+    night_->setText(latest_.night ? QStringLiteral("yes") : QStringLiteral("no"));
+    wind_->setText(latest_.wind ? QStringLiteral("on") : QStringLiteral("off"));
     plot_->update();
 }
 
@@ -104,5 +117,9 @@ QString LivePanel::stepText() const { return step_->text(); }
 QString LivePanel::timeText() const { return time_->text(); }
 QString LivePanel::errorText() const { return error_->text(); }
 QString LivePanel::faultsText() const { return faults_->text(); }
+QString LivePanel::shadedText() const { return shaded_->text(); }
+QString LivePanel::nightText() const { return night_->text(); }
+QString LivePanel::windText() const { return wind_->text(); }
+QString LivePanel::clockText() const { return clock_->text(); }
 
 }  // namespace tb::run

@@ -1,7 +1,8 @@
 #pragma once
 // A window of its own beside the bench's, for someone watching a run: the scenario, the step it
 // is at and that step's line in the file, the run's time, the tracking error, the faults acting,
-// and a small plot of the error so far. It never covers or paints into the bench's window, so the
+// whether the sun is shaded, whether it is night, the wind, the clock the run is on, and a small
+// plot of the error so far. It never covers or paints into the bench's window, so the
 // bench's pixels and pictures stay the bench's own.
 //
 // A cycle only notes what it shows; the panel takes it up from Qt's event loop, at most
@@ -37,6 +38,10 @@ public:
     QString timeText() const;
     QString errorText() const;
     QString faultsText() const;
+    QString shadedText() const;
+    QString nightText() const;
+    QString windText() const;
+    QString clockText() const;
     const ErrorPlot& plot() const { return *plot_; }
 
 private:
@@ -54,6 +59,10 @@ private:
     QLabel* time_;
     QLabel* error_;
     QLabel* faults_;
+    QLabel* shaded_;
+    QLabel* night_;
+    QLabel* wind_;
+    QLabel* clock_;
     ErrorPlot* plot_;
 };
 

@@ -38,8 +38,8 @@ std::string boardFrame(int drawnBefore, const std::vector<std::string>& lines) {
     return frame;
 }
 
-ProgressBoard::ProgressBoard(Writer write, std::function<TerminalSize()> size)
-    : write_(std::move(write)), size_(std::move(size)) {
+ProgressBoard::ProgressBoard(Writer write, std::function<TerminalSize()> size, Clock wall)
+    : write_(std::move(write)), size_(std::move(size)), wall_(std::move(wall)) {
     putOff_.setSingleShot(true);
     QObject::connect(&putOff_, &QTimer::timeout, [this] { draw(); });
 }
@@ -55,14 +55,31 @@ std::unique_ptr<ProgressBoard> ProgressBoard::onStandardOutput() {
         standardOutputSize);
 }
 
+double ProgressBoard::steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 void ProgressBoard::add(Key key, std::string name) {
-    entries_.push_back({key, std::move(name), std::nullopt});
+    entries_.push_back({key, std::move(name), ++started_, std::nullopt});
     changed();
+}
+
+double ProgressBoard::wallLeft(const Entry& e) const {
+    // Too short a stretch says little about the pace.
+    constexpr double kLeastTimeToReckon = 0.5;  // s on the run's clock
+    if (!e.report || e.report->left < 0) return -1;
+    const double ran = e.report->time - e.firstTime;
+    if (ran < kLeastTimeToReckon) return -1;
+    return e.report->left * (wall_() - e.firstWall) / ran;
 }
 
 void ProgressBoard::update(Key key, const ProgressReport& report) {
     const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.key == key; });
     if (it == entries_.end()) return;
+    if (!it->report) {
+        it->firstWall = wall_();
+        it->firstTime = report.time;
+    }
     it->report = report;
     changed();
 }
@@ -107,7 +124,9 @@ void ProgressBoard::draw() {
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < shown; ++i) {
         const Entry& e = entries_[i];
-        lines.push_back(e.report ? progressLine(e.name, *e.report, width) : progressLine(e.name, width));
+        const std::string name =
+            runs_ > 1 ? e.name + "  scenario " + std::to_string(e.number) + " of " + std::to_string(runs_) : e.name;
+        lines.push_back(e.report ? progressLine(name, *e.report, width, wallLeft(e)) : progressLine(name, width));
     }
     if (shown < entries_.size())
         lines.push_back(cutToWidth("and " + std::to_string(entries_.size() - shown) + " more running", width));

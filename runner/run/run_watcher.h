@@ -3,6 +3,7 @@
 // progress line on a terminal. Told after every cycle, so whatever it does then must be cheap.
 
 #include <cstddef>
+#include <limits>
 #include <string_view>
 
 class QWidget;
@@ -15,6 +16,8 @@ struct RunProgress {
     double time = 0;          // seconds since the first cycle began
     double error = 0;         // the cycle's tracking error, px
     std::string_view faults;  // the faults acting in the cycle, as the trace writes them; empty: none
+    double stepStarted = std::numeric_limits<double>::quiet_NaN();  // when the step began; NaN: in this cycle
+    bool shaded = false, night = false, wind = false;  // the cycle's flags, as its conditions read them
 };
 
 class RunWatcher {

@@ -196,7 +196,10 @@ private:
         if (vcd_) vcd_->writeCycle(sample_, rowFaults_, rowFaultsText_, marks);
         if (!marks.empty()) plot_.addMark(time, marks);
         addToPlot(plot_, time, sample_);
-        const RunProgress progress{steps_.current(), time, sample_[Var::Error], rowFaultsText_};
+        const RunProgress progress{steps_.current(),         time,
+                                   sample_[Var::Error],       rowFaultsText_,
+                                   steps_.stepStartTime(),    sample_[Var::Shaded] != 0,
+                                   sample_[Var::Night] != 0,  sample_[Var::Wind] != 0};
         for (RunWatcher* w : settings_.watchers) w->cycleDone(progress);
         painting_.afterCycle();
         if (outcome == StepRunner::Outcome::Failed) noteStepFailure();

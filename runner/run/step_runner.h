@@ -4,6 +4,7 @@
 // shows from the next cycle on, and the step after an action is first looked at then.
 
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ public:
     Outcome outcome() const { return outcome_; }
     // The step being worked on, from 0; the number of steps once all are done.
     std::size_t current() const { return current_; }
+    // When the current step began, on the run's clock (s); NaN before its first cycle.
+    double stepStartTime() const { return started_ ? startTime_ : std::numeric_limits<double>::quiet_NaN(); }
     // The step that failed (its index in the file's list) and why.
     int failedIndex() const { return failedIndex_; }
     const std::string& message() const { return message_; }

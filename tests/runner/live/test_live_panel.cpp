@@ -103,6 +103,39 @@ private slots:
         QCOMPARE(panel.faultsText(), faultsText);
     }
 
+    // Whether the sun is behind the cloud, whether it is night, the wind, and the run's clock.
+    void showsTheWorldAndTheClock_data() {
+        QTest::addColumn<QString>("clock");
+        QTest::addColumn<bool>("shaded");
+        QTest::addColumn<bool>("night");
+        QTest::addColumn<bool>("wind");
+        QTest::addColumn<QStringList>("shown");  // shaded, night, wind, clock
+        QTest::newRow("lockstep, shaded, windy")
+            << "lockstep" << true << false << true
+            << QStringList{"yes, the sun is behind the cloud", "no", "on", "lockstep (simulated time)"};
+        QTest::newRow("real, at night") << "real" << false << true << false
+                                        << QStringList{"no", "yes", "off", "real (the wall clock)"};
+    }
+    void showsTheWorldAndTheClock() {
+        QFETCH(QString, clock);
+        QFETCH(bool, shaded);
+        QFETCH(bool, night);
+        QFETCH(bool, wind);
+        QFETCH(QStringList, shown);
+        const Scenario s = loadScenarioText("name: world\nclock: " + clock.toStdString() + "\nsteps:\n  - delay: 2s\n",
+                                            "world.yaml");
+        LivePanel panel(s);
+        RunProgress progress{0, 1.0, 5.0, {}};
+        progress.shaded = shaded;
+        progress.night = night;
+        progress.wind = wind;
+        panel.cycleDone(progress);
+        QTRY_COMPARE(panel.windText(), shown[2]);
+        QCOMPARE(panel.shadedText(), shown[0]);
+        QCOMPARE(panel.nightText(), shown[1]);
+        QCOMPARE(panel.clockText(), shown[3]);
+    }
+
     // Only what the cycles brought shows on the plot: nothing before the first, the error after.
     void plotShowsTheError() {
         const Scenario s = loaded(kFaulty);

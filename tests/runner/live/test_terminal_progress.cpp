@@ -105,6 +105,25 @@ private slots:
         QVERIFY(t.frames - framesAtStart <= 2);
     }
 
+    // In a batch of several runs each line says which run it is, in the order they started, and
+    // once the run's time has gone on a while, how much wall time it has left at its pace so far.
+    void whichRunAndTimeLeft() {
+        double wall = 100;
+        QString sent;
+        ProgressBoard board([&](std::string_view text) { sent += QString::fromUtf8(text.data(), qsizetype(text.size())); },
+                            [] { return TerminalSize{}; }, [&] { return wall; });
+        board.setRuns(3);
+        board.add(kFirst, "steady");
+        board.add(kSecond, "wind");
+        board.update(kSecond, {1, 2, 5, 1, 40, 20});  // the first report: no pace known yet
+        QTRY_COMPARE(screenAfter(sent), (QStringList{"steady  scenario 1 of 3  starting",
+                                                     "wind  scenario 2 of 3  step 1 of 2 (line 5)  1 s (4 %)  error 40 px"}));
+        wall = 101;
+        board.update(kSecond, {1, 2, 5, 5, 40, 16});  // 4 s of its time in 1 s of wall time
+        QTRY_COMPARE(screenAfter(sent).value(1),
+                     QStringLiteral("wind  scenario 2 of 3  step 1 of 2 (line 5)  5 s (23 %)  4 s left  error 40 px"));
+    }
+
     // Whole lines only, however they were cut on the way; of those that came together, the newest.
     void pipeBringsTheNewestReport() {
         std::vector<ProgressReport> received;
@@ -116,7 +135,7 @@ private slots:
         send(encodeProgress({1, 3, 4, 0.5, 9}) + "\n" + encodeProgress({2, 3, 5, 1, 8}) + "\n" + "progr");
         QTRY_COMPARE(received.size(), std::size_t{1});
         QCOMPARE(received.back(), (ProgressReport{2, 3, 5, 1, 8}));
-        send("ess 3 3 6 2.5 1\n");
+        send("ess 3 3 6 2.5 1 -1\n");
         QTRY_COMPARE(received.size(), std::size_t{2});
         QCOMPARE(received.back(), (ProgressReport{3, 3, 6, 2.5, 1}));
     }
