@@ -94,15 +94,28 @@ public:
         port.waitForBytesWritten(kRtuWaitMs);
     }
     // The next answer of `size` bytes, or what came of it within the wait.
-    QByteArray answer(qsizetype size) {
+    QByteArray answer(qsizetype size, int waitMs = kRtuWaitMs) {
         QElapsedTimer waited;
         waited.start();
-        while (buffer_.size() < size && waited.elapsed() < kRtuWaitMs) {
-            if (port.waitForReadyRead(kRtuWaitMs - static_cast<int>(waited.elapsed()))) buffer_ += port.readAll();
+        while (buffer_.size() < size && waited.elapsed() < waitMs) {
+            if (port.waitForReadyRead(waitMs - static_cast<int>(waited.elapsed()))) buffer_ += port.readAll();
         }
         const QByteArray one = buffer_.left(size);
         buffer_.remove(0, size);
         return one;
+    }
+    // Sends `request` and polls again after a master's response timeout while nothing comes back,
+    // as a master does. A pty does not keep the silence between two frames: on a busy machine
+    // the slave can read a frame it must ignore and the next one in one burst, and drop both.
+    QByteArray ask(const QByteArray& request, qsizetype size) {
+        QElapsedTimer waited;
+        waited.start();
+        QByteArray got;
+        while (got.isEmpty() && waited.elapsed() < kRtuWaitMs) {
+            send(request);
+            got = answer(size, kResponseTimeoutMs);
+        }
+        return got.size() < size ? got + answer(size - got.size()) : got;
     }
 
     QSerialPort port;
@@ -111,6 +124,7 @@ public:
 private:
     // Far more than 3.5 characters at 19200 baud (2 ms): a pty hands bytes over in bursts.
     static constexpr int kFrameGapMs = 20;
+    static constexpr int kResponseTimeoutMs = 1000;
     QByteArray buffer_;
 };
 

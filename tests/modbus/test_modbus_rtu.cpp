@@ -87,8 +87,7 @@ private slots:
         RawMaster master(gateway.masterEnd);
         QVERIFY(master.opened);
         master.send(frame);
-        master.send(rtuFrame(1, kReadCommand));
-        const QByteArray answer = master.answer(kCommandAnswerSize);
+        const QByteArray answer = master.ask(rtuFrame(1, kReadCommand), kCommandAnswerSize);
         QCOMPARE(answer.toHex(), rtuFrame(1, QByteArray::fromHex("0302") + char(0) + char(command)).toHex());
         QTRY_COMPARE_WITH_TIMEOUT(gateway.outText(), "S=" + QByteArray::number(command) + "\r\n", tb::test::kRtuWaitMs);
     }
