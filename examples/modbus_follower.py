@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """modbus_follower.py: a reference controller for Tracker Bench written as a PLC program is:
-it reads its inputs and writes its outputs over Modbus TCP, every 10 ms, through
-tracker-bench-modbus, and never touches a file.
+it reads its inputs and writes its outputs over Modbus TCP (or Modbus RTU on a serial line),
+every 10 ms, through tracker-bench-modbus, and never touches a file.
 
     python3 modbus_follower.py [--host HOST] [--port PORT] [--unit ID] [--scan-ms MS]
         (defaults: 127.0.0.1, 5020, 1, 10; needs pymodbus, Debian's python3-pymodbus)
+    python3 modbus_follower.py --rtu TTY [--baud N] [--parity none|even|odd] [--unit ID] ...
+        (defaults: 19200, even, 1; also needs pyserial, Debian's python3-serial)
 
 Start the gateway on the bench's directory first:
 
@@ -15,6 +17,12 @@ In a scenario run, `link: modbus` starts the gateway on a free port for it:
 
     controller: ../examples/modbus_follower.py --port {port}
     link: modbus
+
+and `link: modbus-rtu` starts it on one end of a pty pair, whose other end is {tty} (a pty
+takes no parity, so both ends use none):
+
+    controller: ../examples/modbus_follower.py --rtu {tty} --parity none
+    link: modbus-rtu
 
 Each scan reads input registers 0..7 (CDAS1..CDAS4, the port value, the count of inp.txt files
 the gateway has read, and its status word) and writes coils 0..3, the four motor bits, whether
@@ -44,7 +52,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sun_follower import Inputs, SunFollower  # noqa: E402  (after the path is set)
 
 try:
-    from pymodbus.client import ModbusTcpClient
+    from pymodbus.client import ModbusSerialClient, ModbusTcpClient
 except ImportError:
     sys.exit("modbus_follower.py: needs pymodbus (on Debian: apt install python3-pymodbus)")
 
@@ -53,6 +61,8 @@ RECONNECT_EVERY = 1.0
 INPUT_REGISTERS = 8         # CDAS1..CDAS4, port, count high and low, status
 INPUTS_STALE = 1            # bit 0 of the status word (input register 7)
 MOTOR_COILS = 4
+PARITIES = {"none": "N", "even": "E", "odd": "O"}
+SERIAL_TIMEOUT = 1.0        # seconds for an answer on the serial line
 
 stop_requested = False
 
@@ -96,9 +106,13 @@ def scan(client, unit, follower, outputs):
 
 
 def main():
-    parser = argparse.ArgumentParser(description="Steers Tracker Bench to the sun over Modbus TCP.")
+    parser = argparse.ArgumentParser(description="Steers Tracker Bench to the sun over Modbus TCP or RTU.")
     parser.add_argument("--host", default="127.0.0.1")
     parser.add_argument("--port", type=int, default=5020)
+    parser.add_argument("--rtu", metavar="TTY", help="speak Modbus RTU on the serial port TTY instead of TCP")
+    parser.add_argument("--baud", type=int, default=19200, help="with --rtu: the baud rate (default 19200)")
+    parser.add_argument("--parity", choices=sorted(PARITIES), default="even",
+                        help="with --rtu: the parity (default even)")
     parser.add_argument("--unit", type=int, default=1)
     parser.add_argument("--scan-ms", type=float, default=SCAN_EVERY * 1000,
                         help="milliseconds from the start of one scan to the next (default 10)")
@@ -111,7 +125,13 @@ def main():
 
     follower = SunFollower()
     outputs = Outputs()
-    client = ModbusTcpClient(args.host, port=args.port)
+    if args.rtu:
+        client = ModbusSerialClient(port=args.rtu, baudrate=args.baud, parity=PARITIES[args.parity],
+                                    bytesize=8, stopbits=1, timeout=SERIAL_TIMEOUT)
+        where = f"{args.rtu} ({args.baud} baud, parity {args.parity})"
+    else:
+        client = ModbusTcpClient(args.host, port=args.port)
+        where = f"{args.host}:{args.port}"
     next_scan = time.monotonic()
     while not stop_requested:
         if not client.is_socket_open():
@@ -119,7 +139,7 @@ def main():
                 time.sleep(RECONNECT_EVERY)
                 next_scan = time.monotonic()
                 continue
-            print(f"modbus_follower.py: connected to {args.host}:{args.port}", file=sys.stderr, flush=True)
+            print(f"modbus_follower.py: connected to {where}", file=sys.stderr, flush=True)
         try:
             healthy = scan(client, args.unit, follower, outputs)
         except Exception:  # pymodbus raises on a connection lost mid-request

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the scenario set with tracker-bench-run and fails unless every verdict is as expected: every
 # scenario in lockstep against both reference controllers, the C++ sun-follower and the Python
-# one, and against the PLC-style one over Modbus TCP; and on the wall clock those that do not ask
+# one, and against the PLC-style one over Modbus TCP and over Modbus RTU; and on the wall clock those that do not ask
 # for lockstep against the C++ one. Runs, plots and JUnit reports go to build/scenario-runs/.
 # Further arguments go to tracker-bench-run (for example --jobs 4). Builds first if needed.
 set -euo pipefail
@@ -31,6 +31,15 @@ python=python3
 echo "== lockstep, Modbus reference controller"
 "$runner" --clock lockstep --link modbus --jobs "$jobs" --out "$out/lockstep-modbus" --junit "$out/lockstep-modbus.xml" \
   --controller "$python '$root/examples/modbus_follower.py' --port {port} --scan-ms 1" "$@" "${scenarios[@]}" || status=1
+# And over Modbus RTU, the gateway a slave on a pty pair the runner makes; a pty takes no parity.
+# All but the whole day: 3.5 character times of silence end each frame, two frames a cycle, so
+# its 196,000 cycles take some 17 minutes (scripts/modbus-probe.py --rtu-day runs it).
+mapfile -t rtu < <(printf '%s\n' "${scenarios[@]}" | grep -v '/whole-day\.yaml$')
+echo "== lockstep, Modbus reference controller over RTU"
+"$runner" --clock lockstep --link modbus-rtu --jobs "$jobs" --out "$out/lockstep-modbus-rtu" \
+  --junit "$out/lockstep-modbus-rtu.xml" \
+  --controller "$python '$root/examples/modbus_follower.py' --rtu {tty} --parity none --scan-ms 1" "$@" \
+  "${rtu[@]}" || status=1
 # And on the wall clock those that do not ask for lockstep themselves (a whole day would take
 # its 35 minutes), with one controller.
 mapfile -t realtime < <(grep -L '^clock: lockstep' "${scenarios[@]}")

@@ -53,8 +53,8 @@ void addRunOptions(QCommandLineParser& parser) {
         {"answer-timeout",
          "In lockstep, wait at most T of wall time for each answer (e.g. 1s, 250ms), or none to wait for ever.", "T"},
         {"link",
-         "Every controller speaks LINK: files (the exchange files) or modbus (Modbus TCP, through "
-         "tracker-bench-modbus on the port {port} names).",
+         "Every controller speaks LINK: files (the exchange files), modbus (Modbus TCP, through "
+         "tracker-bench-modbus on the port {port} names) or modbus-rtu (Modbus RTU, on the pty {tty} names).",
          "LINK"},
         {"dir", "Exchange files in DIR instead of a fresh temporary directory.", "DIR"},
         {"keep", "Keep the temporary exchange directories."},
@@ -174,7 +174,7 @@ bool readClockAndLink(const QCommandLineParser& parser, RunnerOptions& o) {
         return false;
     }
     if (parser.isSet("link") && !(o.link = linkByName(parser.value("link").toStdString()))) {
-        usageError("--link takes files or modbus");
+        usageError("--link takes files, modbus or modbus-rtu");
         return false;
     }
     if (!parser.isSet("answer-timeout")) return true;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTimer>
 
 namespace tb::run {
@@ -13,6 +14,10 @@ namespace {
 constexpr char kProgramName[] = "tracker-bench-modbus";
 // The line in which it says where it listens, once it does: "... listening on 127.0.0.1:40123, ...".
 const QRegularExpression kListeningLine(QStringLiteral("listening on [^\\n]*:(\\d+), exchange directory"));
+// Over a serial line: "... serving unit 1 on /dev/pts/7 (19200 baud, 8N1), exchange directory ...".
+const QRegularExpression kServingLine(QStringLiteral("serving unit \\d+ on [^\\n]*, exchange directory"));
+// socat -d -d names each end of its pty pair: "... N PTY is /dev/pts/7".
+const QRegularExpression kPtyLine(QStringLiteral("PTY is (/dev/\\S+)"));
 // What it may print before that line: a few diagnostics at most.
 constexpr qsizetype kMaxFirstLinesBytes = 64 * 1024;
 
@@ -33,10 +38,16 @@ ModbusGatewayProgram findModbusGateway(const QString& runnerDir) {
     return found;
 }
 
-bool ModbusGateway::start(const QString& program, const QString& exchangeDir, bool lockstep, ControllerLog& log,
-                          const std::function<bool()>& stopWhen) {
-    QStringList arguments{QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                          QStringLiteral("0")};
+bool ModbusGateway::start(const QString& program, LinkKind link, const QString& exchangeDir, bool lockstep,
+                          ControllerLog& log, const std::function<bool()>& stopWhen) {
+    QStringList arguments;
+    if (link == LinkKind::ModbusRtu) {
+        if (!startPtyPair(log, stopWhen)) return false;
+        arguments << QStringLiteral("--rtu") << gatewayTty_ << QStringLiteral("--parity") << QStringLiteral("none");
+    } else {
+        arguments << QStringLiteral("--listen") << QStringLiteral("127.0.0.1") << QStringLiteral("--port")
+                  << QStringLiteral("0");
+    }
     if (lockstep) arguments << QStringLiteral("--lockstep") << QStringLiteral("--watchdog") << QStringLiteral("0");
     arguments << QStringLiteral("--") << exchangeDir;
     process_.observeOutput([this](const QByteArray& output) { outputRead(output); });
@@ -44,19 +55,51 @@ bool ModbusGateway::start(const QString& program, const QString& exchangeDir, bo
         error_ = process_.error();
         return false;
     }
+    return waitUntil([this] { return serving_; }, process_, QStringLiteral("it did not say where it serves"), stopWhen);
+}
+
+bool ModbusGateway::startPtyPair(ControllerLog& log, const std::function<bool()>& stopWhen) {
+    const QString socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
+    if (socat.isEmpty()) {
+        error_ = QStringLiteral("the Modbus RTU link needs socat for its pty pair, which is not installed");
+        return false;
+    }
+    ptyPair_ = std::make_unique<ControllerProcess>();
+    ptyPair_->observeOutput([this](const QByteArray& output) {
+        if (!controllerTty_.isEmpty() || ptyLines_.size() > kMaxFirstLinesBytes) return;
+        ptyLines_ += output;
+        QStringList ends;
+        for (const auto& match : kPtyLine.globalMatch(QString::fromUtf8(ptyLines_))) ends << match.captured(1);
+        if (ends.size() < 2) return;
+        gatewayTty_ = ends[0];
+        controllerTty_ = ends[1];
+    });
+    // Raw and without echo at both ends: bytes pass as they are, in both directions.
+    const QStringList arguments{QStringLiteral("-d"), QStringLiteral("-d"), QStringLiteral("pty,raw,echo=0"),
+                                QStringLiteral("pty,raw,echo=0")};
+    if (!ptyPair_->start(socat, arguments, QDir::tempPath(), log)) {
+        error_ = QStringLiteral("socat could not be started: ") + ptyPair_->error();
+        return false;
+    }
+    return waitUntil([this] { return !controllerTty_.isEmpty(); }, *ptyPair_,
+                     QStringLiteral("socat did not name its pty pair"), stopWhen);
+}
+
+bool ModbusGateway::waitUntil(const std::function<bool()>& done, ControllerProcess& process, const QString& what,
+                              const std::function<bool()>& stopWhen) {
     bool late = false;
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, [&] { late = true; });
     deadline.start(kStartsWithin);
     // Its output and its end both arrive as events.
-    while (port_ == 0) {
-        if (process_.hasExited()) {
-            error_ = QStringLiteral("it ended (%1)").arg(process_.exitDescription());
+    while (!done()) {
+        if (process.hasExited()) {
+            error_ = QStringLiteral("it ended (%1)").arg(process.exitDescription());
             return false;
         }
         if (late) {
-            error_ = QStringLiteral("it did not say its port within %1 s").arg(kStartsWithin.count() / 1000);
+            error_ = QStringLiteral("%1 within %2 s").arg(what).arg(kStartsWithin.count() / 1000);
             return false;
         }
         if (stopWhen()) {
@@ -69,15 +112,26 @@ bool ModbusGateway::start(const QString& program, const QString& exchangeDir, bo
 }
 
 void ModbusGateway::outputRead(const QByteArray& output) {
-    if (port_ != 0 || firstLines_.size() > kMaxFirstLinesBytes) return;
+    if (serving_ || firstLines_.size() > kMaxFirstLinesBytes) return;
     firstLines_ += output;
-    const QRegularExpressionMatch m = kListeningLine.match(QString::fromUtf8(firstLines_));
-    if (m.hasMatch()) port_ = m.captured(1).toUShort();
+    const QString text = QString::fromUtf8(firstLines_);
+    if (const QRegularExpressionMatch m = kListeningLine.match(text); m.hasMatch()) {
+        port_ = m.captured(1).toUShort();
+        serving_ = true;
+    } else if (kServingLine.match(text).hasMatch()) {
+        serving_ = true;
+    }
+}
+
+QString ModbusGateway::exitDescription() const {
+    if (ptyPair_ && ptyPair_->hasExited()) return QStringLiteral("its pty pair, socat, ") + ptyPair_->exitDescription();
+    return process_.exitDescription();
 }
 
 void ModbusGateway::stop() {
     stopped_ = true;
     process_.stop();
+    if (ptyPair_) ptyPair_->stop();  // after the gateway, which sends its last 0 to out.txt, not the line
 }
 
 }  // namespace tb::run

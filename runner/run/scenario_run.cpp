@@ -147,9 +147,9 @@ private:
             addFileLost("the controller's log could not be written: " + why.toStdString());
             return;
         }
-        if (scenario_.link == LinkKind::Modbus && !gateway_.isRunning() && !startGateway()) return;
-        const std::vector<std::string> argv =
-            scenario_.controller->argv(exchangeDir_.toStdString(), std::to_string(gateway_.port()));
+        if (scenario_.link != LinkKind::Files && !gateway_.isRunning() && !startGateway()) return;
+        const std::vector<std::string> argv = scenario_.controller->argv(
+            exchangeDir_.toStdString(), std::to_string(gateway_.port()), gateway_.tty().toStdString());
         QStringList arguments;
         for (std::size_t i = 1; i < argv.size(); ++i) arguments << QString::fromStdString(argv[i]);
         const QString workingDir = QString::fromStdString(scenario_.controller->workingDir.string());
@@ -163,8 +163,8 @@ private:
     // own part of the link, so its failures are never the controller's expected one.
     bool startGateway() {
         const auto stopWhen = [this] { return interrupted_; };
-        if (gateway_.start(QString::fromStdString(scenario_.modbusGateway), exchangeDir_, lockstep_.has_value(), log_,
-                           stopWhen))
+        if (gateway_.start(QString::fromStdString(scenario_.modbusGateway), scenario_.link, exchangeDir_,
+                           lockstep_.has_value(), log_, stopWhen))
             return true;
         problem_ = "the Modbus gateway could not be started: " + gateway_.error().toStdString() +
                    joinLines(log_.lastLines(kLogLinesInReport));

@@ -92,6 +92,9 @@ std::string findProgram(const std::string& program, const fs::path& baseDir, std
     if (program.find(kPortPlaceholder) != std::string::npos)
         throw std::invalid_argument("the program " + inQuotes(program) +
                                     " cannot name the gateway's port ({port}); only its arguments can");
+    if (program.find(kTtyPlaceholder) != std::string::npos)
+        throw std::invalid_argument("the program " + inQuotes(program) +
+                                    " cannot be the gateway's serial line ({tty}); only its arguments can name it");
 
     if (program.find('/') != std::string::npos) {
         std::error_code ec;
@@ -129,10 +132,10 @@ std::string resolveProgram(const std::string& program, const fs::path& baseDir) 
     return findProgram(program, baseDir, path ? path : "/usr/local/bin:/usr/bin:/bin");
 }
 
-std::vector<std::string> substitutePlaceholders(const std::vector<std::string>& words,
-                                                const std::string& dir, const std::string& port) {
-    const std::pair<std::string_view, const std::string&> kinds[] = {{kDirPlaceholder, dir},
-                                                                     {kPortPlaceholder, port}};
+std::vector<std::string> substitutePlaceholders(const std::vector<std::string>& words, const std::string& dir,
+                                                const std::string& port, const std::string& tty) {
+    const std::pair<std::string_view, const std::string&> kinds[] = {
+        {kDirPlaceholder, dir}, {kPortPlaceholder, port}, {kTtyPlaceholder, tty}};
     std::vector<std::string> out;
     out.reserve(words.size());
     for (const std::string& w : words) {
@@ -157,9 +160,9 @@ std::vector<std::string> substitutePlaceholders(const std::vector<std::string>& 
     return out;
 }
 
-bool ControllerCommand::usesPort() const {
+bool ControllerCommand::usesPlaceholder(std::string_view placeholder) const {
     return std::any_of(words.begin() + (words.empty() ? 0 : 1), words.end(),
-                       [](const std::string& w) { return w.find(kPortPlaceholder) != std::string::npos; });
+                       [placeholder](const std::string& w) { return w.find(placeholder) != std::string::npos; });
 }
 
 ControllerCommand parseControllerCommand(std::string_view text, const fs::path& baseDir) {

@@ -25,15 +25,17 @@ std::vector<std::string> splitCommandLine(std::string_view text);
 // executable regular file. Returns its absolute path; throws std::invalid_argument saying why not.
 std::string resolveProgram(const std::string& program, const std::filesystem::path& baseDir);
 
-// What a controller's arguments may name: the exchange directory, and the port of the Modbus
-// gateway that a run with the Modbus link starts.
+// What a controller's arguments may name: the exchange directory, the port of the Modbus
+// gateway that a run with the Modbus link starts, and the serial line's end of one with the
+// Modbus RTU link.
 inline constexpr std::string_view kDirPlaceholder = "{dir}";
 inline constexpr std::string_view kPortPlaceholder = "{port}";
+inline constexpr std::string_view kTtyPlaceholder = "{tty}";
 
-// Every "{dir}" in every word replaced by dir, and every "{port}" by port, in one pass: what
-// was put in is never substituted again.
-std::vector<std::string> substitutePlaceholders(const std::vector<std::string>& words,
-                                                const std::string& dir, const std::string& port);
+// Every "{dir}" in every word replaced by dir, every "{port}" by port and every "{tty}" by tty,
+// in one pass: what was put in is never substituted again.
+std::vector<std::string> substitutePlaceholders(const std::vector<std::string>& words, const std::string& dir,
+                                                const std::string& port, const std::string& tty = {});
 
 // A checked controller command: the program resolved, the arguments kept as templates.
 struct ControllerCommand {
@@ -43,13 +45,16 @@ struct ControllerCommand {
     // meant there; the exchange directory is what "{dir}" stands for.
     std::filesystem::path workingDir;
 
-    // The argument vector to start it with, "{dir}" replaced by the exchange directory and
-    // "{port}" by the gateway's port.
-    std::vector<std::string> argv(const std::string& dir, const std::string& port = {}) const {
-        return substitutePlaceholders(words, dir, port);
+    // The argument vector to start it with, "{dir}" replaced by the exchange directory,
+    // "{port}" by the gateway's port and "{tty}" by the controller's end of the serial line.
+    std::vector<std::string> argv(const std::string& dir, const std::string& port = {},
+                                  const std::string& tty = {}) const {
+        return substitutePlaceholders(words, dir, port, tty);
     }
-    // Whether an argument names the gateway's port.
-    bool usesPort() const;
+    // Whether an argument names the gateway's port; its serial line.
+    bool usesPort() const { return usesPlaceholder(kPortPlaceholder); }
+    bool usesTty() const { return usesPlaceholder(kTtyPlaceholder); }
+    bool usesPlaceholder(std::string_view placeholder) const;
 };
 
 // Splits text and resolves its program against baseDir (the scenario file's directory, or the

@@ -96,7 +96,7 @@ private:
     void link(const YAML::Node& v, const YAML::Node& k) {
         const std::string name = values_.scalar(v, "link", k);
         const std::optional<LinkKind> link = linkByName(name);
-        if (!link) values_.fail(v, k, "unknown link " + inQuotes(name) + "; the links are 'files' and 'modbus'");
+        if (!link) values_.fail(v, k, "unknown link " + inQuotes(name) + "; the links are 'files', 'modbus' and 'modbus-rtu'");
         scenario_.link = *link;
         scenario_.linkPos = values_.pos(v, k);
     }
@@ -121,28 +121,38 @@ private:
         scenario_.expectFailure = values_.boolean(v, "expect-failure", k);
     }
 
-    // The controller in effect and the link in effect agree: "{port}" only over Modbus, and
-    // over Modbus the port named, since the gateway's is a free one chosen at each run.
+    // The controller in effect and the link in effect agree: "{port}" only over Modbus TCP and
+    // "{tty}" only over Modbus RTU, and there the one named, since the gateway's port and line
+    // are new at each run.
     void checkLink() {
         if (!scenario_.controller) return;
         // What the command line gave has no place in the file.
         const SourcePos controllerAt = options_.controller ? SourcePos{} : scenario_.controllerPos;
         const SourcePos linkAt = options_.link ? SourcePos{} : scenario_.linkPos;
         const std::string controllerFrom = options_.controller ? "--controller" : "controller";
-        if (scenario_.link == LinkKind::Files) {
-            if (scenario_.controller->usesPort())
-                values_.fail(controllerAt, controllerFrom +
-                                               ": {port} is the port of the Modbus gateway, which only runs with "
-                                               "'link: modbus' (or --link modbus); this scenario's link is 'files'");
-            return;
-        }
-        if (!scenario_.controller->usesPort())
+        const std::string thisLink = "; this scenario's link is '" + std::string(linkName(scenario_.link)) + "'";
+        if (scenario_.link != LinkKind::Modbus && scenario_.controller->usesPort())
+            values_.fail(controllerAt, controllerFrom +
+                                           ": {port} is the port of the Modbus gateway, which only runs with "
+                                           "'link: modbus' (or --link modbus)" + thisLink);
+        if (scenario_.link != LinkKind::ModbusRtu && scenario_.controller->usesTty())
+            values_.fail(controllerAt, controllerFrom +
+                                           ": {tty} is the serial line of the Modbus RTU gateway, which only runs "
+                                           "with 'link: modbus-rtu' (or --link modbus-rtu)" + thisLink);
+        if (scenario_.link == LinkKind::Files) return;
+        const std::string link = "'link: " + std::string(linkName(scenario_.link)) + "'";
+        if (scenario_.link == LinkKind::ModbusRtu && !scenario_.controller->usesTty())
+            values_.fail(linkAt.known() ? linkAt : controllerAt,
+                         link + " runs the gateway on a pseudo-terminal pair made for the run, whose other end the "
+                         "controller learns only from {tty} in its command line; " + controllerFrom + " " +
+                         inQuotes(scenario_.controller->text) + " has none");
+        if (scenario_.link == LinkKind::Modbus && !scenario_.controller->usesPort())
             values_.fail(linkAt.known() ? linkAt : controllerAt,
                          "'link: modbus' runs the gateway on a free port, which the controller learns only from "
                          "{port} in its command line; " + controllerFrom + " " + inQuotes(scenario_.controller->text) +
                          " has none (for a controller of the exchange files, write 'link: files' or --link files)");
         if (options_.modbusGateway.empty())
-            values_.fail(linkAt, "'link: modbus' needs tracker-bench-modbus, which is not there (looked for " +
+            values_.fail(linkAt, link + " needs tracker-bench-modbus, which is not there (looked for " +
                                      options_.modbusGatewaySought + ")");
         scenario_.modbusGateway = options_.modbusGateway;
     }

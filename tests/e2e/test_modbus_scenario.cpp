@@ -1,5 +1,6 @@
 // A scenario run whose controller speaks Modbus: the runner starts the real gateway on a free
-// port, examples/modbus_follower.py finds the sun through it, and in lockstep the run gives the
+// port (over TCP) or on a pty pair of its own (over RTU), examples/modbus_follower.py finds the
+// sun through it, and in lockstep the run gives the
 // same trace every time, since each inp.txt is answered with the decision on that file. Nothing
 // of a run is left running afterwards, however it ended.
 
@@ -18,8 +19,8 @@ constexpr int kRunWithinMs = 120000;
 // A short morning: found and held, with the follower scanning every millisecond so that the
 // run is quick.
 constexpr char kScenario[] = R"(name: modbus morning
-controller: PYTHON FOLLOWER --port {port} --scan-ms 1
-link: modbus
+controller: PYTHON FOLLOWER LINE --scan-ms 1
+link: LINK
 clock: lockstep
 start:
   speed: 10
@@ -61,13 +62,36 @@ QByteArray fileText(const QString& path) {
 class ModbusScenarioTest : public QObject {
     Q_OBJECT
 private slots:
+    void followsThroughTheGateway_data() {
+        QTest::addColumn<QByteArray>("link");
+        QTest::addColumn<QByteArray>("line");  // the follower's way to the gateway
+        QTest::addColumn<QByteArray>("serving");
+        QTest::addColumn<QByteArray>("connected");
+        QTest::newRow("Modbus TCP") << QByteArray("modbus") << QByteArray("--port {port}")
+                                    << QByteArray("tracker-bench-modbus: listening on 127.0.0.1:")
+                                    << QByteArray("modbus_follower.py: connected to 127.0.0.1:");
+        // A pty takes no parity: none at both ends.
+        QTest::newRow("Modbus RTU") << QByteArray("modbus-rtu") << QByteArray("--rtu {tty} --parity none")
+                                    << QByteArray("tracker-bench-modbus: serving unit 1 on /dev/pts/")
+                                    << QByteArray("modbus_follower.py: connected to /dev/pts/");
+    }
     void followsThroughTheGateway() {
+        QFETCH(QByteArray, link);
+        QFETCH(QByteArray, line);
+        QFETCH(QByteArray, serving);
+        QFETCH(QByteArray, connected);
         const QString python = pythonWithPymodbus();
         if (python.isEmpty()) QSKIP("pymodbus is not installed");
+        if (link == "modbus-rtu" && QStandardPaths::findExecutable("socat").isEmpty())
+            QSKIP("socat is not installed: no pty pair for the RTU link");
         QTemporaryDir dir;
         QFile scenario(dir.filePath("modbus.yaml"));
         QVERIFY(scenario.open(QIODevice::WriteOnly));
-        scenario.write(QByteArray(kScenario).replace("PYTHON", python.toUtf8()).replace("FOLLOWER", MODBUS_FOLLOWER_PY));
+        scenario.write(QByteArray(kScenario)
+                           .replace("PYTHON", python.toUtf8())
+                           .replace("FOLLOWER", MODBUS_FOLLOWER_PY)
+                           .replace("LINE", line)
+                           .replace("LINK", link));
         scenario.close();
 
         QByteArray traces[2];
@@ -81,8 +105,8 @@ private slots:
             QVERIFY2(runner.exitCode() == 0, runner.readAll().constData());
 
             const QByteArray log = fileText(out + "/modbus-morning/controller.log");
-            QVERIFY2(log.contains("tracker-bench-modbus: listening on 127.0.0.1:"), log.constData());
-            QVERIFY2(log.contains("modbus_follower.py: connected to 127.0.0.1:"), log.constData());
+            QVERIFY2(log.contains(serving), log.constData());
+            QVERIFY2(log.contains(connected), log.constData());
             QVERIFY2(!log.contains("127.0.0.1:5020"), log.constData());  // a free port, not the default
             QCOMPARE(processesNaming(exchange), QStringList());
             traces[run] = QCryptographicHash::hash(fileText(out + "/modbus-morning/trace.csv"), QCryptographicHash::Sha256);

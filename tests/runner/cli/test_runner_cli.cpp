@@ -247,7 +247,7 @@ private slots:
         QTest::newRow("--html and --no-html") << QStringList{"--html", "page.html", "--no-html", "bad.yaml"} << ok << 2
                                               << "--html and --no-html exclude each other";
         QTest::newRow("unknown --link") << QStringList{"--link", "tcp", "bad.yaml"} << ok << 2
-                                        << "--link takes files or modbus";
+                                        << "--link takes files, modbus or modbus-rtu";
         QTest::newRow("unknown --clock") << QStringList{"--clock", "fast", "bad.yaml"} << ok << 2
                                          << "--clock takes real or lockstep";
         QTest::newRow("--answer-timeout in cycles") << QStringList{"--answer-timeout", "3 cycles", "bad.yaml"} << ok << 2

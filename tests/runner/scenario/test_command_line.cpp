@@ -131,6 +131,17 @@ private slots:
         QCOMPARE(toQt(c.argv("/x", "7")).mid(1), (QStringList{"/x", "-p7"}));
     }
 
+    // "{tty}" beside the others, in the same one pass.
+    void ttySubstitution() {
+        const QStringList words{"prog", "--rtu", "{tty}", "{tty}{port}", "{dir}/{tty}"};
+        QCOMPARE(toQt(substitutePlaceholders(toStd(words), "/d{tty}", "{tty}", "/dev/pts/{port}")),
+                 (QStringList{"prog", "--rtu", "/dev/pts/{port}", "/dev/pts/{port}{tty}", "/d{tty}//dev/pts/{port}"}));
+        ControllerCommand c = parseControllerCommand("sh --rtu {tty}", root().toStdString());
+        QVERIFY(c.usesTty());
+        QVERIFY(!c.usesPort());
+        QVERIFY(!parseControllerCommand("sh {dir}", root().toStdString()).usesTty());
+    }
+
     // program, base directory and PATH relative to root; the absolute path expected (relative to
     // root), or empty and a phrase of the error.
     void resolve_data() {
@@ -155,6 +166,7 @@ private slots:
         QTest::newRow("empty") << "" << "" << "@/bin" << "" << "empty";
         QTest::newRow("in the exchange directory") << "{dir}/ctl" << "" << "" << "" << "exchange directory";
         QTest::newRow("named by the port") << "./{port}/ctl" << "" << "" << "" << "cannot name the gateway's port";
+        QTest::newRow("named by the tty") << "./{tty}" << "" << "" << "" << "cannot be the gateway's serial line";
     }
     void resolve() {
         QFETCH(QString, program);

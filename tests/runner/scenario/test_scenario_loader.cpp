@@ -410,13 +410,21 @@ steps:
         QTest::newRow("--link modbus") << QByteArray("controller: ./ctl.sh -p{port}\n") << "modbus" << true << "modbus" << "" << "";
         QTest::newRow("--link files over the file's") << QByteArray("link: modbus\n" + files) << "files" << true << "files" << "" << "";
         QTest::newRow("modbus, no controller, no gateway") << QByteArray("link: modbus\n") << "" << false << "modbus" << "" << "";
-        QTest::newRow("unknown link") << QByteArray("link: tcp\n") << "" << true << "" << "2:7" << "unknown link 'tcp'; the links are 'files' and 'modbus'";
+        QTest::newRow("unknown link") << QByteArray("link: tcp\n") << "" << true << "" << "2:7" << "unknown link 'tcp'; the links are 'files', 'modbus' and 'modbus-rtu'";
         QTest::newRow("link a list") << QByteArray("link: [modbus]\n") << "" << true << "" << "2:7" << "'link' must be a value";
         QTest::newRow("port over files") << QByteArray("controller: ./ctl.sh --port {port}\n") << "" << true << "" << "2:13" << "{port} is the port of the Modbus gateway";
         QTest::newRow("port under --link files") << modbus << "files" << true << "" << "3:13" << "this scenario's link is 'files'";
         QTest::newRow("modbus, no port") << QByteArray("link: modbus\n" + files) << "" << true << "" << "2:7" << "learns only from {port}";
         QTest::newRow("--link modbus, no port") << files << "modbus" << true << "" << "2:13" << "write 'link: files' or --link files";
         QTest::newRow("modbus, no gateway") << modbus << "" << false << "" << "2:7" << "needs tracker-bench-modbus, which is not there (looked for /nowhere)";
+        const QByteArray rtu = "link: modbus-rtu\ncontroller: ./ctl.sh --rtu {tty} {dir}\n";
+        QTest::newRow("modbus-rtu, tty named") << rtu << "" << true << "modbus-rtu" << "" << "";
+        QTest::newRow("--link modbus-rtu") << QByteArray("controller: ./ctl.sh --rtu={tty}\n") << "modbus-rtu" << true << "modbus-rtu" << "" << "";
+        QTest::newRow("modbus-rtu, no tty") << QByteArray("link: modbus-rtu\n" + files) << "" << true << "" << "2:7" << "learns only from {tty}";
+        QTest::newRow("tty over files") << QByteArray("controller: ./ctl.sh --rtu {tty}\n") << "" << true << "" << "2:13" << "{tty} is the serial line of the Modbus RTU gateway";
+        QTest::newRow("tty under --link modbus") << rtu << "modbus" << true << "" << "3:13" << "this scenario's link is 'modbus'";
+        QTest::newRow("port under modbus-rtu") << QByteArray("link: modbus-rtu\ncontroller: ./ctl.sh {tty} {port}\n") << "" << true << "" << "3:13" << "this scenario's link is 'modbus-rtu'";
+        QTest::newRow("modbus-rtu, no gateway") << rtu << "" << false << "" << "2:7" << "'link: modbus-rtu' needs tracker-bench-modbus";
     }
     void link() {
         QFETCH(QByteArray, keys);
@@ -433,7 +441,7 @@ steps:
             const Scenario s = load("name: x\n" + keys + "steps: []\n", options);
             QVERIFY2(!loaded.isEmpty(), "loaded");
             QCOMPARE(QString::fromStdString(std::string(linkName(s.link))), loaded);
-            const bool startsGateway = s.link == LinkKind::Modbus && s.controller;
+            const bool startsGateway = s.link != LinkKind::Files && s.controller;
             QCOMPARE(QString::fromStdString(s.modbusGateway), startsGateway ? "/opt/tb/tracker-bench-modbus" : "");
         } catch (const ScenarioError& e) {
             QVERIFY2(loaded.isEmpty(), e.what());
