@@ -32,8 +32,9 @@ echo "== lockstep, Modbus reference controller"
 "$runner" --clock lockstep --link modbus --jobs "$jobs" --out "$out/lockstep-modbus" --junit "$out/lockstep-modbus.xml" \
   --controller "$python '$root/examples/modbus_follower.py' --port {port} --scan-ms 1" "$@" "${scenarios[@]}" || status=1
 # And over Modbus RTU, the gateway a slave on a pty pair the runner makes; a pty takes no parity.
-# All but the whole day: 3.5 character times of silence end each frame, two frames a cycle, so
-# its 196,000 cycles take some 17 minutes (scripts/modbus-probe.py --rtu-day runs it).
+# All but the whole day: the follower's serial client keeps 3.5 character times of silence
+# around each of its two frames a cycle, so the day's 196,000 cycles take some 19 minutes
+# (scripts/modbus-probe.py --rtu-day runs it).
 mapfile -t rtu < <(printf '%s\n' "${scenarios[@]}" | grep -v '/whole-day\.yaml$')
 echo "== lockstep, Modbus reference controller over RTU"
 "$runner" --clock lockstep --link modbus-rtu --jobs "$jobs" --out "$out/lockstep-modbus-rtu" \
