@@ -35,9 +35,10 @@ Each scan runs --scan-ms after the one before began (a PLC's cyclic task); in lo
 waits for the answer, so a shorter period makes the run faster.
 
 It steers exactly as sun_follower.py beside it (follows without hunting, holds still behind the
-cloud, stows in wind, parks at night, leaves out a sensor at odds with the others, rests a drive
-that makes no progress and tries it again), whose decisions it uses: only the way in and out
-differs.
+cloud, stows in wind, parks at night, leaves out a sensor at odds with the others or stuck, filters
+noisy readings, rests a drive that makes no progress, also one on its way home whose switch never
+closes, and tries it again), whose decisions it uses: only the way in and out differs; its log
+says what sun_follower.py's would.
 The count of files read stands for the bench's cycles; when the gateway flags its inputs stale
 (the bench has stopped), the motors stop. A lost connection is tried again every second.
 """

@@ -57,7 +57,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <chrono>
 #include <csignal>
@@ -104,6 +106,21 @@ constexpr int kRaisedSlackFifths = 8;
 // Cycles of the bench for which a sensor found at odds with the others is left out: 30 s at the
 // bench's fastest pace. A sensor that stays faulty is found again every cycle.
 constexpr long kDistrustFor = 3000;
+// Noise. A healthy sensor's reading changes from one cycle to the next by the light's slow drift
+// (a step of 1 now and then, in twilight or under a moving cloud) or by a jump of about 20 when
+// the sun changes sector. Changes of at most kNoiseStepMost, over the last kNoiseWindow cycles,
+// measure the noise. Beyond kNoisyFrom a cycle on two sensors or more, each reading is taken as
+// the median of its last kSmoothOver (odd, so the median is one of them: the jump of a sector
+// change stays a jump, never a ramp through values light cannot give), every tolerance widens to
+// kNoiseSpread times the noisiest sensor's mean change, and a sensor is found at odds with the
+// others only when it has been so for kSmoothOver cycles in a row. For normal noise of deviation
+// s the mean change is 1.13 s, and two medians of 9 readings differ by 0.6 s typically: the
+// tolerance is almost four times that, which noise alone hardly ever crosses.
+constexpr int kNoiseWindow = 64;
+constexpr int kNoiseStepMost = 12;
+constexpr double kNoisyFrom = 1.0;
+constexpr int kSmoothOver = 9;
+constexpr double kNoiseSpread = 2;
 // Wall time without a new inp.txt after which the bench has stopped. It cycles every 10 to
 // 80 ms on the wall clock, and in lockstep it waits for nothing but the controller.
 constexpr auto kStaleInputs = 1s;
@@ -186,76 +203,203 @@ std::optional<InputFile> readInputFile(const fs::path& file) {
 // The four sensors, in the order of inp.txt: CDAS1 left, CDAS2 right, CDAS3 bottom, CDAS4 top.
 enum Sensor { kLeftSensor, kRightSensor, kBottomSensor, kTopSensor, kSensorCount };
 using Readings = std::array<int, kSensorCount>;
+// Readings as steered by: the readings themselves, or their means over the last few cycles.
+using Levels = std::array<double, kSensorCount>;
 using SensorSet = unsigned;  // bit i: sensor i
 constexpr SensorSet kAllSensors = (1u << kSensorCount) - 1;
 constexpr bool holds(SensorSet set, int sensor) { return (set >> sensor) & 1u; }
+constexpr int partner(int sensor) { return sensor ^ 1; }  // left and right, bottom and top
 
-// Whether the readings of `sensors` could all come from healthy ones: each reads the lowest
+// How far apart levels may lie and still count as one: the rounding alone while the readings are
+// clean, as far as the noise takes them while they are noisy.
+struct Tolerances {
+    double sameLevel = kSameLevel;                 // healthy sensors at one level
+    double deadBand = kDeadBand;                   // a pair that differs by more shows a side
+    double raisedSlackFifths = kRaisedSlackFifths;  // a raised sensor against 6/5 of the others
+    double change = 0;                             // a level that moves by more has changed
+    long atOddsFor = 0;  // cycles a sensor must have been at odds with the others, less one
+};
+
+// Measures the noise on each sensor and, while the readings are noisy, takes their medians.
+class ReadingFilter {
+public:
+    void add(const Readings& readings) {
+        for (int i = 0; i < kSensorCount; ++i) {
+            const int step = seen_ > 0 ? std::abs(readings[i] - last()[i]) : 0;
+            int& oldest = steps_[i][seen_ % kNoiseWindow];
+            stepSum_[i] += (step <= kNoiseStepMost ? step : 0) - oldest;
+            oldest = step <= kNoiseStepMost ? step : 0;
+        }
+        history_[++seen_ % kSmoothOver] = readings;
+    }
+    // The mean change of a sensor's reading from one cycle to the next, over the last
+    // kNoiseWindow cycles or as many as there were.
+    double noise(int sensor) const {
+        const long steps = std::min<long>(seen_ - 1, kNoiseWindow);
+        return steps > 0 ? stepSum_[sensor] / double(steps) : 0;
+    }
+    // The same on the noisiest sensor.
+    double noise() const {
+        double most = 0;
+        for (int i = 0; i < kSensorCount; ++i) most = std::max(most, noise(i));
+        return most;
+    }
+    // Whether the readings are noisy: changes of more than kNoisyFrom a cycle over a whole
+    // window, since a few cycles' changes say little. Noise on one sensor alone is that sensor's
+    // fault, which the check of the sensors against each other finds; on more, it is the light's,
+    // and every reading is filtered.
+    bool noisy() const {
+        int noisy = 0;
+        for (int i = 0; i < kSensorCount; ++i) noisy += stepSum_[i] > kNoisyFrom * kNoiseWindow;
+        return noisy >= 2;
+    }
+    // The last readings, or while they are noisy the median of each sensor's last few.
+    Levels levels() const {
+        Levels levels{};
+        const long count = noisy() ? std::min<long>(seen_, kSmoothOver) : 1;
+        for (int i = 0; i < kSensorCount; ++i) {
+            std::array<int, kSmoothOver> recent{};
+            for (long back = 0; back < count; ++back) recent[back] = history_[(seen_ - back) % kSmoothOver][i];
+            std::sort(recent.begin(), recent.begin() + count);
+            levels[i] = (recent[(count - 1) / 2] + recent[count / 2]) / 2.0;
+        }
+        return levels;
+    }
+    Tolerances tolerances() const {
+        if (!noisy()) return {};
+        const double spread = kNoiseSpread * noise();
+        return {std::max<double>(kSameLevel, spread), std::max<double>(kDeadBand, spread),
+                kRaisedSlackFifths + 6 * spread, spread, kSmoothOver};
+    }
+
+private:
+    const Readings& last() const { return history_[seen_ % kSmoothOver]; }
+
+    long seen_ = 0;
+    std::array<Readings, kSmoothOver> history_{};
+    std::array<std::array<int, kNoiseWindow>, kSensorCount> steps_{};
+    std::array<int, kSensorCount> stepSum_{};
+};
+
+// Whether the levels of `sensors` could all come from healthy ones: each reads the lowest
 // level among them or 20 % more, and no pair has both sides raised. At most two sectors hold the
 // sun, so of three or four sensors one at least reads the unraised level.
-bool plausible(const Readings& readings, SensorSet sensors) {
-    int base = 255;
+bool plausible(const Levels& levels, SensorSet sensors, const Tolerances& tolerance) {
+    double base = 255;
     for (int i = 0; i < kSensorCount; ++i)
-        if (holds(sensors, i)) base = std::min(base, readings[i]);
+        if (holds(sensors, i)) base = std::min(base, levels[i]);
     std::array<bool, kSensorCount> raised{};
     for (int i = 0; i < kSensorCount; ++i) {
-        if (!holds(sensors, i) || readings[i] - base <= kSameLevel) continue;
-        if (std::abs(5 * readings[i] - 6 * base) > kRaisedSlackFifths) return false;
+        if (!holds(sensors, i) || levels[i] - base <= tolerance.sameLevel) continue;
+        if (std::abs(5 * levels[i] - 6 * base) > tolerance.raisedSlackFifths) return false;
         raised[i] = true;
     }
     return !(raised[kLeftSensor] && raised[kRightSensor]) && !(raised[kBottomSensor] && raised[kTopSensor]);
 }
 
 // Leaves out a sensor that does not agree with the others: one without which the other three make
-// sense while all four do not.
+// sense while all four do not. Where either of a pair would do (both read raised, which light
+// cannot give), the one that has not changed since its partner did is stuck: it is left out until
+// its reading changes.
 class SensorCheck {
 public:
     // The sensors to go by after these readings; `cycle` counts the bench's cycles seen so far.
-    SensorSet trusted(const Readings& readings, long cycle) {
-        if (!plausible(readings, kAllSensors)) {
-            int suspect = -1, suspects = 0;
-            for (int i = 0; i < kSensorCount; ++i)
-                if (plausible(readings, kAllSensors & ~(1u << i))) suspect = i, ++suspects;
-            if (suspects == 1) distrustedUntil_[suspect] = cycle + kDistrustFor;  // else: which one?
+    SensorSet trusted(const Readings& readings, const Levels& levels, const Tolerances& tolerance, long cycle) {
+        noteChanges(readings, cycle);
+        const auto [suspect, stuck] = findSuspect(levels, tolerance);
+        if (suspect != suspect_) suspectSince_ = cycle;
+        suspect_ = suspect;
+        if (suspect >= 0 && cycle - suspectSince_ >= tolerance.atOddsFor) {
+            if (stuck)
+                leaveOutStuck(suspect);
+            else
+                distrustedUntil_[suspect] = cycle + kDistrustFor;
         }
         SensorSet trusted = 0;
         for (int i = 0; i < kSensorCount; ++i)
-            if (cycle >= distrustedUntil_[i]) trusted |= 1u << i;
+            if (cycle >= distrustedUntil_[i] && !stuck_[i]) trusted |= 1u << i;
         return trusted;
     }
 
+    // The readings turned noisy: what was found at odds with the others before is judged afresh.
+    void forgetDistrust() { distrustedUntil_ = {}; }
+
 private:
+    struct Suspect {
+        int sensor = -1;     // -1: none, or no telling which
+        bool stuck = false;  // stuck rather than at odds
+    };
+
+    Suspect findSuspect(const Levels& levels, const Tolerances& tolerance) const {
+        if (plausible(levels, kAllSensors, tolerance)) return {};
+        SensorSet suspects = 0;
+        for (int i = 0; i < kSensorCount; ++i)
+            if (plausible(levels, kAllSensors & ~(1u << i), tolerance)) suspects |= 1u << i;
+        if (std::popcount(suspects) == 1) return {std::countr_zero(suspects)};
+        const int a = std::countr_zero(suspects), b = partner(a);
+        if (std::popcount(suspects) != 2 || !holds(suspects, b) || changedAt_[a] == changedAt_[b]) return {};
+        return {changedAt_[a] < changedAt_[b] ? a : b, true};
+    }
+
+    void noteChanges(const Readings& readings, long cycle) {
+        for (int i = 0; i < kSensorCount; ++i) {
+            if (readings[i] == last_[i]) continue;
+            if (stuck_[i]) std::cerr << "sun-follower: sensor " << i + 1 << " changes again: taken back\n";
+            last_[i] = readings[i];
+            changedAt_[i] = cycle;
+            stuck_[i] = false;
+        }
+    }
+
+    void leaveOutStuck(int sensor) {
+        if (!stuck_[sensor])
+            std::cerr << "sun-follower: sensor " << sensor + 1 << " stuck at " << last_[sensor]
+                      << " while its partner changes: left out until it changes\n";
+        stuck_[sensor] = true;
+    }
+
     std::array<long, kSensorCount> distrustedUntil_{};
+    Readings last_{-1, -1, -1, -1};
+    std::array<long, kSensorCount> changedAt_{};  // the cycle of each sensor's last change
+    std::array<bool, kSensorCount> stuck_{};
+    int suspect_ = -1;       // the sensor found at odds in the last cycle, -1 for none
+    long suspectSince_ = 0;  // the cycle since which it has been
 };
 
 // Which side of an axis holds the sun: -1 the home side, 1 the far side, 0 unknown. With both of
 // its pair trusted, the clearly brighter one. With one, that one's side while it reads clearly
 // above `base` (the unraised level); while it does not and the other pair reads level (`crossLevel`),
 // the sun lies in the sector of the one left out. With neither, unknown.
-int sunSide(int homeSide, int farSide, bool homeTrusted, bool farTrusted, int base, bool crossLevel) {
+int sunSide(double homeSide, double farSide, bool homeTrusted, bool farTrusted, double base, bool crossLevel,
+            double deadBand) {
     if (homeTrusted && farTrusted) {
-        if (farSide - homeSide > kDeadBand) return 1;
-        if (homeSide - farSide > kDeadBand) return -1;
+        if (farSide - homeSide > deadBand) return 1;
+        if (homeSide - farSide > deadBand) return -1;
         return 0;
     }
-    if (farTrusted) return farSide - base > kDeadBand ? 1 : crossLevel ? -1 : 0;
-    if (homeTrusted) return homeSide - base > kDeadBand ? -1 : crossLevel ? 1 : 0;
+    if (farTrusted) return farSide - base > deadBand ? 1 : crossLevel ? -1 : 0;
+    if (homeTrusted) return homeSide - base > deadBand ? -1 : crossLevel ? 1 : 0;
     return 0;
 }
+
+// What an axis sees of itself: its pair of sensors (those trusted; -1 for one left out) and its
+// home switch.
+struct OwnView {
+    std::array<double, 2> levels;
+    int homeSwitch;
+};
 
 // One axis of the tracker.
 class AxisFollower {
 public:
-    AxisFollower(int towardHomeBit, int awayBit, int homeSwitchBit, long patience)
-        : towardHomeBit_(towardHomeBit), awayBit_(awayBit), homeSwitchBit_(homeSwitchBit), patience_(patience) {}
+    AxisFollower(const char* name, int towardHomeBit, int awayBit, int homeSwitchBit, long patience)
+        : name_(name), towardHomeBit_(towardHomeBit), awayBit_(awayBit), homeSwitchBit_(homeSwitchBit),
+          patience_(patience) {}
 
-    // The OUT bit for this axis (or 0) for the sun on `side` of it. Only its pair of sensors
-    // (those trusted, -1 for one left out) and its home switch show this axis moving, so only
-    // they count as a change for its patience. `cycle` counts the bench's cycles seen so far.
-    int bit(int side, std::array<int, 2> ownSensors, int port, long cycle) {
-        const std::array<int, 3> own{ownSensors[0], ownSensors[1], port & homeSwitchBit_};
-        const bool readingsChanged = own != lastOwn_;
-        lastOwn_ = own;
+    // The OUT bit for this axis (or 0) for the sun on `side` of it. `cycle` counts the bench's
+    // cycles seen so far; `change` is how far a level may move and not have changed.
+    int bit(int side, const OwnView& own, int port, long cycle, double change) {
+        const bool changed = noteChange(own, change);
         if (side != 0 && lastSide_ != 0 && side != lastSide_) {
             // Standing still, the sun went past the head: follow it at once. Moving, the head
             // has just crossed the sun: it is on it, and waits.
@@ -263,61 +407,109 @@ public:
         }
         if (side != 0) lastSide_ = side;
         if (cycle < holdUntil_) return 0;
-
-        const int wanted = side < 0 ? homeward(port) : side > 0 ? awayBit_ : 0;
-        if (wanted == 0) {
-            driving_ = 0;
-            return 0;
-        }
-        // Rested as long as it was driven in vain: try again, the drive may move by now.
-        if (readingsChanged || driving_ != wanted || cycle - quietSince_ >= 2 * patience_) quietSince_ = cycle;
-        driving_ = wanted;
-        return cycle - quietSince_ < patience_ ? wanted : 0;  // else at the end, or jammed: rest
+        return drive(side < 0 ? homeward(port) : side > 0 ? awayBit_ : 0, changed, cycle);
     }
 
+    // The bit that takes this axis home, in wind or at night, until its switch says it is there,
+    // or until nothing of its own has changed for longer than its whole travel takes: then it is
+    // at home whatever the switch says (or jammed), and rests like a drive at its far end.
+    int home(const OwnView& own, int port, long cycle, double change) {
+        lastSide_ = 0;
+        holdUntil_ = 0;
+        return drive(homeward(port), noteChange(own, change), cycle);
+    }
+
+    void forget() { *this = AxisFollower(name_, towardHomeBit_, awayBit_, homeSwitchBit_, patience_); }
+
+private:
     // The bit that drives this axis home, until its switch says it is there.
     int homeward(int port) const { return (port & homeSwitchBit_) ? 0 : towardHomeBit_; }
 
-    void forget() { *this = AxisFollower(towardHomeBit_, awayBit_, homeSwitchBit_, patience_); }
+    // Whether the axis's own view moved since it last did: its switch at all, a level by more
+    // than `change`.
+    bool noteChange(const OwnView& own, double change) {
+        bool changed = own.homeSwitch != lastOwn_.homeSwitch;
+        for (int k = 0; k < 2; ++k) changed = changed || std::abs(own.levels[k] - lastOwn_.levels[k]) > change;
+        if (changed) lastOwn_ = own;
+        return changed;
+    }
 
-private:
+    // `wanted`, unless it has been commanded for longer than the whole travel takes with nothing
+    // of its own changing: then the axis is at its end, or jammed, and rests as long again before
+    // it tries once more, the drive may move by then.
+    int drive(int wanted, bool changed, long cycle) {
+        if (wanted == 0) {
+            driving_ = 0;
+            resting_ = false;
+            return 0;
+        }
+        if (changed || driving_ != wanted || cycle - quietSince_ >= 2 * patience_) quietSince_ = cycle;
+        driving_ = wanted;
+        const bool rest = cycle - quietSince_ >= patience_;
+        if (rest && !resting_) reportRest(wanted);
+        resting_ = rest;
+        return rest ? 0 : wanted;
+    }
+
+    void reportRest(int wanted) const {
+        std::cerr << "sun-follower: " << name_ << " axis driven "
+                  << (wanted == towardHomeBit_ ? "home" : "away from home") << " for " << patience_
+                  << " cycles with nothing of its own changing: "
+                  << (wanted == towardHomeBit_ ? "at home although its switch says not, or jammed"
+                                               : "at its far end, or jammed")
+                  << "; resting for " << patience_ << " cycles\n";
+    }
+
+    const char* name_;
     int towardHomeBit_, awayBit_, homeSwitchBit_;
     long patience_;
     int lastSide_ = 0;
-    long holdUntil_ = 0;              // the cycle from which the axis may move again
-    std::array<int, 3> lastOwn_{-2, -2, -2};  // this axis's sensors and switch, last round
-    int driving_ = 0;                 // the bit last commanded, 0 for none
-    long quietSince_ = 0;             // the cycle since which it was driven that way unchanged
+    long holdUntil_ = 0;                   // the cycle from which the axis may move again
+    OwnView lastOwn_{{-2, -2}, -2};        // this axis's sensors and switch when they last changed
+    int driving_ = 0;                      // the bit last commanded, 0 for none
+    long quietSince_ = 0;                  // the cycle since which it was driven that way unchanged
+    bool resting_ = false;                 // given up for now, and said so
 };
 
 class SunFollower {
 public:
     int command(const Inputs& in, long cycle) {
         const Readings readings{in.left, in.right, in.bottom, in.top};
-        const SensorSet trusted = sensorCheck_.trusted(readings, cycle);
-        int brightest = -1, base = 256, counted = 0;
+        const bool wasNoisy = filter_.noisy();
+        filter_.add(readings);
+        if (filter_.noisy() && !wasNoisy) sensorCheck_.forgetDistrust();
+        const Levels levels = filter_.levels();
+        const Tolerances tolerance = filter_.tolerances();
+        const SensorSet trusted = sensorCheck_.trusted(readings, levels, tolerance, cycle);
+        double brightest = -1, base = 256;
+        int counted = 0;
         for (int i = 0; i < kSensorCount; ++i) {
             if (!holds(trusted, i)) continue;
-            brightest = std::max(brightest, readings[i]);
-            base = std::min(base, readings[i]);
+            brightest = std::max(brightest, levels[i]);
+            base = std::min(base, levels[i]);
             ++counted;
         }
-        // All four equal is the cloud. With a sensor left out, three equal at the level they read
+        // All four level is the cloud. With a sensor left out, three level at the level they read
         // last with the sun clear are the sun in the sector of the one left out: the cloud lowers
         // them.
-        const bool noDirection = brightest <= base &&
-                                 (trusted == kAllSensors || counted < 3 || std::abs(base - clearLevel_) > kSameLevel);
+        const bool noDirection =
+            brightest - base <= tolerance.change &&
+            (trusted == kAllSensors || counted < 3 || std::abs(base - clearLevel_) > tolerance.sameLevel);
         // Equal readings (the cloud) say nothing about the light, so they keep the night as it was.
         if (!noDirection) {
             night_ = brightest <= kNightBrightest;
             clearLevel_ = base;
         }
+        const auto own = [&](int home, int far, int switchBit) {
+            const auto level = [&](int sensor) { return holds(trusted, sensor) ? levels[sensor] : -1.0; };
+            return OwnView{{level(home), level(far)}, in.port & switchBit};
+        };
+        const OwnView horizontalView = own(kLeftSensor, kRightSensor, kHorizontalAtHome);
+        const OwnView verticalView = own(kBottomSensor, kTopSensor, kVerticalAtHome);
 
-        if ((in.port & kWind) || night_) {
-            horizontal_.forget();
-            vertical_.forget();
-            return horizontal_.homeward(in.port) | vertical_.homeward(in.port);
-        }
+        if ((in.port & kWind) || night_)
+            return horizontal_.home(horizontalView, in.port, cycle, tolerance.change) |
+                   vertical_.home(verticalView, in.port, cycle, tolerance.change);
         if (noDirection) {
             // Behind the cloud: hold still. The sun moves on meanwhile, so the side it was on
             // says nothing about where it will come out.
@@ -325,25 +517,27 @@ public:
             vertical_.forget();
             return 0;
         }
-        const auto own = [&](int sensor) { return holds(trusted, sensor) ? readings[sensor] : -1; };
         // Whether a pair is trusted whole and reads level: the sun lies off its axis.
         const auto level = [&](int a, int b) {
-            return holds(trusted, a) && holds(trusted, b) && std::abs(readings[a] - readings[b]) <= kDeadBand;
+            return holds(trusted, a) && holds(trusted, b) && std::abs(levels[a] - levels[b]) <= tolerance.deadBand;
         };
-        const int horizontalSide = sunSide(in.left, in.right, holds(trusted, kLeftSensor), holds(trusted, kRightSensor),
-                                           base, level(kBottomSensor, kTopSensor));
-        const int verticalSide = sunSide(in.bottom, in.top, holds(trusted, kBottomSensor), holds(trusted, kTopSensor),
-                                         base, level(kLeftSensor, kRightSensor));
-        return horizontal_.bit(horizontalSide, {own(kLeftSensor), own(kRightSensor)}, in.port, cycle) |
-               vertical_.bit(verticalSide, {own(kBottomSensor), own(kTopSensor)}, in.port, cycle);
+        const auto side = [&](int home, int far, bool crossLevel) {
+            return sunSide(levels[home], levels[far], holds(trusted, home), holds(trusted, far), base, crossLevel,
+                           tolerance.deadBand);
+        };
+        return horizontal_.bit(side(kLeftSensor, kRightSensor, level(kBottomSensor, kTopSensor)), horizontalView,
+                               in.port, cycle, tolerance.change) |
+               vertical_.bit(side(kBottomSensor, kTopSensor, level(kLeftSensor, kRightSensor)), verticalView,
+                             in.port, cycle, tolerance.change);
     }
 
 private:
+    ReadingFilter filter_;
     SensorCheck sensorCheck_;
-    AxisFollower horizontal_{kLeft, kRight, kHorizontalAtHome, kHorizontalPatience};
-    AxisFollower vertical_{kDown, kUp, kVerticalAtHome, kVerticalPatience};
+    AxisFollower horizontal_{"horizontal", kLeft, kRight, kHorizontalAtHome, kHorizontalPatience};
+    AxisFollower vertical_{"vertical", kDown, kUp, kVerticalAtHome, kVerticalPatience};
     bool night_ = false;
-    int clearLevel_ = -1;  // the unraised level last seen with a direction
+    double clearLevel_ = -1;  // the unraised level last seen with a direction
 };
 
 // Replaces out.txt whole: the bench reads it at moments of its own choosing and must never

@@ -97,6 +97,21 @@ RAISED_SLACK_FIFTHS = 8
 # Cycles of the bench for which a sensor found at odds with the others is left out: 30 s at the
 # bench's fastest pace. A sensor that stays faulty is found again every cycle.
 DISTRUST_FOR = 3000
+# Noise. A healthy sensor's reading changes from one cycle to the next by the light's slow drift (a
+# step of 1 now and then, in twilight or under a moving cloud) or by a jump of about 20 when the
+# sun changes sector. Changes of at most NOISE_STEP_MOST, over the last NOISE_WINDOW cycles,
+# measure the noise. Beyond NOISY_FROM a cycle on two sensors or more, each reading is
+# taken as the median of its last SMOOTH_OVER (odd, so the median is one of them: the jump of a
+# sector change stays a jump, never a ramp through values light cannot give), every tolerance
+# widens to NOISE_SPREAD times the noisiest sensor's mean change, and a sensor is found at odds
+# with the others only when it has been so for SMOOTH_OVER cycles in a row. For normal noise of
+# deviation s the mean change is 1.13 s, and two medians of 9 readings differ by 0.6 s typically:
+# the tolerance is almost four times that, which noise alone hardly ever crosses.
+NOISE_WINDOW = 64
+NOISE_STEP_MOST = 12
+NOISY_FROM = 1.0
+SMOOTH_OVER = 9
+NOISE_SPREAD = 2
 # Seconds of wall time without a new inp.txt after which the bench has stopped. It cycles every
 # 10 to 80 ms on the wall clock, and in lockstep it waits for nothing but us.
 STALE_INPUTS = 1.0
@@ -200,16 +215,91 @@ LEFT_SENSOR, RIGHT_SENSOR, BOTTOM_SENSOR, TOP_SENSOR = range(4)
 ALL_SENSORS = frozenset(range(4))
 
 
-def plausible(readings, sensors):
-    """Whether the readings of `sensors` could all come from healthy ones: each reads the lowest
+def partner(sensor):
+    """The other sensor of the same axis: left and right, bottom and top."""
+    return sensor ^ 1
+
+
+def log(message):
+    """A line in the controller's log, its standard error."""
+    print(f"{os.path.basename(sys.argv[0])}: {message}", file=sys.stderr, flush=True)
+
+
+class Tolerances:
+    """How far apart levels may lie and still count as one: the rounding alone while the readings
+    are clean, as far as the noise takes them while they are noisy."""
+
+    def __init__(self, same_level=SAME_LEVEL, dead_band=DEAD_BAND, raised_slack_fifths=RAISED_SLACK_FIFTHS,
+                 change=0, at_odds_for=0):
+        self.same_level = same_level                    # healthy sensors at one level
+        self.dead_band = dead_band                      # a pair that differs by more shows a side
+        self.raised_slack_fifths = raised_slack_fifths  # a raised sensor against 6/5 of the others
+        self.change = change                            # a level that moves by more has changed
+        self.at_odds_for = at_odds_for   # cycles a sensor must have been at odds with the others, less one
+
+
+class ReadingFilter:
+    """Measures the noise on each sensor and, while the readings are noisy, takes their medians."""
+
+    def __init__(self):
+        self.seen = 0
+        self.history = [(0, 0, 0, 0)] * SMOOTH_OVER
+        self.steps = [[0] * NOISE_WINDOW for _ in range(4)]
+        self.step_sum = [0] * 4
+
+    def add(self, readings):
+        last = self.history[self.seen % SMOOTH_OVER]
+        for i in range(4):
+            step = abs(readings[i] - last[i]) if self.seen > 0 else 0
+            counted = step if step <= NOISE_STEP_MOST else 0
+            slot = self.seen % NOISE_WINDOW
+            self.step_sum[i] += counted - self.steps[i][slot]
+            self.steps[i][slot] = counted
+        self.seen += 1
+        self.history[self.seen % SMOOTH_OVER] = tuple(readings)
+
+    def noise(self, sensor=None):
+        """The mean change of a sensor's reading from one cycle to the next, over the last
+        NOISE_WINDOW cycles or as many as there were; without a sensor, on the noisiest."""
+        if sensor is None:
+            return max(self.noise(i) for i in range(4))
+        steps = min(self.seen - 1, NOISE_WINDOW)
+        return self.step_sum[sensor] / steps if steps > 0 else 0
+
+    def noisy(self):
+        """Whether the readings are noisy: changes of more than NOISY_FROM a cycle over a whole
+        window, since a few cycles' changes say little. Noise on one sensor alone is that sensor's
+        fault, which the check of the sensors against each other finds; on more, it is the
+        light's, and every reading is filtered."""
+        return sum(total > NOISY_FROM * NOISE_WINDOW for total in self.step_sum) >= 2
+
+    def levels(self):
+        """The last readings, or while they are noisy the median of each sensor's last few."""
+        count = min(self.seen, SMOOTH_OVER) if self.noisy() else 1
+        levels = []
+        for i in range(4):
+            recent = sorted(self.history[(self.seen - back) % SMOOTH_OVER][i] for back in range(count))
+            levels.append((recent[(count - 1) // 2] + recent[count // 2]) / 2)
+        return tuple(levels)
+
+    def tolerances(self):
+        if not self.noisy():
+            return Tolerances()
+        spread = NOISE_SPREAD * self.noise()
+        return Tolerances(max(SAME_LEVEL, spread), max(DEAD_BAND, spread), RAISED_SLACK_FIFTHS + 6 * spread,
+                          spread, SMOOTH_OVER)
+
+
+def plausible(levels, sensors, tolerance):
+    """Whether the levels of `sensors` could all come from healthy ones: each reads the lowest
     level among them or 20 % more, and no pair has both sides raised. At most two sectors hold
     the sun, so of three or four sensors one at least reads the unraised level."""
-    base = min(readings[i] for i in sensors)
+    base = min(levels[i] for i in sensors)
     raised = set()
     for i in sensors:
-        if readings[i] - base <= SAME_LEVEL:
+        if levels[i] - base <= tolerance.same_level:
             continue
-        if abs(5 * readings[i] - 6 * base) > RAISED_SLACK_FIFTHS:
+        if abs(5 * levels[i] - 6 * base) > tolerance.raised_slack_fifths:
             return False
         raised.add(i)
     return not ({LEFT_SENSOR, RIGHT_SENSOR} <= raised or {BOTTOM_SENSOR, TOP_SENSOR} <= raised)
@@ -217,21 +307,70 @@ def plausible(readings, sensors):
 
 class SensorCheck:
     """Leaves out a sensor that does not agree with the others: one without which the other
-    three make sense while all four do not."""
+    three make sense while all four do not. Where either of a pair would do (both read raised,
+    which light cannot give), the one that has not changed since its partner did is stuck: it is
+    left out until its reading changes."""
 
     def __init__(self):
         self.distrusted_until = [0] * 4
+        self.last = [-1] * 4
+        self.changed_at = [0] * 4    # the cycle of each sensor's last change
+        self.stuck = [False] * 4
+        self.suspect = None          # the sensor found at odds in the last cycle
+        self.suspect_since = 0       # the cycle since which it has been
 
-    def trusted(self, readings, cycle):
+    def trusted(self, readings, levels, tolerance, cycle):
         """The sensors to go by after these readings; `cycle` counts the bench's cycles seen."""
-        if not plausible(readings, ALL_SENSORS):
-            suspects = [i for i in ALL_SENSORS if plausible(readings, ALL_SENSORS - {i})]
-            if len(suspects) == 1:   # else: which one?
-                self.distrusted_until[suspects[0]] = cycle + DISTRUST_FOR
-        return frozenset(i for i in ALL_SENSORS if cycle >= self.distrusted_until[i])
+        self._note_changes(readings, cycle)
+        suspect, stuck = self._find_suspect(levels, tolerance)
+        if suspect != self.suspect:
+            self.suspect_since = cycle
+        self.suspect = suspect
+        if suspect is not None and cycle - self.suspect_since >= tolerance.at_odds_for:
+            if stuck:
+                self._leave_out_stuck(suspect)
+            else:
+                self.distrusted_until[suspect] = cycle + DISTRUST_FOR
+        return frozenset(i for i in ALL_SENSORS if cycle >= self.distrusted_until[i] and not self.stuck[i])
+
+    def forget_distrust(self):
+        """The readings turned noisy: what was found at odds with the others before is judged
+        afresh."""
+        self.distrusted_until = [0] * 4
+
+    def _find_suspect(self, levels, tolerance):
+        """The sensor at odds with the others and whether it is stuck rather than at odds; None
+        for none, or no telling which."""
+        if plausible(levels, ALL_SENSORS, tolerance):
+            return None, False
+        suspects = [i for i in ALL_SENSORS if plausible(levels, ALL_SENSORS - {i}, tolerance)]
+        if len(suspects) == 1:
+            return suspects[0], False
+        if len(suspects) != 2 or suspects[1] != partner(suspects[0]):
+            return None, False
+        a, b = suspects
+        if self.changed_at[a] == self.changed_at[b]:
+            return None, False
+        return (a if self.changed_at[a] < self.changed_at[b] else b), True
+
+    def _note_changes(self, readings, cycle):
+        for i in range(4):
+            if readings[i] == self.last[i]:
+                continue
+            if self.stuck[i]:
+                log(f"sensor {i + 1} changes again: taken back")
+            self.last[i] = readings[i]
+            self.changed_at[i] = cycle
+            self.stuck[i] = False
+
+    def _leave_out_stuck(self, sensor):
+        if not self.stuck[sensor]:
+            log(f"sensor {sensor + 1} stuck at {self.last[sensor]} while its partner changes: "
+                "left out until it changes")
+        self.stuck[sensor] = True
 
 
-def sun_side(home_side, far_side, home_trusted, far_trusted, base, cross_level):
+def sun_side(home_side, far_side, home_trusted, far_trusted, base, cross_level, dead_band):
     """Which side of an axis holds the sun: -1 the home side, 1 the far side, 0 unknown.
 
     With both of its pair trusted, the clearly brighter one. With one, that one's side while it
@@ -239,22 +378,26 @@ def sun_side(home_side, far_side, home_trusted, far_trusted, base, cross_level):
     level (`cross_level`), the sun lies in the sector of the one left out. With neither, unknown.
     """
     if home_trusted and far_trusted:
-        if far_side - home_side > DEAD_BAND:
+        if far_side - home_side > dead_band:
             return 1
-        if home_side - far_side > DEAD_BAND:
+        if home_side - far_side > dead_band:
             return -1
         return 0
     if far_trusted:
-        return 1 if far_side - base > DEAD_BAND else -1 if cross_level else 0
+        return 1 if far_side - base > dead_band else -1 if cross_level else 0
     if home_trusted:
-        return -1 if home_side - base > DEAD_BAND else 1 if cross_level else 0
+        return -1 if home_side - base > dead_band else 1 if cross_level else 0
     return 0
 
 
 class AxisFollower:
-    """One axis of the tracker."""
+    """One axis of the tracker.
 
-    def __init__(self, toward_home_bit, away_bit, home_switch_bit, patience):
+    What it sees of itself (`own`) is its pair of sensors' levels (those trusted; -1 for one left
+    out) and its home switch: ((home side, far side), switch bit)."""
+
+    def __init__(self, name, toward_home_bit, away_bit, home_switch_bit, patience):
+        self.name = name
         self.patience = patience
         self.toward_home_bit = toward_home_bit
         self.away_bit = away_bit
@@ -264,27 +407,19 @@ class AxisFollower:
     def forget(self):
         self.last_side = 0           # the brighter side last seen, 0 for none yet
         self.hold_until = 0          # no motion on this axis before this cycle
-        self.last_own = None         # this axis's sensors and switch, last round
+        self.last_own = ((-2, -2), -2)   # this axis's sensors and switch when they last changed
         self.driving = 0             # the bit last commanded, 0 for none
         self.quiet_since = 0         # the cycle since which it was driven that way unchanged
-
-    def at_home(self, port):
-        return bool(port & self.home_switch_bit)
+        self.resting = False         # given up for now, and said so
 
     def homeward(self, port):
         """The bit that drives this axis home, until its switch says it is there."""
-        return 0 if self.at_home(port) else self.toward_home_bit
+        return 0 if port & self.home_switch_bit else self.toward_home_bit
 
-    def bit(self, side, own_sensors, port, cycle):
-        """The motor bit for this axis (or 0) for the sun on `side` of it.
-
-        Only its pair of sensors (those trusted, None for one left out) and its home switch
-        show this axis moving, so only they count as a change for its patience. `cycle` counts
-        the bench's cycles seen so far.
-        """
-        own = (own_sensors, port & self.home_switch_bit)
-        readings_changed = own != self.last_own
-        self.last_own = own
+    def bit(self, side, own, port, cycle, change):
+        """The motor bit for this axis (or 0) for the sun on `side` of it. `cycle` counts the
+        bench's cycles seen so far; `change` is how far a level may move and not have changed."""
+        changed = self._note_change(own, change)
         if side != 0 and self.last_side != 0 and side != self.last_side:
             if cycle < self.hold_until:
                 # We stood still and the sun went past us: follow it at once.
@@ -302,47 +437,92 @@ class AxisFollower:
             wanted = self.away_bit
         else:
             wanted = 0
+        return self._drive(wanted, changed, cycle)
+
+    def home(self, own, port, cycle, change):
+        """The bit that takes this axis home, in wind or at night, until its switch says it is
+        there, or until nothing of its own has changed for longer than its whole travel takes:
+        then it is at home whatever the switch says (or jammed), and rests like a drive at its
+        far end."""
+        self.last_side = 0
+        self.hold_until = 0
+        return self._drive(self.homeward(port), self._note_change(own, change), cycle)
+
+    def _note_change(self, own, change):
+        """Whether the axis's own view moved since it last did: its switch at all, a level by
+        more than `change`."""
+        (levels, switch), (last_levels, last_switch) = own, self.last_own
+        changed = switch != last_switch or any(abs(a - b) > change for a, b in zip(levels, last_levels))
+        if changed:
+            self.last_own = own
+        return changed
+
+    def _drive(self, wanted, changed, cycle):
+        """`wanted`, unless it has been commanded for longer than the whole travel takes with
+        nothing of its own changing: then the axis is at its end, or jammed, and rests as long
+        again before it tries once more, the drive may move by then."""
         if wanted == 0:
             self.driving = 0
+            self.resting = False
             return 0
-        # Rested as long as it was driven in vain: try again, the drive may move by now.
-        if readings_changed or self.driving != wanted or cycle - self.quiet_since >= 2 * self.patience:
+        if changed or self.driving != wanted or cycle - self.quiet_since >= 2 * self.patience:
             self.quiet_since = cycle
         self.driving = wanted
-        if cycle - self.quiet_since >= self.patience:
-            return 0   # nothing has changed for a long while: at the end, or jammed; rest
-        return wanted
+        rest = cycle - self.quiet_since >= self.patience
+        if rest and not self.resting:
+            self._report_rest(wanted)
+        self.resting = rest
+        return 0 if rest else wanted
+
+    def _report_rest(self, wanted):
+        home = wanted == self.toward_home_bit
+        log(f"{self.name} axis driven {'home' if home else 'away from home'} for {self.patience} cycles "
+            "with nothing of its own changing: "
+            f"{'at home although its switch says not, or jammed' if home else 'at its far end, or jammed'}; "
+            f"resting for {self.patience} cycles")
 
 
 class SunFollower:
     """Turns each reading of inp.txt into the four motor bits."""
 
     def __init__(self):
+        self.filter = ReadingFilter()
         self.sensor_check = SensorCheck()
-        self.horizontal = AxisFollower(LEFT, RIGHT, HORIZONTAL_AT_HOME, HORIZONTAL_PATIENCE)
-        self.vertical = AxisFollower(DOWN, UP, VERTICAL_AT_HOME, VERTICAL_PATIENCE)
+        self.horizontal = AxisFollower("horizontal", LEFT, RIGHT, HORIZONTAL_AT_HOME, HORIZONTAL_PATIENCE)
+        self.vertical = AxisFollower("vertical", DOWN, UP, VERTICAL_AT_HOME, VERTICAL_PATIENCE)
         self.night = False
         self.clear_level = -1    # the unraised level last seen with a direction
 
     def command(self, inputs, cycle):
         readings = (inputs.left, inputs.right, inputs.bottom, inputs.top)
-        trusted = self.sensor_check.trusted(readings, cycle)
-        seen = [readings[i] for i in trusted]
-        brightest, base = (max(seen), min(seen)) if seen else (0, 0)
-        # All four equal is the cloud. With a sensor left out, three equal at the level they read
+        was_noisy = self.filter.noisy()
+        self.filter.add(readings)
+        if self.filter.noisy() and not was_noisy:
+            self.sensor_check.forget_distrust()
+        levels = self.filter.levels()
+        tolerance = self.filter.tolerances()
+        trusted = self.sensor_check.trusted(readings, levels, tolerance, cycle)
+        seen = [levels[i] for i in trusted]
+        brightest, base = (max(seen), min(seen)) if seen else (-1, 256)
+        # All four level is the cloud. With a sensor left out, three level at the level they read
         # last with the sun clear are the sun in the sector of the one left out: the cloud lowers
         # them.
-        no_direction = brightest == base and (
-            trusted == ALL_SENSORS or len(seen) < 3 or abs(base - self.clear_level) > SAME_LEVEL)
+        no_direction = brightest - base <= tolerance.change and (
+            trusted == ALL_SENSORS or len(seen) < 3 or abs(base - self.clear_level) > tolerance.same_level)
         # Equal readings (the cloud) say nothing about the daylight, so the night stays as it was.
         if not no_direction:
             self.night = brightest <= NIGHT_BRIGHTEST
             self.clear_level = base
 
+        def own(home_sensor, far_sensor, switch_bit):
+            return (tuple(levels[i] if i in trusted else -1 for i in (home_sensor, far_sensor)),
+                    inputs.port & switch_bit)
+
+        horizontal_view = own(LEFT_SENSOR, RIGHT_SENSOR, HORIZONTAL_AT_HOME)
+        vertical_view = own(BOTTOM_SENSOR, TOP_SENSOR, VERTICAL_AT_HOME)
         if inputs.port & WIND or self.night:
-            self.horizontal.forget()
-            self.vertical.forget()
-            return self.horizontal.homeward(inputs.port) | self.vertical.homeward(inputs.port)
+            return (self.horizontal.home(horizontal_view, inputs.port, cycle, tolerance.change) |
+                    self.vertical.home(vertical_view, inputs.port, cycle, tolerance.change))
         if no_direction:
             # Behind the cloud: hold still. The sun moves on meanwhile, so where it was before
             # says nothing about where it will come out.
@@ -352,17 +532,16 @@ class SunFollower:
 
         def level(a, b):
             """Whether a pair is trusted whole and reads level: the sun lies off its axis."""
-            return a in trusted and b in trusted and abs(readings[a] - readings[b]) <= DEAD_BAND
+            return a in trusted and b in trusted and abs(levels[a] - levels[b]) <= tolerance.dead_band
 
-        def axis(follower, home_sensor, far_sensor, cross_level):
-            home_trusted, far_trusted = home_sensor in trusted, far_sensor in trusted
-            side = sun_side(readings[home_sensor], readings[far_sensor], home_trusted, far_trusted, base,
-                            cross_level)
-            own = (readings[home_sensor] if home_trusted else None, readings[far_sensor] if far_trusted else None)
-            return follower.bit(side, own, inputs.port, cycle)
+        def axis(follower, home_sensor, far_sensor, view, cross_level):
+            side = sun_side(levels[home_sensor], levels[far_sensor], home_sensor in trusted, far_sensor in trusted,
+                            base, cross_level, tolerance.dead_band)
+            return follower.bit(side, view, inputs.port, cycle, tolerance.change)
 
-        return (axis(self.horizontal, LEFT_SENSOR, RIGHT_SENSOR, level(BOTTOM_SENSOR, TOP_SENSOR)) |
-                axis(self.vertical, BOTTOM_SENSOR, TOP_SENSOR, level(LEFT_SENSOR, RIGHT_SENSOR)))
+        return (axis(self.horizontal, LEFT_SENSOR, RIGHT_SENSOR, horizontal_view,
+                     level(BOTTOM_SENSOR, TOP_SENSOR)) |
+                axis(self.vertical, BOTTOM_SENSOR, TOP_SENSOR, vertical_view, level(LEFT_SENSOR, RIGHT_SENSOR)))
 
 
 class InputWatch:
