@@ -1,7 +1,9 @@
 // The example controllers alone (the C++ one and the Python one), fed hand-written inp.txt files
 // by a stand-in bench on either clock (every test runs for each controller in real time and in
 // lockstep): the bits they choose, their patience with files they cannot read or write, their
-// command line, and their manners on the way out.
+// command line, and their manners on the way out. A drive's patience counts the bench's cycles,
+// the same in either clock: lockstep waits out a whole travel at once, the wall clock takes 15 s
+// or more, so on the wall clock only the C++ follower waits out one.
 
 #include <QtTest>
 #include <csignal>
@@ -10,7 +12,8 @@
 #include "exchange_dir.h"
 #include "world/limits.h"
 
-// The vertical axis's whole travel, in steps, one a cycle.
+// The axes' whole travels, in steps, one a cycle.
+constexpr int kHorizontalTravel = static_cast<int>(tb::kPosOMax);
 constexpr int kVerticalTravel = tb::kPosVMax;
 
 Q_DECLARE_METATYPE(SensorInputs)
@@ -35,8 +38,10 @@ private slots:
     void stowsInTheWindAndStaysAtHome();
     void restsAtTheFarEndWhenNothingChanges();
     void triesARestingDriveAgainAfterAPause();
+    void restsAStowedAxisWhoseSwitchNeverCloses();
     void leavesOutASensorAtOddsWithTheOthers_data();
     void leavesOutASensorAtOddsWithTheOthers();
+    void leavesOutASensorStuckAtAReadingLightGivesUntilItChanges();
     void stopsTheMotorsWhenTheBenchStops();
     void refusesABadCommandLine_data();
     void refusesABadCommandLine();
@@ -47,6 +52,9 @@ private:
     // The follower started afresh answers these readings with this command.
     void expectAnswer(const SensorInputs& inputs, const QByteArray& answer) const;
     void start(const ExchangeDir&, QProcess&) const;
+    // Whether this run waits out a drive's patience: in lockstep, and for the C++ follower on the
+    // wall clock too.
+    bool waitsOutPatience() const;
 
     QStringList follower_;  // the program under test and its first arguments
     BenchClock clock_ = BenchClock::Real;
@@ -73,6 +81,10 @@ void SunFollowerTest::init() {
 
 void SunFollowerTest::start(const ExchangeDir& dir, QProcess& follower) const {
     dir.startFollower(follower, follower_);
+}
+
+bool SunFollowerTest::waitsOutPatience() const {
+    return clock_ == BenchClock::Lockstep || follower_.first() == QStringLiteral(SUN_FOLLOWER_EXE);
 }
 
 void SunFollowerTest::answersTheReadingsWithMotorBits_data() {
@@ -231,6 +243,7 @@ void SunFollowerTest::stowsInTheWindAndStaysAtHome() {
 // with the readings standing still means the axis is at its end and the sun beyond reach. In
 // real time about 15 s.
 void SunFollowerTest::restsAtTheFarEndWhenNothingChanges() {
+    if (!waitsOutPatience()) QSKIP("the same count of cycles as in lockstep, and the C++ follower's on the wall clock");
     ExchangeDir dir(clock_);
     QProcess follower;
     start(dir, follower);
@@ -248,6 +261,7 @@ void SunFollowerTest::restsAtTheFarEndWhenNothingChanges() {
 // A drive that seemed stalled (a deaf link, a jam) may move again: the rest lasts a while, then
 // the controller commands it once more.
 void SunFollowerTest::triesARestingDriveAgainAfterAPause() {
+    if (clock_ == BenchClock::Real) QSKIP("the same count of cycles as in lockstep, where it takes no wall time");
     ExchangeDir dir(clock_);
     QProcess follower;
     start(dir, follower);
@@ -255,7 +269,24 @@ void SunFollowerTest::triesARestingDriveAgainAfterAPause() {
     QVERIFY2(dir.answersUntil("S=0\r\n", 2 * kVerticalTravel) >= 0, "the head never came to rest");
     const int rested = dir.answersUntil("S=8\r\n", 3 * kVerticalTravel);
     QVERIFY2(rested >= 0, "the drive was given up for good");
-    if (clock_ == BenchClock::Lockstep) QVERIFY2(rested >= kVerticalTravel, QByteArray::number(rested));
+    QVERIFY2(rested >= kVerticalTravel, QByteArray::number(rested));
+    stop(follower);
+}
+
+// A home switch stuck open never says that a stowing axis is home: once nothing of the axis's
+// own has changed for longer than its whole travel, it is home all the same and rests, the
+// vertical axis first, its travel being the shorter.
+void SunFollowerTest::restsAStowedAxisWhoseSwitchNeverCloses() {
+    if (clock_ == BenchClock::Real) QSKIP("the same count of cycles as in lockstep, where it takes no wall time");
+    ExchangeDir dir(clock_);
+    QProcess follower;
+    start(dir, follower);
+    QCOMPARE(dir.answerTo({4, 110, 110, 110, 132}), QByteArray("S=5\r\n"));
+    const int vertical = dir.answersUntil("S=1\r\n", 2 * kVerticalTravel);
+    QVERIFY2(vertical >= kVerticalTravel, QByteArray::number(vertical));
+    const int horizontal = dir.answersUntil("S=0\r\n", 2 * kHorizontalTravel);
+    QVERIFY2(horizontal >= 0, "the horizontal axis was commanded home for ever");
+    QVERIFY2(vertical + horizontal >= kHorizontalTravel, QByteArray::number(vertical + horizontal));
     stop(follower);
 }
 
@@ -275,6 +306,24 @@ void SunFollowerTest::leavesOutASensorAtOddsWithTheOthers() {
     QFETCH(SensorInputs, inputs);
     QFETCH(QByteArray, answer);
     expectAnswer(inputs, answer);
+}
+
+// Top and bottom both raised is what light cannot give: the top sensor, which has not changed
+// since the bottom one rose, is stuck and left out until it reads something else.
+void SunFollowerTest::leavesOutASensorStuckAtAReadingLightGivesUntilItChanges() {
+    ExchangeDir dir(clock_);
+    QProcess follower;
+    start(dir, follower);
+    QCOMPARE(dir.answerTo({0, 110, 110, 110, 132}), QByteArray("S=8\r\n"));
+    // The bottom sensor rises: the head has crossed the sun, and waits.
+    QCOMPARE(dir.answerTo({0, 110, 110, 132, 132}), QByteArray("S=0\r\n"));
+    // Trusted, the top sensor would say "above"; left out, it says nothing.
+    QCOMPARE(dir.answerTo({0, 110, 132, 110, 132}), QByteArray("S=2\r\n"));
+    QCOMPARE(dir.answerTo({0, 110, 132, 110, 110}), QByteArray("S=2\r\n"));
+    // Taken back: "above" again, at once or after the wait that follows crossing the sun.
+    if (dir.answerTo({0, 110, 132, 110, 132}) != "S=10\r\n")
+        QVERIFY2(dir.answersUntil("S=10\r\n", 1000) >= 0, "the top sensor was never taken back");
+    stop(follower);
 }
 
 // Noticing that the bench has stopped altogether (no new inp.txt at all) takes wall time, in
