@@ -118,7 +118,7 @@ constexpr long kDistrustFor = 3000;
 // tolerance is almost four times that, which noise alone hardly ever crosses.
 constexpr int kNoiseWindow = 64;
 constexpr int kNoiseStepMost = 12;
-constexpr double kNoisyFrom = 1.0;
+constexpr double kNoisyFrom = 0.25;
 constexpr int kSmoothOver = 9;
 constexpr double kNoiseSpread = 2;
 // Wall time without a new inp.txt after which the bench has stopped. It cycles every 10 to

@@ -109,7 +109,7 @@ DISTRUST_FOR = 3000
 # the tolerance is almost four times that, which noise alone hardly ever crosses.
 NOISE_WINDOW = 64
 NOISE_STEP_MOST = 12
-NOISY_FROM = 1.0
+NOISY_FROM = 0.25
 SMOOTH_OVER = 9
 NOISE_SPREAD = 2
 # Seconds of wall time without a new inp.txt after which the bench has stopped. It cycles every
