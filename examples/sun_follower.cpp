@@ -203,7 +203,7 @@ std::optional<InputFile> readInputFile(const fs::path& file) {
 // The four sensors, in the order of inp.txt: CDAS1 left, CDAS2 right, CDAS3 bottom, CDAS4 top.
 enum Sensor { kLeftSensor, kRightSensor, kBottomSensor, kTopSensor, kSensorCount };
 using Readings = std::array<int, kSensorCount>;
-// Readings as steered by: the readings themselves, or their means over the last few cycles.
+// Readings as steered by: the readings themselves, or their medians over the last few cycles.
 using Levels = std::array<double, kSensorCount>;
 using SensorSet = unsigned;  // bit i: sensor i
 constexpr SensorSet kAllSensors = (1u << kSensorCount) - 1;
