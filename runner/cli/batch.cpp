@@ -273,7 +273,7 @@ bool writeReports(const RunnerOptions& o, const BatchResult& batch, const std::v
     const QString results = QDir(o.outDir).filePath(kResultsFile);
     write("the results", results, [&](QString* error) { return saveBatchResult(results, batch, error); });
     if (!o.junit.isEmpty())
-        write("the JUnit report", o.junit, [&](QString* error) { return writeJUnit(o.junit, batch.scenarios, notStarted, error); });
+        write("the JUnit report", o.junit, [&](QString* error) { return writeJUnit(o.junit, batch, notStarted, error); });
     if (const QString page = htmlReportPath(o); !page.isEmpty())
         write("the HTML report", page, [&](QString* error) { return writeHtmlReport(page, batch, error); });
     return allWritten;

@@ -49,6 +49,20 @@ void writeProperty(QXmlStreamWriter& xml, const QString& name, const QString& va
     xml.writeEndElement();
 }
 
+// What a testcase's system-out says of its run, one "name=value" line each: the figures, the
+// clock, the faults, the baseline. The schema strict consumers hold a report to has no
+// properties in a testcase, and every tool shows its output.
+class Facts {
+public:
+    void add(const QString& name, const QString& value) { text_ += name + '=' + value + '\n'; }
+    // A line as it stands ("output: DIR").
+    void addLine(const QString& line) { text_ += line + '\n'; }
+    const QString& text() const { return text_; }
+
+private:
+    QString text_;
+};
+
 // The faults the scenario injected, one text: "sensor 1 stuck 0; link frozen".
 std::string faultsText(const ScenarioResult& r) {
     std::string faults;
@@ -59,8 +73,8 @@ std::string faultsText(const ScenarioResult& r) {
 // How a testcase ended, for its failure, error or skipped element.
 struct Outcome {
     const char* element = nullptr;  // none for a pass
-    QString message, type;
-    QString text;                   // the element's own text; a skipped one has none
+    QString message, type;          // a skipped one has neither: its text says why
+    QString text;                   // the element's own text
 };
 
 Outcome outcomeOf(const ScenarioResult& r) {
@@ -81,7 +95,7 @@ Outcome outcomeOf(const ScenarioResult& r) {
         case Verdict::Regressed:
             return {"failure", why, QStringLiteral("regressed"), why};
         case Verdict::ExpectedFailure:
-            return {"skipped", QStringLiteral("expected failure: ") + why, {}, {}};
+            return {"skipped", {}, {}, QStringLiteral("expected failure: ") + why};
         case Verdict::Error:
             break;
     }
@@ -94,7 +108,7 @@ Outcome outcomeOf(const RepeatSummary& s) {
     const int runs = s.count();
     if (s.verdict() == Verdict::ExpectedFailure) {
         const QString why = xmlSafe(failureText(s.runs().front()));
-        return {"skipped", QStringLiteral("expected failure in each of the %1 runs: %2").arg(QString::number(runs), why), {}, {}};
+        return {"skipped", {}, {}, QStringLiteral("expected failure in each of the %1 runs: %2").arg(QString::number(runs), why)};
     }
     Outcome whole;
     whole.message = QStringLiteral("passes %1/%2").arg(s.passes()).arg(runs);
@@ -113,34 +127,33 @@ Outcome outcomeOf(const RepeatSummary& s) {
     return whole;
 }
 
+// A skipped element holds only its reason, as text.
 void writeOutcome(QXmlStreamWriter& xml, const Outcome& o) {
     if (!o.element) return;
     xml.writeStartElement(o.element);
-    xml.writeAttribute("message", o.message);
-    if (o.element == std::string_view("skipped")) {
-        xml.writeEndElement();
-        return;
+    if (o.element != std::string_view("skipped")) {
+        xml.writeAttribute("message", o.message);
+        xml.writeAttribute("type", o.type);
     }
-    xml.writeAttribute("type", o.type);
     xml.writeCharacters(o.text);
     xml.writeEndElement();
 }
 
-// Where the runs' files are, and the faults injected.
-void writeSystemOut(QXmlStreamWriter& xml, const std::vector<const ScenarioResult*>& runs, const ScenarioResult& faulted) {
-    QString out;
+// The facts, then where the runs' files are and the faults injected.
+void writeSystemOut(QXmlStreamWriter& xml, Facts facts, const std::vector<const ScenarioResult*>& runs,
+                    const ScenarioResult& faulted) {
     for (const ScenarioResult* run : runs)
-        if (!run->outputDir.empty()) out += QStringLiteral("output: ") + xmlSafe(run->outputDir) + '\n';
-    for (const auto& f : faulted.faults) out += QStringLiteral("fault: ") + xmlSafe(f) + '\n';
-    if (!out.isEmpty()) xml.writeTextElement("system-out", out);
+        if (!run->outputDir.empty()) facts.addLine(QStringLiteral("output: ") + xmlSafe(run->outputDir));
+    for (const auto& f : faulted.faults) facts.addLine(QStringLiteral("fault: ") + xmlSafe(f));
+    if (!facts.text().isEmpty()) xml.writeTextElement("system-out", facts.text());
 }
 
 // Against a baseline: whether it had the scenario, and each compared figure's value there.
-void writeBaselineProperties(QXmlStreamWriter& xml, const ScenarioResult& r) {
+void addBaseline(Facts& facts, const ScenarioResult& r) {
     if (r.baseline.empty()) return;
-    writeProperty(xml, QStringLiteral("baseline"), xmlSafe(r.baseline));
+    facts.add(QStringLiteral("baseline"), xmlSafe(r.baseline));
     for (const FigureChange& c : r.baselineChanges)
-        writeProperty(xml, xmlSafe(c.figure) + QStringLiteral(".baseline"), figureValue(c.before));
+        facts.add(xmlSafe(c.figure) + QStringLiteral(".baseline"), figureValue(c.before));
 }
 
 // A testcase's name: the scenario's, and with several controllers the run's after it, as on the
@@ -149,11 +162,64 @@ QString caseName(const ScenarioResult& r, bool severalControllers) {
     return xmlSafe(severalControllers ? nameWithController(r.name, r.controllerName) : r.name);
 }
 
-bool haveSeveralControllers(const std::vector<RepeatSummary>& scenarios, const std::vector<NotStarted>& notStarted) {
-    std::vector<std::string> names;
-    for (const RepeatSummary& s : scenarios) names.push_back(s.representative().controllerName);
-    for (const NotStarted& n : notStarted) names.push_back(n.controllerName);
-    return std::adjacent_find(names.begin(), names.end(), std::not_equal_to<>()) != names.end();
+// How many of a suite's cases had each outcome.
+struct Counts {
+    int tests = 0, failures = 0, errors = 0, skipped = 0;
+
+    void add(Verdict v) {
+        ++tests;
+        failures += v == Verdict::Fail || v == Verdict::UnexpectedPass || v == Verdict::Regressed;
+        errors += v == Verdict::Error;
+        skipped += v == Verdict::ExpectedFailure;
+    }
+    Counts& operator+=(const Counts& o) {
+        tests += o.tests, failures += o.failures, errors += o.errors, skipped += o.skipped;
+        return *this;
+    }
+    // The schema has the skipped count on a testsuite only.
+    void write(QXmlStreamWriter& xml, bool withSkipped) const {
+        xml.writeAttribute("tests", QString::number(tests));
+        xml.writeAttribute("failures", QString::number(failures));
+        xml.writeAttribute("errors", QString::number(errors));
+        if (withSkipped) xml.writeAttribute("skipped", QString::number(skipped));
+    }
+};
+
+// One controller's testcases, in the order they came.
+struct SuiteCases {
+    std::string controllerName, controllerCommand;
+    std::vector<const RepeatSummary*> scenarios;
+    std::vector<const NotStarted*> notStarted;
+
+    Counts counts() const {
+        Counts c;
+        for (const RepeatSummary* s : scenarios) c.add(s->verdict());
+        c.tests += static_cast<int>(notStarted.size());
+        c.skipped += static_cast<int>(notStarted.size());
+        return c;
+    }
+};
+
+// A suite for each controller, in the order of its first case (the command line's); one with
+// no controller of the command line's when there are none. Those that never started come
+// after those that did, as they were queued.
+std::vector<SuiteCases> suitesOf(const std::vector<RepeatSummary>& scenarios, const std::vector<NotStarted>& notStarted) {
+    std::vector<SuiteCases> suites;
+    auto suiteOf = [&suites](const std::string& controller) -> SuiteCases& {
+        auto it = std::find_if(suites.begin(), suites.end(), [&](const SuiteCases& s) { return s.controllerName == controller; });
+        if (it != suites.end()) return *it;
+        suites.push_back({controller, {}, {}, {}});
+        return suites.back();
+    };
+    for (const RepeatSummary& s : scenarios) {
+        SuiteCases& suite = suiteOf(s.representative().controllerName);
+        suite.scenarios.push_back(&s);
+        if (!suite.controllerName.empty() && suite.controllerCommand.empty())
+            suite.controllerCommand = s.representative().controller;
+    }
+    for (const NotStarted& n : notStarted) suiteOf(n.controllerName).notStarted.push_back(&n);
+    if (suites.empty()) suites.emplace_back();
+    return suites;
 }
 
 void writeTestCase(QXmlStreamWriter& xml, const ScenarioResult& r, bool severalControllers) {
@@ -162,33 +228,32 @@ void writeTestCase(QXmlStreamWriter& xml, const ScenarioResult& r, bool severalC
     xml.writeAttribute("classname", xmlSafe(r.file));
     xml.writeAttribute("time", seconds(r.wallSeconds));
 
+    Facts facts;
     const std::string faults = faultsText(r);
     if (!r.figures.empty() || !r.segments.empty() || !faults.empty()) {
-        xml.writeStartElement("properties");
-        for (const auto& [name, value] : r.figures) writeProperty(xml, xmlSafe(name), figureValue(value));
+        for (const auto& [name, value] : r.figures) facts.add(xmlSafe(name), figureValue(value));
         for (const SegmentResult& segment : r.segments)
             for (const auto& [name, value] : segment.figures)
-                writeProperty(xml, xmlSafe(segmentFigureName(name, segment.mark)), figureValue(value));
-        if (!faults.empty()) writeProperty(xml, QStringLiteral("faults"), xmlSafe(faults));
+                facts.add(xmlSafe(segmentFigureName(name, segment.mark)), figureValue(value));
+        if (!faults.empty()) facts.add(QStringLiteral("faults"), xmlSafe(faults));
         // Which clock the run's times and figures count, and how long it ran on that clock.
-        writeProperty(xml, QStringLiteral("clock"), xmlSafe(r.clock));
-        writeProperty(xml, QStringLiteral("simulated-seconds"), figureValue(r.simulatedSeconds));
-        writeBaselineProperties(xml, r);
-        xml.writeEndElement();
+        facts.add(QStringLiteral("clock"), xmlSafe(r.clock));
+        facts.add(QStringLiteral("simulated-seconds"), figureValue(r.simulatedSeconds));
+        addBaseline(facts, r);
     }
 
     writeOutcome(xml, outcomeOf(r));
 
-    writeSystemOut(xml, {&r}, r);
+    writeSystemOut(xml, facts, {&r}, r);
     xml.writeEndElement();
 }
 
 // name.min, name.median and name.max, and name.unknown when some runs do not know it.
-void writeSpread(QXmlStreamWriter& xml, const QString& name, const Spread& s) {
-    writeProperty(xml, name + QStringLiteral(".min"), figureValue(s.min));
-    writeProperty(xml, name + QStringLiteral(".median"), figureValue(s.median));
-    writeProperty(xml, name + QStringLiteral(".max"), figureValue(s.max));
-    if (s.unknown) writeProperty(xml, name + QStringLiteral(".unknown"), QString::number(s.unknown));
+void addSpread(Facts& facts, const QString& name, const Spread& s) {
+    facts.add(name + QStringLiteral(".min"), figureValue(s.min));
+    facts.add(name + QStringLiteral(".median"), figureValue(s.median));
+    facts.add(name + QStringLiteral(".max"), figureValue(s.max));
+    if (s.unknown) facts.add(name + QStringLiteral(".unknown"), QString::number(s.unknown));
 }
 
 // One testcase for all runs of a scenario: each figure's spread, the passes, each run's folder.
@@ -199,21 +264,20 @@ void writeRepeatedTestCase(QXmlStreamWriter& xml, const RepeatSummary& s, bool s
     xml.writeAttribute("classname", xmlSafe(r.file));
     xml.writeAttribute("time", seconds(s.totalWallSeconds()));
 
-    xml.writeStartElement("properties");
-    for (const std::string& name : s.figureNames()) writeSpread(xml, xmlSafe(name), s.figure(name));
-    writeProperty(xml, QStringLiteral("passes"), QString::number(s.passes()));
-    writeProperty(xml, QStringLiteral("runs"), QString::number(s.count()));
-    if (const std::string faults = faultsText(r); !faults.empty()) writeProperty(xml, QStringLiteral("faults"), xmlSafe(faults));
-    writeProperty(xml, QStringLiteral("clock"), xmlSafe(r.clock));
-    writeSpread(xml, QStringLiteral("simulated-seconds"), s.simulatedSeconds());
-    writeBaselineProperties(xml, r);
-    xml.writeEndElement();
+    Facts facts;
+    for (const std::string& name : s.figureNames()) addSpread(facts, xmlSafe(name), s.figure(name));
+    facts.add(QStringLiteral("passes"), QString::number(s.passes()));
+    facts.add(QStringLiteral("runs"), QString::number(s.count()));
+    if (const std::string faults = faultsText(r); !faults.empty()) facts.add(QStringLiteral("faults"), xmlSafe(faults));
+    facts.add(QStringLiteral("clock"), xmlSafe(r.clock));
+    addSpread(facts, QStringLiteral("simulated-seconds"), s.simulatedSeconds());
+    addBaseline(facts, r);
 
     writeOutcome(xml, outcomeOf(s));
 
     std::vector<const ScenarioResult*> runs;
     for (const ScenarioResult& run : s.runs()) runs.push_back(&run);
-    writeSystemOut(xml, runs, r);
+    writeSystemOut(xml, facts, runs, r);
     xml.writeEndElement();
 }
 
@@ -236,44 +300,50 @@ void writeNotStarted(QXmlStreamWriter& xml, const NotStarted& n, bool severalCon
 
 }  // namespace
 
-QByteArray junitXml(const std::vector<RepeatSummary>& scenarios, const std::vector<NotStarted>& notStarted) {
-    int failures = 0, errors = 0, skipped = static_cast<int>(notStarted.size());
-    double time = 0;
-    for (const auto& s : scenarios) {
-        const Verdict v = s.verdict();
-        failures += v == Verdict::Fail || v == Verdict::UnexpectedPass || v == Verdict::Regressed;
-        errors += v == Verdict::Error;
-        skipped += v == Verdict::ExpectedFailure;
-        time += s.totalWallSeconds();
-    }
+QByteArray junitXml(const BatchResult& batch, const std::vector<NotStarted>& notStarted) {
+    const std::vector<SuiteCases> suites = suitesOf(batch.scenarios, notStarted);
+    const bool several = suites.size() > 1;
+    Counts all;
+    for (const SuiteCases& suite : suites) all += suite.counts();
 
     QByteArray out;
     QXmlStreamWriter xml(&out);
     xml.setAutoFormatting(true);
     xml.setAutoFormattingIndent(2);
     xml.writeStartDocument();
-    // The whole run and its one suite carry the same counts.
-    auto startCounted = [&](const char* element) {
-        xml.writeStartElement(element);
-        xml.writeAttribute("name", QLatin1String(kJUnitSuiteName));
-        xml.writeAttribute("tests", QString::number(scenarios.size() + notStarted.size()));
-        xml.writeAttribute("failures", QString::number(failures));
-        xml.writeAttribute("errors", QString::number(errors));
-        xml.writeAttribute("skipped", QString::number(skipped));
-        xml.writeAttribute("time", seconds(time));
-    };
-    startCounted("testsuites");
-    startCounted("testsuite");
-    const bool several = haveSeveralControllers(scenarios, notStarted);
-    for (const auto& s : scenarios) {
-        if (s.count() == 1) writeTestCase(xml, s.runs().front(), several);
-        else writeRepeatedTestCase(xml, s, several);
+    xml.writeStartElement("testsuites");
+    xml.writeAttribute("name", QLatin1String(kJUnitSuiteName));
+    all.write(xml, false);
+    // Every suite ran in the same stretch of time, the invocation's.
+    xml.writeAttribute("time", seconds(batch.wallSeconds));
+    for (const SuiteCases& suite : suites) {
+        xml.writeStartElement("testsuite");
+        xml.writeAttribute("name", several ? xmlSafe(suite.controllerName) : QLatin1String(kJUnitSuiteName));
+        suite.counts().write(xml, true);
+        xml.writeAttribute("time", seconds(batch.wallSeconds));
+        if (!batch.started.empty()) xml.writeAttribute("timestamp", xmlSafe(batch.started));
+        if (!suite.controllerCommand.empty()) {
+            xml.writeStartElement("properties");
+            writeProperty(xml, QStringLiteral("controller"), xmlSafe(suite.controllerCommand));
+            xml.writeEndElement();
+        }
+        for (const RepeatSummary* s : suite.scenarios) {
+            if (s->count() == 1) writeTestCase(xml, s->runs().front(), several);
+            else writeRepeatedTestCase(xml, *s, several);
+        }
+        for (const NotStarted* n : suite.notStarted) writeNotStarted(xml, *n, several);
+        xml.writeEndElement();
     }
-    for (const NotStarted& n : notStarted) writeNotStarted(xml, n, several);
-    xml.writeEndElement();
     xml.writeEndElement();
     xml.writeEndDocument();
     return out;
+}
+
+QByteArray junitXml(const std::vector<RepeatSummary>& scenarios, const std::vector<NotStarted>& notStarted) {
+    BatchResult batch;
+    batch.scenarios = scenarios;
+    for (const RepeatSummary& s : scenarios) batch.wallSeconds += s.totalWallSeconds();
+    return junitXml(batch, notStarted);
 }
 
 QByteArray junitXml(const std::vector<ScenarioResult>& results) { return junitXml(runOnceEach(results)); }
@@ -286,13 +356,15 @@ bool isJUnitReport(const QByteArray& start) {
 }
 
 bool writeJUnit(const QString& path, const std::vector<RepeatSummary>& scenarios, QString* error) {
-    return writeJUnit(path, scenarios, {}, error);
+    BatchResult batch;
+    batch.scenarios = scenarios;
+    for (const RepeatSummary& s : scenarios) batch.wallSeconds += s.totalWallSeconds();
+    return writeJUnit(path, batch, {}, error);
 }
 
-bool writeJUnit(const QString& path, const std::vector<RepeatSummary>& scenarios, const std::vector<NotStarted>& notStarted,
-                QString* error) {
+bool writeJUnit(const QString& path, const BatchResult& batch, const std::vector<NotStarted>& notStarted, QString* error) {
     QString why;
-    if (writeOutputFile(path, junitXml(scenarios, notStarted), &why)) return true;
+    if (writeOutputFile(path, junitXml(batch, notStarted), &why)) return true;
     if (error) *error = path + QStringLiteral(": ") + why;
     return false;
 }

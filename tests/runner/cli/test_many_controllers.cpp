@@ -172,7 +172,7 @@ private slots:
             }
             batch.insert("scenarios", scenarioList);
             o.results = QJsonDocument(batch).toJson();
-            o.junit.replace(QRegularExpression(" time=\"[^\"]*\""), "");
+            o.junit.replace(QRegularExpression(" (time|timestamp)=\"[^\"]*\""), "");
             o.page.replace(QRegularExpression("<dt>(Started|Wall time)</dt><dd>[^<]*</dd>"), "")
                 .replace(QRegularExpression("<dt>Time</dt><dd>[0-9.]+ s "), "<dt>Time</dt><dd>")
                 // The wall time's column, after each verdict's.
@@ -180,6 +180,12 @@ private slots:
             return std::pair{o, QJsonDocument::fromJson(read(QDir(out).filePath("results.json")).toUtf8()).object()};
         };
         const auto [first, batch] = invocation(f.root.filePath("first"));
+        // As a strict consumer takes it.
+        QProcess xmllint;
+        xmllint.setProcessChannelMode(QProcess::MergedChannels);
+        xmllint.start("xmllint", {"--noout", "--schema", JUNIT_XSD, f.root.filePath("first.xml")});
+        QVERIFY2(xmllint.waitForFinished(60000) && xmllint.exitStatus() == QProcess::NormalExit && xmllint.exitCode() == 0,
+                 qPrintable(xmllint.errorString() + QString::fromUtf8(xmllint.readAll())));
         const auto [second, unused] = invocation(f.root.filePath("second"));
 
         QStringList order;
@@ -195,7 +201,8 @@ private slots:
         const QRegularExpression testcase("<testcase name=\"([^\"]+)\"");
         QStringList cases;
         for (auto m = testcase.globalMatch(first.junit); m.hasNext();) cases << m.next().captured(1);
-        QCOMPARE(cases, (QStringList{"far (b)", "far (a)", "near (b)", "near (a)", "mid (b)", "mid (a)"}));
+        // A suite for each controller, each with the scenarios in order.
+        QCOMPARE(cases, (QStringList{"far (b)", "near (b)", "mid (b)", "far (a)", "near (a)", "mid (a)"}));
         QVERIFY2(first.summary.contains("  far       fail n/a  pass n/a\n  near      fail n/a  pass n/a\n"
                                         "  mid       fail n/a  pass n/a\n"),
                  qPrintable(first.summary));

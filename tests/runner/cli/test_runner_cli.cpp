@@ -196,6 +196,30 @@ QByteArray readToEnd(int fd) {
     return all;
 }
 
+// A JUnit report's testcases, and the "name=value" lines of their output (the figures and the
+// run's facts), all cases' together.
+struct JUnitCases {
+    int testcases = 0;
+    std::map<QString, QString> facts;
+    QString error;
+};
+JUnitCases junitCases(const QString& path) {
+    JUnitCases cases;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {0, {}, "cannot read " + path};
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement()) continue;
+        if (xml.name() == u"testcase") ++cases.testcases;
+        if (xml.name() != u"system-out") continue;
+        for (const QString& line : xml.readElementText().split('\n'))
+            if (const qsizetype eq = line.indexOf('='); eq > 0 && !line.startsWith("output: ")) cases.facts[line.left(eq)] = line.mid(eq + 1);
+    }
+    if (xml.hasError()) cases.error = xml.errorString();
+    return cases;
+}
+
 // Whether XML is well formed to its end.
 bool isWholeXml(const QByteArray& text) {
     QXmlStreamReader xml(text);
@@ -352,21 +376,12 @@ private slots:
         QCOMPARE(last[column("end-stop-cycles")].toLong(), endStop);
         QVERIFY(marked);
 
-        QFile junit(f.root.filePath("junit.xml"));
-        QVERIFY(junit.open(QIODevice::ReadOnly));
-        QXmlStreamReader xml(&junit);
-        int testcases = 0;
-        QStringList properties;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == u"testcase") ++testcases;
-            if (xml.isStartElement() && xml.name() == u"property") properties << xml.attributes().value("name").toString();
-        }
-        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
-        QCOMPARE(testcases, 1);
+        const JUnitCases junit = junitCases(f.root.filePath("junit.xml"));
+        QVERIFY2(junit.error.isEmpty(), qPrintable(junit.error));
+        QCOMPARE(junit.testcases, 1);
         for (const char* name : {"acquired-after", "error-median", "error-p95", "error-max", "on-sun", "steps-o",
                                  "reversals-v", "end-stop-cycles", "commands", "bad-commands"})
-            QVERIFY2(properties.contains(name), name);
+            QVERIFY2(junit.facts.count(name), name);
         f.verifyNothingLeft();
     }
 
@@ -548,7 +563,7 @@ private slots:
         QFile junit(f.root.filePath("junit.xml"));
         QVERIFY(junit.open(QIODevice::ReadOnly));
         const QByteArray xml = junit.readAll();
-        QVERIFY2(xml.contains("<property name=\"faults\" value=\"sensor 1 stuck 7; link deaf\"/>"), xml.constData());
+        QVERIFY2(xml.contains("\nfaults=sensor 1 stuck 7; link deaf\n"), xml.constData());
         QVERIFY(xml.contains("fault: link deaf"));
         f.verifyNothingLeft();
     }
@@ -1102,19 +1117,10 @@ private slots:
         QCOMPARE(traces[2], traces[0]);
         QVERIFY(!QFileInfo::exists(QDir(f.out).filePath("steady/trace.csv")));
 
-        QFile report(junit);
-        QVERIFY(report.open(QIODevice::ReadOnly));
-        QXmlStreamReader xml(&report);
-        int testcases = 0;
-        std::map<QString, QString> properties;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == u"testcase") ++testcases;
-            if (xml.isStartElement() && xml.name() == u"property")
-                properties[xml.attributes().value("name").toString()] = xml.attributes().value("value").toString();
-        }
-        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
-        QCOMPARE(testcases, 1);
+        const JUnitCases cases = junitCases(junit);
+        QVERIFY2(cases.error.isEmpty(), qPrintable(cases.error));
+        QCOMPARE(cases.testcases, 1);
+        std::map<QString, QString> properties = cases.facts;
         QCOMPARE(properties["passes"], QString("3"));
         QCOMPARE(properties["commands.min"], QString::number(resultFigure(f.out, "steady/run-2", "commands")));
         for (const char* name : {"on-sun", "steps-o", "commands", "unanswered"}) {

@@ -94,7 +94,7 @@ private slots:
             return f["name"].toString() == figure && f["value"].toDouble() == kValue;
         }));
         const QString junit = QString::fromUtf8(junitXml(batch.scenarios));
-        QVERIFY2(junit.contains('"' + figure + '"') && junit.count(kValueText) == 1, qPrintable(junit));
+        QVERIFY2(junit.contains(figure + '=' + kValueText + '\n') && junit.count(kValueText) == 1, qPrintable(junit));
 
         // Conditions read it, and "since" a mark too.
         QVERIFY(Condition::parse(name + " >= 0", {1, 1}, "s.yaml").names().front() == *varByName(name));

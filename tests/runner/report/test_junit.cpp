@@ -1,7 +1,10 @@
-// The JUnit report read back as CI reads it: well-formed, the counts, one testcase per scenario
-// with its figures, failures with step and line, expected failures as skipped, and names and
+// The JUnit report read back as CI reads it: valid against the schema strict consumers use, the
+// counts, a suite per controller, one testcase per scenario with its figures, failures with step
+// and line, expected failures and scenarios that never started as skipped, and names and
 // messages that hold XML's own characters.
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -72,6 +75,40 @@ Parsed parse(const QByteArray& xml) {
     return p;
 }
 
+// The "name=value" lines of a testcase's system-out, in order; the lines that say where the
+// files are and which faults acted are not among them.
+std::vector<std::pair<QString, QString>> factsOf(const Element* systemOut) {
+    std::vector<std::pair<QString, QString>> facts;
+    for (const QString& line : systemOut->text.split('\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith("output: ") || line.startsWith("fault: ")) continue;
+        const qsizetype eq = line.indexOf('=');
+        facts.emplace_back(line.left(eq), line.mid(eq + 1));
+    }
+    return facts;
+}
+
+std::map<QString, QString> factMap(const Element* systemOut) {
+    std::map<QString, QString> map;
+    for (auto& [name, value] : factsOf(systemOut)) map[name] = value;
+    return map;
+}
+
+// xmllint's verdict on a report against the Jenkins junit-4 schema: empty when it is valid.
+QString schemaProblems(const QByteArray& xml) {
+    const QString xmllint = QStandardPaths::findExecutable("xmllint");
+    if (xmllint.isEmpty()) return "xmllint is missing: scripts/install-deps.sh installs it (libxml2-utils)";
+    QTemporaryDir dir;
+    QFile file(dir.filePath("junit.xml"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size()) return "cannot write " + file.fileName();
+    file.close();
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(xmllint, {"--noout", "--schema", JUNIT_XSD, file.fileName()});
+    if (!p.waitForFinished(60000)) return "xmllint did not end";
+    if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) return {};
+    return QString::fromUtf8(p.readAll()) + "\n" + QString::fromUtf8(xml);
+}
+
 }  // namespace
 
 class JUnitTest : public QObject {
@@ -106,6 +143,7 @@ private slots:
 
     void wellFormed() { QVERIFY2(parsed_.error.isEmpty(), qPrintable(parsed_.error)); }
 
+    // The schema has a skipped count on a suite only.
     void counts() {
         const auto suites = parsed_.named("testsuite");
         QCOMPARE(suites.size(), std::size_t(1));
@@ -116,9 +154,46 @@ private slots:
             QCOMPARE(a["tests"], QString("5"));
             QCOMPARE(a["failures"], QString("2"));  // the failure and the unexpected pass
             QCOMPARE(a["errors"], QString("1"));
-            QCOMPARE(a["skipped"], QString("1"));
             QCOMPARE(a["time"], QString("61.25"));
         }
+        QCOMPARE(suites[0]->attributes.at("skipped"), QString("1"));
+        QVERIFY(!parsed_.named("testsuites")[0]->attributes.count("skipped"));
+    }
+
+    // Every shape a report takes is valid against the schema: passes, failures, errors,
+    // expected failures, a regression, repeated runs, several controllers, scenarios that never
+    // started, none at all.
+    void validAgainstTheSchema_data() {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::newRow("one of each verdict") << junitXml(results_);
+        auto regressed = result("steady", Verdict::Regressed);
+        regressed.message = "worse than the baseline: on-sun 0.93 → 0.88 (allowed -0.02)";
+        regressed.baseline = "compared";
+        regressed.baselineChanges = {{"on-sun", 0.93, 0.88, "-0.02", true}};
+        regressed.faults = {"sensor 1 stuck 7"};
+        regressed.segments = {{"calm", {{"on-sun", 0.75}}, {}}};
+        QTest::newRow("a regression") << junitXml({regressed});
+        std::vector<ScenarioResult> repeated{result("morning", Verdict::Pass), result("morning", Verdict::Fail),
+                                             result("morning", Verdict::ExpectedFailure)};
+        QTest::newRow("repeated runs") << junitXml(std::vector<RepeatSummary>{RepeatSummary(repeated)});
+        BatchResult several;
+        several.wallSeconds = 3;
+        several.started = "2027-01-04T22:00:00Z";
+        for (const char* controller : {"alice", "bob"}) {
+            auto r = result("morning", Verdict::Pass);
+            r.controllerName = controller;
+            r.controller = std::string("./") + controller + " {dir}";
+            several.scenarios.emplace_back(std::vector<ScenarioResult>{r});
+        }
+        QTest::newRow("several controllers, one not started")
+            << junitXml(several, {{"evening", "scenarios/evening.yaml", "bob"}});
+        QTest::newRow("none started") << junitXml(BatchResult{}, {{"evening", "scenarios/evening.yaml", ""}});
+        QTest::newRow("no scenarios") << junitXml(std::vector<ScenarioResult>{});
+    }
+    void validAgainstTheSchema() {
+        QFETCH(QByteArray, xml);
+        const QString problems = schemaProblems(xml);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
     // One testcase per scenario, named as the scenario, with its file as the class name; names
@@ -136,37 +211,32 @@ private slots:
         QCOMPARE(cases[4]->attributes.at("name"), QString("restart") + QChar(QChar::ReplacementCharacter));
     }
 
-    // The figures as properties under their own names; one not known is "nan".
-    void properties() {
-        const auto props = parsed_.named("property");
-        QCOMPARE(props.size(), std::size_t(4 * (4 + 2)));  // the figures, then the clock and its time
-        std::vector<std::pair<QString, QString>> first;
-        for (std::size_t i = 0; i < 4; ++i) {
-            QCOMPARE(props[i]->parent, QString("properties"));
-            first.emplace_back(props[i]->attributes.at("name"), props[i]->attributes.at("value"));
-        }
+    // The figures as "name=value" lines of the case's output, under their own names; one not
+    // known is "n/a". A testcase has no properties, which the schema does not allow there.
+    void figuresInOutput() {
+        QVERIFY(parsed_.named("properties").empty());
+        const auto outs = parsed_.named("system-out");
+        const auto facts = factsOf(outs[0]);
+        QCOMPARE(facts.size(), std::size_t(4 + 2));  // the figures, then the clock and its time
         const std::vector<std::pair<QString, QString>> expected{
             {"acquired-after", "4.5"}, {"error-median", "2.5"}, {"error-p95", "n/a"}, {"reversals-o", "12"}};
-        QCOMPARE(first, expected);
-        QCOMPARE(props[4]->attributes.at("name"), QString("clock"));
-        QCOMPARE(props[4]->attributes.at("value"), QString("real"));
-        QCOMPARE(props[5]->attributes.at("name"), QString("simulated-seconds"));
-        // The scenario that ran into an error has no figures and no properties element.
-        QCOMPARE(parsed_.named("properties").size(), std::size_t(4));
+        QCOMPARE(std::vector(facts.begin(), facts.begin() + 4), expected);
+        QCOMPARE(facts[4], (std::pair<QString, QString>{"clock", "real"}));
+        QCOMPARE(facts[5].first, QString("simulated-seconds"));
+        // The scenario that ran into an error has no figures.
+        QVERIFY(factsOf(outs[4]).empty());
     }
 
     // Every figure over the stretch from each mark follows the run's own, named with its mark.
-    void segmentProperties() {
+    void segmentFigures() {
         auto r = result("wind", Verdict::Pass);
         r.figures.clear();
         r.segments = {{"calm", {{"on-sun", 0.75}, {"error-p95", std::nan("")}}, {}}};
         const auto parsed = parse(junitXml({r}));
-        const auto props = parsed.named("property");
-        QVERIFY(props.size() >= 2);
-        QCOMPARE(props[0]->attributes.at("name"), QString("on-sun since calm"));
-        QCOMPARE(props[0]->attributes.at("value"), QString("0.75"));
-        QCOMPARE(props[1]->attributes.at("name"), QString("error-p95 since calm"));
-        QCOMPARE(props[1]->attributes.at("value"), QString("n/a"));
+        const auto facts = factsOf(parsed.named("system-out")[0]);
+        QVERIFY(facts.size() >= 2);
+        QCOMPARE(facts[0], (std::pair<QString, QString>{"on-sun since calm", "0.75"}));
+        QCOMPARE(facts[1], (std::pair<QString, QString>{"error-p95 since calm", "n/a"}));
     }
 
     void failures() {
@@ -181,10 +251,11 @@ private slots:
         QVERIFY2(a["message"].startsWith("unexpected pass"), qPrintable(a["message"]));
         QCOMPARE(a["type"], QString("unexpected-pass"));
 
+        // The schema's skipped holds text alone.
         const auto skipped = parsed_.named("skipped");
         QCOMPARE(skipped.size(), std::size_t(1));
-        QCOMPARE(skipped[0]->attributes.at("message"),
-                 QString("expected failure: step 1 (line 9): condition 'home-o == 1' not met within 60s"));
+        QVERIFY(skipped[0]->attributes.empty());
+        QCOMPARE(skipped[0]->text, QString("expected failure: step 1 (line 9): condition 'home-o == 1' not met within 60s"));
 
         const auto errors = parsed_.named("error");
         QCOMPARE(errors.size(), std::size_t(1));
@@ -194,7 +265,7 @@ private slots:
     }
 
     // A regression fails the case with the figures that got worse as the message; each
-    // compared figure's baseline value is a property.
+    // compared figure's baseline value is in the case's output.
     void regression() {
         auto r = result("steady", Verdict::Regressed);
         r.message = "worse than the baseline: on-sun 0.93 → 0.88 (allowed -0.02)";
@@ -207,8 +278,7 @@ private slots:
         QCOMPARE(failures[0]->attributes.at("type"), QString("regressed"));
         QVERIFY2(failures[0]->attributes.at("message").endsWith(QString::fromStdString(r.message)),
                  qPrintable(failures[0]->attributes.at("message")));
-        std::map<QString, QString> props;
-        for (const auto* p : parsed.named("property")) props[p->attributes.at("name")] = p->attributes.at("value");
+        std::map<QString, QString> props = factMap(parsed.named("system-out")[0]);
         QCOMPARE(props["baseline"], QString("compared"));
         QCOMPARE(props["on-sun.baseline"], QString("0.93"));
         QCOMPARE(props["error-median.baseline"], QString("n/a"));
@@ -240,7 +310,7 @@ private slots:
             << "passes 1/3; run 1: " + why + "; run 2: " + why << "run 1: " + where + why + "\nrun 2: " + where + why;
         QTest::newRow("expected failures")
             << QList<Verdict>{Verdict::ExpectedFailure, Verdict::ExpectedFailure, Verdict::ExpectedFailure} << "skipped"
-            << "expected failure in each of the 3 runs: " + why << QString();
+            << QString() << "expected failure in each of the 3 runs: " + why;
     }
     void repeatedScenario() {
         QFETCH(QList<Verdict>, verdicts);
@@ -263,8 +333,7 @@ private slots:
         QCOMPARE(p.named("testcase").size(), std::size_t(1));
         QCOMPARE(p.named("testcase")[0]->attributes.at("time"), QString("36.75"));
 
-        std::map<QString, QString> properties;
-        for (const Element* e : p.named("property")) properties[e->attributes.at("name")] = e->attributes.at("value");
+        std::map<QString, QString> properties = factMap(p.named("system-out")[0]);
         QCOMPARE(properties["reversals-o.min"], QString("10"));
         QCOMPARE(properties["reversals-o.median"], QString("12"));
         QCOMPARE(properties["reversals-o.max"], QString("15"));
@@ -282,22 +351,27 @@ private slots:
             const auto found = p.named(name);
             QCOMPARE(found.size(), std::size_t(element == name));
             if (found.empty()) continue;
-            QTEST(found[0]->attributes.at("message"), "message");
+            const auto message = found[0]->attributes.find("message");
+            QTEST(message == found[0]->attributes.end() ? QString() : message->second, "message");
             QTEST(found[0]->text, "text");
         }
         const QString out = p.named("system-out")[0]->text;
         for (const char* folder : {"/run-1\n", "/run-2\n", "/run-3\n"}) QVERIFY2(out.contains(folder), qPrintable(out));
     }
 
-    // With several controllers each case names its run's, so that CI shows them apart; with one,
-    // named or not, the cases are named as the scenarios.
+    // With several controllers each has a suite of its own, named as it and with its command
+    // line, and each case names its run's, so that CI shows them apart; with one, named or not,
+    // one suite has the cases named as the scenarios.
     void severalControllers_data() {
         QTest::addColumn<QStringList>("controllers");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("two") << QStringList{"alice", "bob"}
-                             << QStringList{"morning acquisition (alice)", "morning acquisition (bob)"};
+        QTest::addColumn<QStringList>("suites");  // name: its cases' count
+        QTest::newRow("two") << QStringList{"bob", "alice", "bob"}
+                             << QStringList{"morning acquisition (bob)", "morning acquisition (bob)", "morning acquisition (alice)"}
+                             << QStringList{"bob: 2", "alice: 1"};
         QTest::newRow("one named") << QStringList{"alice", "alice"}
-                                   << QStringList{"morning acquisition", "morning acquisition"};
+                                   << QStringList{"morning acquisition", "morning acquisition"}
+                                   << QStringList{"tracker-bench-run: 2"};
     }
     void severalControllers() {
         QFETCH(QStringList, controllers);
@@ -305,11 +379,49 @@ private slots:
         for (const QString& c : controllers) {
             runs.push_back(result("morning acquisition", Verdict::Pass));
             runs.back().controllerName = c.toStdString();
+            runs.back().controller = "./" + c.toStdString() + " {dir}";
         }
         const Parsed p = parse(junitXml(runs));
         QStringList names;
         for (const Element* e : p.named("testcase")) names << e->attributes.at("name");
         QTEST(names, "names");
+        QStringList suites;
+        for (const Element* e : p.named("testsuite")) suites << e->attributes.at("name") + ": " + e->attributes.at("tests");
+        QTEST(suites, "suites");
+        if (suites.size() > 1) {
+            const auto properties = p.named("property");
+            QCOMPARE(properties.size(), std::size_t(2));
+            QCOMPARE(properties[0]->attributes.at("name"), QString("controller"));
+            QCOMPARE(properties[0]->attributes.at("value"), QString("./bob {dir}"));
+        }
+    }
+
+    // The invocation's wall time is every suite's, however long its runs took together; each
+    // scenario that never started is a skipped case in its controller's suite.
+    void wallTimeAndNotStarted() {
+        BatchResult batch;
+        batch.wallSeconds = 2.5;
+        batch.started = "2027-01-04T22:00:00Z";
+        for (const char* controller : {"alice", "bob"}) {
+            auto r = result("morning", Verdict::Pass);
+            r.controllerName = controller;
+            batch.scenarios.emplace_back(std::vector<ScenarioResult>{r});
+        }
+        const Parsed p = parse(junitXml(batch, {{"evening", "scenarios/evening.yaml", "alice"}}));
+        QCOMPARE(p.named("testsuites")[0]->attributes.at("time"), QString("2.5"));
+        QCOMPARE(p.named("testsuites")[0]->attributes.at("tests"), QString("3"));
+        const auto suites = p.named("testsuite");
+        QCOMPARE(suites.size(), std::size_t(2));
+        for (const Element* suite : suites) {
+            QCOMPARE(suite->attributes.at("time"), QString("2.5"));
+            QCOMPARE(suite->attributes.at("timestamp"), QString("2027-01-04T22:00:00Z"));
+        }
+        QCOMPARE(suites[0]->attributes.at("tests"), QString("2"));
+        QCOMPARE(suites[0]->attributes.at("skipped"), QString("1"));
+        const auto cases = p.named("testcase");
+        QCOMPARE(cases[1]->attributes.at("name"), QString("evening (alice)"));
+        QCOMPARE(cases[1]->attributes.at("classname"), QString("scenarios/evening.yaml"));
+        QCOMPARE(p.named("skipped")[0]->text, QString("not started: the invocation was interrupted"));
     }
 
     void noScenarios() {
