@@ -20,10 +20,11 @@ bool readBaseline(const RunnerOptions& o, std::optional<BatchResult>& baseline) 
 
 bool judgeAgainstBaseline(const std::optional<BatchResult>& baseline, std::vector<RepeatSummary>& scenarios) {
     if (!baseline) return true;
-    judgeAgainstBaseline(*baseline, scenarios);
+    const std::vector<Judgement> judgements = judgeAgainstBaseline(*baseline, scenarios);
     bool written = true;
-    for (const RepeatSummary& s : scenarios) {
-        printLine(baselineLine(s));
+    for (std::size_t i = 0; i < scenarios.size(); ++i) {
+        const RepeatSummary& s = scenarios[i];
+        printLine(baselineLine(s, judgements[i], *baseline));
         for (const ScenarioResult& r : s.runs()) {
             if (r.outputDir.empty()) continue;
             QString error;

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <deque>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "app/unix_signal_watcher.h"
@@ -98,6 +99,19 @@ bool loadJobs(const RunnerOptions& o, std::vector<Job>& jobs) {
         printError(std::string("--controller: ") + e.what());
         return false;
     }
+    return true;
+}
+
+// Reports and comparisons match a scenario by its name: two files of one name (or one file
+// given twice) would be taken for one scenario. False once that was named.
+bool namesOwn(const std::vector<Job>& jobs) {
+    std::map<std::string, QString> fileOfName;
+    for (const Job& job : jobs)
+        if (const auto [it, added] = fileOfName.emplace(job.name, job.file); !added) {
+            printError(job.file.toStdString() + ": the scenario " + inQuotes(job.name) + " has the name of " +
+                       it->second.toStdString() + "'s; each scenario of an invocation needs a name of its own");
+            return false;
+        }
     return true;
 }
 
@@ -317,7 +331,7 @@ int runBatch(const RunnerOptions& o) {
     if (!loadJobs(o, jobs) || !readBaseline(o, baseline) || !prepareOutputs(o, lock) || !checkHtmlReport(o))
         return kUsageError;
     std::deque<Job> mine = queueShard(o, jobs);
-    if (!checkReportsApart(o, mine) || !prepareRunFolders(o, mine)) return kUsageError;
+    if (!checkReportsApart(o, mine) || !namesOwn(jobs) || !prepareRunFolders(o, mine)) return kUsageError;
 
     std::vector<NotStarted> notStarted;
     bool logsLost = false;
@@ -335,6 +349,7 @@ int runBatch(const RunnerOptions& o) {
     bool reportLost = !judgeAgainstBaseline(baseline, batch.scenarios) || logsLost;
     std::printf("%s\n", totalsLine(batch.scenarios).c_str());
     if (!notStarted.empty()) std::printf("%s\n", notStartedLine(notStarted, o).c_str());
+    if (batch.scenarios.empty()) printError("warning: no scenario ran, so these results show nothing; compare fails against them");
     printControllerMatrix(o, batch);
     std::fflush(stdout);
     if (!writeReports(o, batch, notStarted, stops)) reportLost = true;

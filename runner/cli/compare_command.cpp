@@ -32,14 +32,17 @@ void usageError(const QString& text) { printUsageError("compare: " + text.toStdS
 void describe(QCommandLineParser& parser) {
     parser.setApplicationDescription(
         "Compares the results of earlier runs: each RESULTS is the --out folder of a run of tracker-bench-run, or its\n"
-        "results.json. Prints each scenario that any of them ran with its verdict and its figures (the median over\n"
-        "--repeat runs) in a column for each, and the change from the first to the last, flagging figures that got\n"
-        "worse than their tolerance allows, as --baseline does.\n\n"
-        "Exit status: 0 the last is no worse than the first; 1 it regressed (a figure, or a scenario that passed\n"
-        "and now does not), or the page could not be written; 2 usage error, results that cannot be read, or an\n"
-        "--html FILE that cannot be written.");
+        "results.json. Judges the last against the first as --baseline does: each scenario is fixed (it did not\n"
+        "pass and now passes), broken (the other way), new, missing, or, where both ran it to its end, regressed\n"
+        "or improved by a figure (the median over --repeat runs) beyond its tolerance. Prints the scenarios that\n"
+        "changed with their verdicts in a column for each and the figures beyond their tolerance, then how many\n"
+        "changed each way.\n\n"
+        "Exit status: 0 the last is no worse than the first; 1 some scenario regressed, broke or is missing, one\n"
+        "of them ran no scenario, or the page could not be written; 2 usage error, results that cannot be read,\n"
+        "or an --html FILE that cannot be written.");
     parser.addOptions({{{"h", "help"}, "Show this help and exit."},
-                       {"html", "Also write the comparison as a self-contained page to FILE.", "FILE"}});
+                       {"html", "Also write the comparison as a self-contained page to FILE.", "FILE"},
+                       {"all", "Show every scenario and every figure, changed or not."}});
     parser.addPositionalArgument("compare", "The command.", "compare");
     parser.addPositionalArgument("RESULTS", "Two or more --out folders or results.json files, oldest first.",
                                  "A B [C...]");
@@ -58,6 +61,17 @@ bool loadBatches(const QStringList& paths, std::vector<BatchResult>& batches, st
         labels.push_back(labelOf(path));
     }
     return true;
+}
+
+// Results that hold no scenario cannot show that nothing got worse: each is named.
+bool someRanNothing(const std::vector<BatchResult>& batches, const std::vector<std::string>& labels) {
+    bool any = false;
+    for (std::size_t i = 0; i < batches.size(); ++i)
+        if (batches[i].scenarios.empty()) {
+            printError("compare: warning: " + labels[i] + " ran no scenario");
+            any = true;
+        }
+    return any;
 }
 
 }  // namespace
@@ -92,7 +106,7 @@ int runCompare(const QStringList& arguments) {
     std::vector<std::string> labels;
     if (!loadBatches(paths, batches, labels)) return kUsageError;
     const Comparison comparison = compareBatches(batches);
-    printLine(comparisonText(comparison, labels));
+    printLine(comparisonText(comparison, labels, parser.isSet("all") ? CompareShown::All : CompareShown::Changes));
     printLine(comparisonSummary(comparison, labels));
     if (!page.isEmpty()) {
         QString why;
@@ -101,7 +115,8 @@ int runCompare(const QStringList& arguments) {
             return kSomeFailed;
         }
     }
-    return comparison.regressed() ? kSomeFailed : kAllPassed;
+    const bool ranNothing = someRanNothing(batches, labels);
+    return comparison.worse() || ranNothing ? kSomeFailed : kAllPassed;
 }
 
 }  // namespace tb::run

@@ -1,7 +1,6 @@
 #include "runner/compare/comparison.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "runner/compare/baseline.h"
 
@@ -11,22 +10,20 @@ double ComparedScenario::median(std::size_t i, const std::string& figure) const 
     return figureIn(medians[i], figure);
 }
 
-const FigureChange* ComparedScenario::regressionOf(const std::string& figure) const {
+const FigureChange* ComparedScenario::beyondTolerance(const std::string& figure) const {
+    const auto& changes = judgement.changes;
     const auto it = std::find_if(changes.begin(), changes.end(),
-                                 [&](const FigureChange& fc) { return fc.figure == figure && fc.regressed; });
+                                 [&](const FigureChange& fc) { return fc.figure == figure && (fc.regressed || fc.improved); });
     return it == changes.end() ? nullptr : &*it;
 }
 
-std::string ComparedScenario::verdictChange() const {
-    const RepeatSummary *first = runs.front(), *last = runs.back();
-    if (!first) return "new";
-    if (!last) return "missing";
-    if (isSuccess(first->verdict()) == isSuccess(last->verdict())) return {};
-    return isSuccess(last->verdict()) ? "now passing" : "now failing";
+bool Comparison::worse() const {
+    return std::any_of(scenarios.begin(), scenarios.end(), [](const ComparedScenario& s) { return isWorse(s.judgement.change); });
 }
 
-bool Comparison::regressed() const {
-    return std::any_of(scenarios.begin(), scenarios.end(), [](const ComparedScenario& s) { return s.regressed; });
+int Comparison::count(ScenarioChange change) const {
+    return static_cast<int>(
+        std::count_if(scenarios.begin(), scenarios.end(), [change](const ComparedScenario& s) { return s.judgement.change == change; }));
 }
 
 Comparison compareBatches(const std::vector<BatchResult>& batches) {
@@ -38,7 +35,7 @@ Comparison compareBatches(const std::vector<BatchResult>& batches) {
                 return known.name == r.name && known.controllerName == r.controllerName;
             });
             if (seen) continue;
-            ComparedScenario compared{r.name, r.controllerName, {}, {}, {}, {}, false};
+            ComparedScenario compared{r.name, r.controllerName, {}, {}, {}, {}};
             for (const BatchResult& each : batches) {
                 compared.runs.push_back(sameScenario(each, s));
                 compared.medians.push_back(compared.runs.back() ? medianFigures(*compared.runs.back()) : Figures{});
@@ -46,14 +43,7 @@ Comparison compareBatches(const std::vector<BatchResult>& batches) {
                     if (std::find(compared.figures.begin(), compared.figures.end(), figure.first) == compared.figures.end())
                         compared.figures.push_back(figure.first);
             }
-            const RepeatSummary* first = compared.runs.front();
-            const RepeatSummary* last = compared.runs.back();
-            if (first && last && batches.size() > 1) {
-                compared.changes = compareFigures(compared.medians.front(), compared.medians.back(),
-                                                  last->representative().tolerances);
-                compared.regressed = anyRegressed(compared.changes) ||
-                                     (isSuccess(first->verdict()) && !isSuccess(last->verdict()));
-            }
+            if (batches.size() > 1) compared.judgement = judgeScenario(compared.runs.front(), compared.runs.back());
             c.scenarios.push_back(std::move(compared));
         }
     }

@@ -53,10 +53,12 @@ std::string runsTable(const std::vector<BatchResult>& batches, const std::vector
     return t + "</tbody></table></div>\n";
 }
 
-// A verdict that got worse is marked as a regression is.
-std::string changeOfVerdict(const ComparedScenario& s) {
-    const std::string change = s.verdictChange();
-    return change == "now failing" ? "<span class=\"verdict v-regressed\">" + change + "</span>" : change;
+// How the scenario changed, a change for the worse marked as a regression is.
+std::string changeOf(const ComparedScenario& s) {
+    const ScenarioChange change = s.judgement.change;
+    if (change == ScenarioChange::AsBefore) return {};
+    const std::string name(changeName(change));
+    return isWorse(change) ? "<span class=\"verdict v-regressed\">" + name + "</span>" : name;
 }
 
 std::string anchor(std::size_t index) { return "s" + std::to_string(index + 1); }
@@ -66,14 +68,12 @@ std::string overview(const Comparison& c, const std::vector<std::string>& labels
                     "<tbody>\n";
     for (std::size_t i = 0; i < c.scenarios.size(); ++i) {
         const ComparedScenario& s = c.scenarios[i];
-        t += s.regressed ? "<tr class=\"regressed\">" : "<tr>";
+        const bool worse = isWorse(s.judgement.change);
+        t += worse ? "<tr class=\"regressed\">" : "<tr>";
         t += cell("<a href=\"#" + anchor(i) + "\">" + htmlIsolated(comparedName(s)) + "</a>", comparedName(s));
         for (const RepeatSummary* run : s.runs)
             t += run ? cell(verdictBadge(run->verdict()), std::string(verdictName(run->verdict()))) : kAbsent;
-        // A verdict that changed says so; otherwise whether some figure regressed.
-        std::string change = changeOfVerdict(s);
-        if (change.empty() && s.regressed) change = "<span class=\"verdict v-regressed\">regressed</span>";
-        if (labels.size() > 1) t += cell(change, s.regressed ? "regressed" : "");
+        if (labels.size() > 1) t += cell(changeOf(s), std::string(changeName(s.judgement.change)));
         t += "</tr>\n";
     }
     return t + "</tbody></table></div>\n";
@@ -83,10 +83,11 @@ std::string scenarioSection(const ComparedScenario& s, std::size_t index, const 
     std::string sec = "<h3 id=\"" + anchor(index) + "\">" + htmlIsolated(comparedName(s)) + "</h3>\n";
     sec += "<div class=\"wide\"><table>\n" + headings("figure", labels, true) + "<tbody>\n<tr><td>verdict</td>";
     for (const RepeatSummary* run : s.runs) sec += run ? "<td>" + verdictBadge(run->verdict()) + "</td>" : kAbsent;
-    if (labels.size() > 1) sec += "<td>" + changeOfVerdict(s) + "</td>";
+    if (labels.size() > 1) sec += "<td>" + changeOf(s) + "</td>";
     sec += "</tr>\n";
     for (const std::string& figure : s.figures) {
-        const FigureChange* regression = s.regressionOf(figure);
+        const FigureChange* beyond = s.beyondTolerance(figure);
+        const FigureChange* regression = beyond && beyond->regressed ? beyond : nullptr;
         std::string row = std::string(regression ? "<tr class=\"regressed\">" : "<tr>") + "<td>" + htmlEscaped(figure) + "</td>";
         for (std::size_t i = 0; i < s.runs.size(); ++i)
             row += s.runs[i] ? cell(figureValueText(figure, s.median(i, figure)), sortValue(s.median(i, figure)), true) : kAbsent;
@@ -94,6 +95,8 @@ std::string scenarioSection(const ComparedScenario& s, std::size_t index, const 
             std::string change = htmlEscaped(differenceText(figure, s.median(0, figure), s.median(s.runs.size() - 1, figure)));
             if (regression)
                 change += " <span class=\"verdict v-regressed\">regressed</span> (" + htmlEscaped(regressionReason(*regression)) + ')';
+            else if (beyond)
+                change += " improved";
             row += "<td class=\"n\">" + change + "</td>";
         }
         sec += row + "</tr>\n";
@@ -113,7 +116,8 @@ std::string comparisonPage(const Comparison& c, const std::vector<BatchResult>& 
     page += "<h2>Runs</h2>\n" + runsTable(batches, labels);
     page += "<h2>Scenarios</h2>\n" + overview(c, labels);
     page += "<h2>Figures</h2>\n<p>Each figure is the median over a scenario's runs; the change is from the first "
-            "run to the last, and a regression is a change worse than the figure's tolerance.</p>\n";
+            "run to the last, and a regression is a change worse than the figure's tolerance. Figures are held "
+            "against each other only where both runs went to the scenario's end.</p>\n";
     for (std::size_t i = 0; i < c.scenarios.size(); ++i) page += scenarioSection(c.scenarios[i], i, labels);
     return page + pageEnd(sortingScript());
 }

@@ -31,7 +31,9 @@ FigureChange compareFigure(const std::string& figure, double before, double afte
     const double worse = better == Better::Higher ? before - after : after - before;
     const double allowed = tolerance.percent ? std::max(tolerance.amount / 100 * std::fabs(before), toleranceFloor(figure))
                                              : tolerance.amount;
-    c.regressed = worse > allowed + kRoundingSlack * std::max(1.0, std::fabs(before));
+    const double slack = kRoundingSlack * std::max(1.0, std::fabs(before));
+    c.regressed = worse > allowed + slack;
+    c.improved = -worse > allowed + slack;
     return c;
 }
 

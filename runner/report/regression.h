@@ -21,7 +21,8 @@ namespace tb::run {
 // Whether the change is a run's acquisition lost: acquired-after known before, not after.
 bool lostAcquisition(const FigureChange& c);
 
-// The change from `before` to `after` under `tolerance`.
+// The change from `before` to `after` under `tolerance`: regressed when worse by more than it
+// allows, improved when better by more.
 FigureChange compareFigure(const std::string& figure, double before, double after, const Tolerance& tolerance);
 
 // Every figure of `after` (then of `before`) that gets better one way, in that order, compared

@@ -30,6 +30,9 @@ struct FigureChange {
     double before = 0, after = 0;  // NaN: not known
     std::string allowed;           // the tolerance as the reports show it: "-0.02", "+20%"
     bool regressed = false;        // worse than the tolerance allows
+    // Better by more than the tolerance: a change a comparison calls an improvement. Worked out
+    // again by each comparison, not kept in result.json.
+    bool improved = false;
 };
 
 struct ScenarioResult {

@@ -139,7 +139,7 @@ private slots:
         const auto r = f.run({"--out", "after", "--baseline", "before/results.json", "--controller", "./wobbly.sh {dir}",
                               "steady-loose.yaml"});
         QVERIFY2(r.exitCode == 0, qPrintable(r.output));
-        QVERIFY2(r.output.contains(QRegularExpression("steady  baseline: compared  reversals-o 0 → \\d+")), qPrintable(r.output));
+        QVERIFY2(r.output.contains("steady  baseline: as before\n"), qPrintable(r.output));
         const QJsonObject run = f.json("after/steady/result.json");
         QCOMPARE(run.value("tolerances").toObject().value("reversals-o").toString(), QString("+100"));
     }
@@ -150,13 +150,18 @@ private slots:
         QCOMPARE(f.run({"--out", "same", "--controller", "./straight.sh {dir}", "steady.yaml"}).exitCode, 0);
         QCOMPARE(f.run({"--out", "worse", "--controller", "./wobbly.sh {dir}", "steady.yaml", "sunrise.yaml"}).exitCode, 0);
 
+        // Nothing changed: no scenario is shown but the totals, unless every one is asked for.
         auto r = f.run({"compare", "before", "same/results.json"});
         QVERIFY2(r.exitCode == 0, qPrintable(r.output));
-        QVERIFY2(r.output.startsWith("scenario / figure  before  same  change\nscenarios passed   1/1     1/1\n"
-                                              "steady             PASS    PASS\n"),
+        QVERIFY2(r.output.startsWith("scenario / figure  before  same  change\nscenarios passed   1/1     1/1\n\n"),
                  qPrintable(r.output));
+        QVERIFY2(r.output.endsWith("same against before: 1 scenario: 0 improved, 0 regressed, 0 fixed, 0 broken, 0 new, "
+                                   "0 missing\n"),
+                 qPrintable(r.output));
+        r = f.run({"compare", "--all", "before", "same/results.json"});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+        QVERIFY2(r.output.contains("\nsteady             PASS    PASS\n"), qPrintable(r.output));
         QVERIFY2(r.output.contains("\n  reversals-o      0       0\n"), qPrintable(r.output));
-        QVERIFY2(r.output.endsWith("same against before: 1 scenario, 0 regressed\n"), qPrintable(r.output));
 
         r = f.run({"compare", "before", "same", "worse/"});
         QCOMPARE(r.exitCode, 1);
@@ -164,7 +169,9 @@ private slots:
         QVERIFY2(r.output.contains(QRegularExpression("\n  reversals-o +0 +0 +(\\d+) +\\+\\1  REGRESSED \\(allowed \\+20%\\)\n")),
                  qPrintable(r.output));
         QVERIFY2(r.output.contains(QRegularExpression("\nsunrise +- +- +PASS +new\n")), qPrintable(r.output));
-        QVERIFY2(r.output.endsWith("worse against before: 2 scenarios, 1 regressed (steady), 1 new\n"), qPrintable(r.output));
+        QVERIFY2(!r.output.contains("  commands "), qPrintable(r.output));  // within its tolerance: not shown
+        const QString worse = "worse against before: 2 scenarios: 0 improved, 1 regressed (steady), 0 fixed, 0 broken, 1 new, 0 missing";
+        QVERIFY2(r.output.endsWith(worse + '\n'), qPrintable(r.output));
 
         // The same as a page, which a later comparison replaces.
         for (int time = 0; time < 2; ++time) {
@@ -173,14 +180,45 @@ private slots:
             QVERIFY(page.open(QIODevice::ReadOnly));
             const QString html = QString::fromUtf8(page.readAll());
             QVERIFY(html.startsWith("<!DOCTYPE html>"));
-            QVERIFY(html.contains("worse against before: 2 scenarios, 1 regressed (steady), 1 new"));
+            QVERIFY(html.contains(worse));
             QVERIFY(html.contains("<td>reversals-o</td>"));
         }
 
-        // Fewer reversals are better; a scenario the last did not run is missing, not worse.
+        // Fewer reversals are better; a scenario the last did not run is missing, and worse.
         r = f.run({"compare", "worse", "before"});
-        QVERIFY2(r.exitCode == 0, qPrintable(r.output));
-        QVERIFY2(r.output.endsWith("before against worse: 2 scenarios, 0 regressed, 1 missing\n"), qPrintable(r.output));
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.output.contains(QRegularExpression("\nsteady +PASS +PASS +improved\n  reversals-o +\\d+ +0 +-\\d+  IMPROVED\n")),
+                 qPrintable(r.output));
+        QVERIFY2(r.output.endsWith("before against worse: 2 scenarios: 1 improved, 0 regressed, 0 fixed, 0 broken, 0 new, "
+                                   "1 missing (sunrise)\n"),
+                 qPrintable(r.output));
+    }
+
+    // Two files of one name would be one scenario to every report and comparison: refused
+    // before anything runs, naming both.
+    void sameNameRefused() {
+        Fixture f;
+        f.write("steady-again.yaml", scenario("steady"));
+        const auto r = f.run({"--out", "after", "--controller", "./straight.sh {dir}", "steady.yaml", "steady-again.yaml"});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.output.contains("steady-again.yaml: the scenario 'steady' has the name of steady.yaml's"), qPrintable(r.output));
+        QVERIFY(!QFileInfo::exists(f.root.filePath("after/results.json")));
+    }
+
+    // An invocation that ran nothing says so, and nothing compares as no worse against it.
+    void ranNothing() {
+        Fixture f;
+        f.runBaseline();
+        auto r = f.run({"--out", "none", "--shard", "2/2", "--controller", "./straight.sh {dir}", "steady.yaml"});
+        QVERIFY2(r.output.contains("warning: no scenario ran"), qPrintable(r.output));
+        for (const QStringList& order : {QStringList{"before", "none"}, QStringList{"none", "before"}}) {
+            r = f.run(QStringList{"compare"} + order);
+            QCOMPARE(r.exitCode, 1);
+            QVERIFY2(r.output.contains("compare: warning: none ran no scenario"), qPrintable(r.output));
+        }
+        QVERIFY2(r.output.contains(" 1 new, 0 missing"), qPrintable(r.output));
+        r = f.run({"compare", "before", "none"});
+        QVERIFY2(r.output.contains(" 0 new, 1 missing (steady)"), qPrintable(r.output));
     }
 
     void compareUsage_data() {
@@ -199,11 +237,22 @@ private slots:
             << QStringList{"--html", "before/results.json", "before", "before/results.json"} << 2
             << "one of the results compared";
         QTest::newRow("--html a folder") << QStringList{"--html", "before", "before", "before"} << 2 << "--html before: ";
+        // Results that a comparison would have to read wrongly are refused, saying what is wrong.
+        QTest::newRow("a scenario twice") << QStringList{"before", "twice.json"} << 2
+                                          << "compare: twice.json: the scenario 'steady' is in it twice";
+        QTest::newRow("an unknown verdict") << QStringList{"before", "maybe.json"} << 2
+                                            << "compare: maybe.json: a run of 'steady': \"verdict\" 'maybe' is not a verdict";
+        QTest::newRow("a NUL byte") << QStringList{"before", "nul.json"} << 2 << "compare: nul.json: not JSON: a NUL byte at offset 1";
     }
     void compareUsage() {
         QFETCH(QStringList, args);
         Fixture f;
         f.runBaseline();
+        const QByteArray head = "{\"format\": \"tracker-bench-results\", \"format-version\": 1, \"scenarios\": [";
+        const QByteArray steady = "{\"name\": \"steady\", \"runs\": [{\"name\": \"steady\", \"verdict\": \"pass\"}]}";
+        f.write("twice.json", head + steady + ", " + steady + "]}");
+        f.write("maybe.json", head + "{\"name\": \"steady\", \"runs\": [{\"name\": \"steady\", \"verdict\": \"maybe\"}]}]}");
+        f.write("nul.json", QByteArray("{\0}", 3));
         const auto r = f.run(QStringList{"compare"} + args);
         QTEST(r.exitCode, "exitCode");
         QFETCH(QString, message);

@@ -68,8 +68,8 @@ private slots:
         const QJsonArray rows = seen_["rows"].toArray();
         QCOMPARE(rows.size(), 3);
         QCOMPARE(tb::test::texts(rows[0]), (QStringList{"steady", "pass", "pass", "regressed"}));  // on-sun 0.9 -> 0.5
-        QCOMPARE(tb::test::texts(rows[1]), (QStringList{kHostileName, "pass", "fail", "now failing"}));
-        QCOMPARE(tb::test::texts(rows[2]), (QStringList{"alpha", "pass", "pass", ""}));
+        QCOMPARE(tb::test::texts(rows[1]), (QStringList{kHostileName, "pass", "fail", "broken"}));
+        QCOMPARE(tb::test::texts(rows[2]), (QStringList{"alpha", "pass", "pass", "improved"}));  // 0.5 -> 0.6
         QCOMPARE(tb::test::texts(seen_["headings"]).mid(0, 3), (QStringList{"steady", kHostileName, "alpha"}));
         QCOMPARE(seen_["scripts"].toInt(), 1);
         QCOMPARE(seen_["dialogs"].toInt(), 0);

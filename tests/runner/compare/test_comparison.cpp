@@ -42,10 +42,10 @@ private slots:
         };
         const Comparison c = compareBatches(batches);
         const std::vector<std::string> labels{"v1", "v2"};
-        QCOMPARE(QString::fromStdString(comparisonText(c, labels)),
+        QCOMPARE(QString::fromStdString(comparisonText(c, labels, CompareShown::All)),
                  QString("scenario / figure  v1    v2    change\n"
                          "scenarios passed   4/4   3/4\n"
-                         "steady             PASS  PASS\n"
+                         "steady             PASS  PASS  regressed\n"
                          "  on-sun           0.9   0.7   -0.2  REGRESSED (allowed -0.02)\n"
                          "  commands         100   90    -10\n"
                          "steady (alice)     PASS  PASS\n"
@@ -54,22 +54,71 @@ private slots:
                          "gone               PASS  -     missing\n"
                          "  on-sun           1     -\n"
                          "  commands         1     -\n"
-                         "breaks             PASS  FAIL  now failing\n"
+                         "breaks             PASS  FAIL  broken\n"
                          "  on-sun           0.5   n/a\n"
                          "  commands         10    10\n"
                          "fresh              -     PASS  new\n"
                          "  on-sun           -     1\n"
                          "  commands         -     5\n"));
-        QVERIFY(c.regressed());
+        // By default only what changed: each scenario's change and the figures beyond their tolerance.
+        QCOMPARE(QString::fromStdString(comparisonText(c, labels)),
+                 QString("scenario / figure  v1    v2    change\n"
+                         "scenarios passed   4/4   3/4\n"
+                         "steady             PASS  PASS  regressed\n"
+                         "  on-sun           0.9   0.7   -0.2  REGRESSED (allowed -0.02)\n"
+                         "gone               PASS  -     missing\n"
+                         "breaks             PASS  FAIL  broken\n"
+                         "fresh              -     PASS  new\n"));
+        QVERIFY(c.worse());
         QCOMPARE(QString::fromStdString(comparisonSummary(c, labels)),
-                 QString("v2 against v1: 5 scenarios, 2 regressed (steady, breaks), 1 new, 1 missing"));
+                 QString("v2 against v1: 5 scenarios: 0 improved, 1 regressed (steady), 0 fixed, 1 broken (breaks), 1 new, "
+                         "1 missing (gone)"));
+    }
+
+    // How the last stands to the first, one case each: a fix is an improvement whatever the
+    // figures of the run that failed early say, a pass that fails is worse whatever its figures
+    // say, and a scenario the last did not run is worse.
+    void judged_data() {
+        QTest::addColumn<int>("verdictBefore");
+        QTest::addColumn<double>("onSunBefore");
+        QTest::addColumn<int>("verdictAfter");
+        QTest::addColumn<double>("onSunAfter");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("worse");
+        const int pass = int(Verdict::Pass), fail = int(Verdict::Fail), none = -1;
+        QTest::newRow("fixed, a figure worse") << fail << 1.0 << pass << 0.5 << "fixed" << false;
+        QTest::newRow("broken, a figure better") << pass << 0.5 << fail << 1.0 << "broken" << true;
+        QTest::newRow("improved") << pass << 0.5 << pass << 1.0 << "improved" << false;
+        QTest::newRow("regressed") << pass << 1.0 << pass << 0.5 << "regressed" << true;
+        QTest::newRow("within tolerance") << pass << 1.0 << pass << 0.99 << "as before" << false;
+        QTest::newRow("both failed") << fail << 1.0 << fail << 0.5 << "as before" << false;
+        QTest::newRow("missing") << pass << 1.0 << none << 0.0 << "missing" << true;
+        QTest::newRow("new") << none << 0.0 << fail << 0.5 << "new" << false;
+    }
+    void judged() {
+        QFETCH(int, verdictBefore);
+        QFETCH(double, onSunBefore);
+        QFETCH(int, verdictAfter);
+        QFETCH(double, onSunAfter);
+        auto batch = [](int verdict, double onSun) {
+            std::vector<std::vector<ScenarioResult>> scenarios{{run("other", 1, 1)}};
+            if (verdict >= 0) scenarios.push_back({run("s", onSun, 1, Verdict(verdict))});
+            return batchOf(std::move(scenarios));
+        };
+        const Comparison c = compareBatches({batch(verdictBefore, onSunBefore), batch(verdictAfter, onSunAfter)});
+        QCOMPARE(c.scenarios.size(), std::size_t(2));
+        QTEST(QString::fromStdString(std::string(changeName(c.scenarios[1].judgement.change))), "change");
+        QTEST(c.worse(), "worse");
+        const bool failed = verdictBefore == int(Verdict::Fail) || verdictAfter == int(Verdict::Fail);
+        QCOMPARE(c.scenarios[1].judgement.changes.empty(), failed || verdictBefore < 0 || verdictAfter < 0);
     }
 
     // Only the last against the first counts; a middle one may be worse.
     void lastAgainstFirst() {
         const Comparison c = compareBatches(
             {batchOf({{run("s", 0.9, 1)}}), batchOf({{run("s", 0.1, 1, Verdict::Fail)}}), batchOf({{run("s", 0.95, 1)}})});
-        QVERIFY(!c.regressed());
+        QVERIFY(!c.worse());
+        QCOMPARE(c.scenarios[0].judgement.change, ScenarioChange::Improved);
         QCOMPARE(c.scenarios.size(), std::size_t(1));
         QCOMPARE(c.scenarios[0].median(1, "on-sun"), 0.1);
         QCOMPARE(QString::fromStdString(differenceText("on-sun", 0.9, 0.95)), QString("+0.05"));

@@ -41,7 +41,7 @@ private slots:
         QVERIFY(!page.contains(hostile));
         QVERIFY(!page.contains("<b>v2</b>"));
         QVERIFY(page.contains("&lt;script&gt;alert(1)&lt;/script&gt;"));
-        QVERIFY(page.contains("&lt;b&gt;v2&lt;/b&gt; against runs-v1: 3 scenarios, 2 regressed"));
+        QVERIFY(page.contains("&lt;b&gt;v2&lt;/b&gt; against runs-v1: 3 scenarios: 0 improved, 1 regressed (steady), 0 fixed, 1 broken"));
         // A row in the overview and a section for each scenario.
         QCOMPARE(page.count(QRegularExpression("<h3 id=\"s\\d\">")), 3);
         QCOMPARE(page.count("<a href=\"#s"), 3);
@@ -50,7 +50,7 @@ private slots:
                                                   "<td class=\"n\" data-v=\"0.5\">0.5</td><td class=\"n\">-0.4 <span class=\"verdict "
                                                   "v-regressed\">regressed</span> \\(allowed -0.02\\)</td></tr>")),
                  qPrintable(page));
-        QVERIFY(page.contains("now failing"));
+        QVERIFY(page.contains("<span class=\"verdict v-regressed\">broken</span>"));
         QVERIFY(page.contains("<td>new</td>"));
     }
 };

@@ -129,8 +129,8 @@ private slots:
 
         const std::vector<BatchResult> batches{before, tb::test::batchOfSingleRuns({runWith(name, worse(row))})};
         const Comparison c = compareBatches(batches);
-        QCOMPARE(c.regressed(), compared);
-        const std::string text = comparisonText(c, {"a", "b"});
+        QCOMPARE(c.worse(), compared);
+        const std::string text = comparisonText(c, {"a", "b"}, CompareShown::All);
         const QStringList words = wordsOf(text, figure);
         QVERIFY2(words.size() >= 3, text.c_str());
         QCOMPARE(words[1], shown(row, kValue));
