@@ -263,15 +263,26 @@ std::string HtmlReport::pictures(const ScenarioResult& run) const {
         int width;
     };
     std::string out;
-    for (const Shown& p : {Shown{"failure.png", "The failing moment", kPageScreenshotWidth}, Shown{"plot.png", "Plot", kPagePlotWidth}, Shown{"final.png", "Final screenshot", kPageScreenshotWidth}}) {
-        const QString file = QDir(QString::fromStdString(run.outputDir)).filePath(p.file);
+    const QDir dir(QString::fromStdString(run.outputDir));
+    // A failed run ends at its failing cycle, so its end looks as its failure does: that picture is
+    // shown once, as the failing moment, with a link to the end's.
+    bool failureShown = false;
+    for (const Shown& p : {Shown{"failure.png", "The failing moment", kPageScreenshotWidth}, Shown{"plot.png", "Plot", kPagePlotWidth},
+                           Shown{"final.png", "Final screenshot", kPageScreenshotWidth}}) {
+        const QString file = dir.filePath(p.file);
+        if (failureShown && std::string_view(p.file) == "final.png") continue;
         const auto picture = embedPicture(file, p.width);
         if (!picture) continue;
         const std::string href = relativeHref(pageDir_, file);
+        std::string caption = std::string(p.what) + ": <a href=\"" + href + "\">" + p.file + "</a>";
+        if (std::string_view(p.file) == "failure.png") {
+            failureShown = true;
+            if (QFileInfo(dir.filePath("final.png")).isFile())
+                caption += " (the end: <a href=\"" + relativeHref(pageDir_, dir.filePath("final.png")) + "\">final.png</a>)";
+        }
         out += "<figure><a href=\"" + href + "\"><img src=\"" + picture->dataUri + "\" width=\"" +
                std::to_string(picture->width) + "\" height=\"" + std::to_string(picture->height) + "\" alt=\"" + p.what +
-               " of " + htmlEscaped(run.name) + "\"></a><figcaption>" + p.what + ": <a href=\"" + href + "\">" + p.file +
-               "</a></figcaption></figure>\n";
+               " of " + htmlEscaped(run.name) + "\"></a><figcaption>" + caption + "</figcaption></figure>\n";
     }
     return out.empty() ? std::string() : "<div class=\"pictures\">\n" + out + "</div>\n";
 }

@@ -111,7 +111,7 @@ private slots:
 
     void everyPictureDecoded() {
         const QJsonArray images = seen_["images"].toArray();
-        QCOMPARE(images.size(), 8);  // a plot and a screenshot of each, and the failing moment of the two that failed
+        QCOMPARE(images.size(), 6);  // a plot of each, and the failing moment or, for the pass, the end
         for (const QJsonValue& image : images) {
             const QJsonObject i = image.toObject();
             QVERIFY2(i["complete"].toBool() && i["naturalWidth"].toInt() > 0, qPrintable(i["alt"].toString()));
@@ -140,7 +140,7 @@ private slots:
         const QJsonObject without = seen_["withoutScript"].toObject();
         QVERIFY(!without["scriptRan"].toBool());
         QCOMPARE(without["rows"].toInt(), 3);
-        QCOMPARE(without["pictures"].toInt(), 8);
+        QCOMPARE(without["pictures"].toInt(), 6);
     }
 
 private:

@@ -182,7 +182,8 @@ private slots:
             QVERIFY2(page.find(std::string("/") + missing + "\"") == std::string::npos, missing);
     }
 
-    // A failed run's picture of its failing moment is the first of its pictures.
+    // A failed run's picture of its failing moment is the first of its pictures; its final
+    // screenshot, of the same moment, is linked but not shown again.
     void failurePictureComesFirst() {
         QTemporaryDir root;
         const QString runDir = root.filePath("out/failed");
@@ -194,9 +195,11 @@ private slots:
         r.outputDir = runDir.toStdString();
         const std::string page = HtmlReport(batchOfSingleRuns({r}), root.filePath("out")).page();
         const QList<QImage> pictures = heldPictures(page);
-        QCOMPARE(pictures.size(), 3);
+        QCOMPARE(pictures.size(), 2);
         QCOMPARE(pictures[0].size(), QSize(kPageScreenshotWidth, kPageScreenshotWidth * 720 / 960));
+        QCOMPARE(pictures[1].size(), QSize(kPagePlotWidth, kPagePlotWidth * 1000 / 1600));
         QVERIFY(page.find("href=\"failed/failure.png\"") < page.find("href=\"failed/plot.png\""));
+        QVERIFY(page.find("href=\"failed/final.png\"") != std::string::npos);
     }
 
     void whatIsNoPictureIsLeftOut() {
