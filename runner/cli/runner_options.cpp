@@ -56,6 +56,11 @@ void addRunOptions(QCommandLineParser& parser) {
          "Every controller speaks LINK: files (the exchange files), modbus (Modbus TCP, through "
          "tracker-bench-modbus on the port {port} names) or modbus-rtu (Modbus RTU, on the pty {tty} names).",
          "LINK"},
+        {"rtu-device",
+         "The controller is a board on the serial port DEVICE (e.g. /dev/ttyUSB0): the gateway serves it there as an "
+         "RTU slave (unit 1, 19200 baud, 8E1) once it is plugged in, and no controller program is started. Implies "
+         "--link modbus-rtu.",
+         "DEVICE"},
         {"dir", "Exchange files in DIR instead of a fresh temporary directory.", "DIR"},
         {"keep", "Keep the temporary exchange directories."},
         {"runxfail", "Run scenarios marked expect-failure as ordinary ones: a failure fails, a pass passes."},
@@ -177,6 +182,14 @@ bool readClockAndLink(const QCommandLineParser& parser, RunnerOptions& o) {
         usageError("--link takes files, modbus or modbus-rtu");
         return false;
     }
+    if (parser.isSet("rtu-device")) {
+        o.rtuDevice = parser.value("rtu-device");
+        if (o.rtuDevice.isEmpty() || (o.link && *o.link != LinkKind::ModbusRtu)) {
+            usageError("--rtu-device takes a serial port, and the link is then modbus-rtu");
+            return false;
+        }
+        o.link = LinkKind::ModbusRtu;
+    }
     if (!parser.isSet("answer-timeout")) return true;
     try {
         o.answerTimeout = parseAnswerTimeout(parser.value("answer-timeout").toStdString());
@@ -243,6 +256,7 @@ LoadOptions loadOptionsFor(const RunnerOptions& o, std::size_t controller) {
     load.clock = o.clock;
     load.answerTimeout = o.answerTimeout;
     load.link = o.link;
+    load.rtuDevice = o.rtuDevice.toStdString();
     const ModbusGatewayProgram gateway = findModbusGateway(QCoreApplication::applicationDirPath());
     load.modbusGateway = gateway.path.toStdString();
     load.modbusGatewaySought = gateway.sought.toStdString();
@@ -255,6 +269,7 @@ QStringList sharedRunArguments(const RunnerOptions& o) {
     if (o.clock) args << "--clock" << qText(clockName(*o.clock));
     if (o.answerTimeout) args << "--answer-timeout" << QString::fromStdString(answerTimeoutText(*o.answerTimeout));
     if (o.link) args << "--link" << qText(linkName(*o.link));
+    if (!o.rtuDevice.isEmpty()) args << "--rtu-device" << o.rtuDevice;
     if (o.keep) args << "--keep";
     if (o.runExpectedFailures) args << "--runxfail";
     if (o.vcd) args << "--vcd";

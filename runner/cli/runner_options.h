@@ -27,6 +27,9 @@ struct RunnerOptions {
     std::optional<RunClock> clock;              // --clock: replaces every scenario's clock when set
     std::optional<AnswerTimeout> answerTimeout;  // --answer-timeout: likewise
     std::optional<LinkKind> link;               // --link: likewise
+    // --rtu-device: over Modbus RTU the gateway serves this serial port, where the controller is
+    // a board on the line, not a program the run starts.
+    QString rtuDevice;
     QString exchangeDir;          // --dir
     QString outDir = QStringLiteral("tracker-bench-runs");
     QString junit;                // --junit FILE

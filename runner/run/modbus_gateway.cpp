@@ -18,6 +18,8 @@ const QRegularExpression kListeningLine(QStringLiteral("listening on [^\\n]*:(\\
 const QRegularExpression kServingLine(QStringLiteral("serving unit \\d+ on [^\\n]*, exchange directory"));
 // socat -d -d names each end of its pty pair: "... N PTY is /dev/pts/7".
 const QRegularExpression kPtyLine(QStringLiteral("PTY is (/dev/\\S+)"));
+// How often a board's serial port not yet plugged in is looked for.
+constexpr std::chrono::milliseconds kLookForDeviceEvery{100};
 // What it may print before that line: a few diagnostics at most.
 constexpr qsizetype kMaxFirstLinesBytes = 64 * 1024;
 
@@ -39,9 +41,12 @@ ModbusGatewayProgram findModbusGateway(const QString& runnerDir) {
 }
 
 bool ModbusGateway::start(const QString& program, LinkKind link, const QString& exchangeDir, bool lockstep,
-                          ControllerLog& log, const std::function<bool()>& stopWhen) {
+                          ControllerLog& log, const std::function<bool()>& stopWhen, const QString& device) {
     QStringList arguments;
-    if (link == LinkKind::ModbusRtu) {
+    if (link == LinkKind::ModbusRtu && !device.isEmpty()) {
+        if (!awaitDevice(device, log, stopWhen)) return false;
+        arguments << QStringLiteral("--rtu") << device;
+    } else if (link == LinkKind::ModbusRtu) {
         if (!startPtyPair(log, stopWhen)) return false;
         arguments << QStringLiteral("--rtu") << gatewayTty_ << QStringLiteral("--parity") << QStringLiteral("none");
     } else {
@@ -83,6 +88,24 @@ bool ModbusGateway::startPtyPair(ControllerLog& log, const std::function<bool()>
     }
     return waitUntil([this] { return !controllerTty_.isEmpty(); }, *ptyPair_,
                      QStringLiteral("socat did not name its pty pair"), stopWhen);
+}
+
+bool ModbusGateway::awaitDevice(const QString& device, ControllerLog& log, const std::function<bool()>& stopWhen) {
+    if (QFileInfo::exists(device)) return true;
+    log.append(QStringLiteral("tracker-bench-run: waiting for %1 (the board's serial port) to be plugged in\n")
+                   .arg(device)
+                   .toUtf8());
+    // A device node appears without a file event worth watching for: look again every so often.
+    QTimer look;
+    look.start(kLookForDeviceEvery);
+    while (!QFileInfo::exists(device)) {
+        if (stopWhen()) {
+            error_ = QStringLiteral("the run was stopped while waiting for ") + device;
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }
 
 bool ModbusGateway::waitUntil(const std::function<bool()>& done, ControllerProcess& process, const QString& what,

@@ -39,8 +39,10 @@ public:
     // events, until it says where it serves. False, with the reason in error(), when it (or the
     // pty pair) could not be started, ended first, did not say within kStartsWithin, or
     // `stopWhen` held first.
+    // Over Modbus RTU with `device` (a board's serial port), it waits for the device to be there
+    // (as long as it takes, until `stopWhen`) and serves it, 19200 baud 8E1, instead of a pty pair.
     bool start(const QString& program, LinkKind link, const QString& exchangeDir, bool lockstep, ControllerLog& log,
-               const std::function<bool()>& stopWhen);
+               const std::function<bool()>& stopWhen, const QString& device = {});
 
     bool isRunning() const { return serving_ && !stopped_; }
     quint16 port() const { return port_; }
@@ -57,6 +59,7 @@ public:
 
 private:
     bool startPtyPair(ControllerLog& log, const std::function<bool()>& stopWhen);
+    bool awaitDevice(const QString& device, ControllerLog& log, const std::function<bool()>& stopWhen);
     // Processes events until `done` holds; false, with the reason in error_, when `process`
     // ended, kStartsWithin passed or `stopWhen` held first.
     bool waitUntil(const std::function<bool()>& done, ControllerProcess& process, const QString& what,

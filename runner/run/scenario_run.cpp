@@ -148,6 +148,10 @@ private:
             return;
         }
         if (scenario_.link != LinkKind::Files && !gateway_.isRunning() && !startGateway()) return;
+        if (boardIsController()) {
+            if (lockstep_) lockstep_->controllerStarted();
+            return;
+        }
         const std::vector<std::string> argv = scenario_.controller->argv(
             exchangeDir_.toStdString(), std::to_string(gateway_.port()), gateway_.tty().toStdString());
         QStringList arguments;
@@ -164,7 +168,7 @@ private:
     bool startGateway() {
         const auto stopWhen = [this] { return interrupted_; };
         if (gateway_.start(QString::fromStdString(scenario_.modbusGateway), scenario_.link, exchangeDir_,
-                           lockstep_.has_value(), log_, stopWhen))
+                           lockstep_.has_value(), log_, stopWhen, QString::fromStdString(scenario_.rtuDevice)))
             return true;
         problem_ = "the Modbus gateway could not be started: " + gateway_.error().toStdString() +
                    joinLines(log_.lastLines(kLogLinesInReport));
@@ -204,7 +208,7 @@ private:
         painting_.afterCycle();
         if (outcome == StepRunner::Outcome::Failed) noteStepFailure();
         if (outcome != StepRunner::Outcome::Running) return false;
-        if (scenario_.controller && controller_->hasExited()) {
+        if (scenario_.controller && controllerEnded()) {
             failure_ = "the controller ended before the scenario did (" +
                        controller_->exitDescription().toStdString() + ")" +
                        joinLines(log_.lastLines(kLogLinesInReport));
@@ -255,7 +259,7 @@ private:
     // controller has stopped answering altogether.
     bool awaitAnswer(unsigned long inputsBefore) {
         if (!scenario_.controller) return true;
-        const auto stopWhen = [this] { return !bench_->form().state().Running || controller_->hasExited(); };
+        const auto stopWhen = [this] { return !bench_->form().state().Running || controllerEnded(); };
         if (link_.inputsWritten() == inputsBefore) {
             lockstep_->idle(std::chrono::milliseconds(bench_->model().timer(TimerId::Tim).interval), stopWhen);
             return true;
@@ -271,6 +275,10 @@ private:
         failure_ = lockstep_->failure();
         return false;
     }
+
+    // A board on a serial line (--rtu-device) is the controller: there is no program to start.
+    bool boardIsController() const { return !scenario_.rtuDevice.empty(); }
+    bool controllerEnded() { return !boardIsController() && controller_->hasExited(); }
 
     void restart(RestartTarget target) {
         if (target == RestartTarget::Controller) {

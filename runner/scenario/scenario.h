@@ -111,6 +111,9 @@ struct Scenario {
     SourcePos linkPos;
     // With the Modbus link: the absolute path of tracker-bench-modbus, which the run starts.
     std::string modbusGateway;
+    // Over Modbus RTU: the serial port of a board that is the controller; empty for a pty pair
+    // and the controller's program.
+    std::string rtuDevice;
     StartSettings start;
     int sunSpeed = 1;
     RunClock clock = RunClock::Real;

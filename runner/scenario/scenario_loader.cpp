@@ -141,7 +141,8 @@ private:
                                            "with 'link: modbus-rtu' (or --link modbus-rtu)" + thisLink);
         if (scenario_.link == LinkKind::Files) return;
         const std::string link = "'link: " + std::string(linkName(scenario_.link)) + "'";
-        if (scenario_.link == LinkKind::ModbusRtu && !scenario_.controller->usesTty())
+        scenario_.rtuDevice = options_.rtuDevice;
+        if (scenario_.link == LinkKind::ModbusRtu && scenario_.rtuDevice.empty() && !scenario_.controller->usesTty())
             values_.fail(linkAt.known() ? linkAt : controllerAt,
                          link + " runs the gateway on a pseudo-terminal pair made for the run, whose other end the "
                          "controller learns only from {tty} in its command line; " + controllerFrom + " " +

@@ -29,6 +29,8 @@ struct LoadOptions {
     // scenario.
     std::string modbusGateway;
     std::string modbusGatewaySought;
+    // Over Modbus RTU, the serial port of a board that is the controller (--rtu-device).
+    std::string rtuDevice;
     // Run a scenario marked expect-failure as an ordinary one: judged on its own steps.
     bool runExpectedFailures = false;
 };

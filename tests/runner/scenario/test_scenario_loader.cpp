@@ -426,6 +426,17 @@ steps:
         QTest::newRow("port under modbus-rtu") << QByteArray("link: modbus-rtu\ncontroller: ./ctl.sh {tty} {port}\n") << "" << true << "" << "3:13" << "this scenario's link is 'modbus-rtu'";
         QTest::newRow("modbus-rtu, no gateway") << rtu << "" << false << "" << "2:7" << "'link: modbus-rtu' needs tracker-bench-modbus";
     }
+    // A board on a serial port is the controller: the scenario's command needs no {tty}.
+    void rtuDevice() {
+        LoadOptions options;
+        options.link = LinkKind::ModbusRtu;
+        options.rtuDevice = "/dev/ttyUSB0";
+        options.modbusGateway = "/opt/tb/tracker-bench-modbus";
+        const Scenario s = load("name: x\ncontroller: ./ctl.sh {dir}\nsteps: []\n", options);
+        QCOMPARE(s.link, LinkKind::ModbusRtu);
+        QCOMPARE(QString::fromStdString(s.rtuDevice), QString("/dev/ttyUSB0"));
+    }
+
     void link() {
         QFETCH(QByteArray, keys);
         QFETCH(QString, override);
