@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int kRunWithinMs = 120000;
+// When the board's line comes, after the run has started: a pause, not a measure of anything.
+constexpr int kPlugInAfterMs = 500;
 
 // A short morning: found and held, with the follower scanning every millisecond so that the
 // run is quick.
@@ -112,6 +114,48 @@ private slots:
             traces[run] = QCryptographicHash::hash(fileText(out + "/modbus-morning/trace.csv"), QCryptographicHash::Sha256);
         }
         QCOMPARE(traces[1], traces[0]);
+    }
+
+    // --rtu-device: the controller is a board on a serial port, which the run waits for and
+    // starts no program for. The board here is the follower on the far end of a pty pair that
+    // comes only after the run has started, as a board is plugged in.
+    void aBoardOnASerialPort() {
+        const QString python = pythonWithPymodbus();
+        if (python.isEmpty()) QSKIP("pymodbus is not installed");
+        const QString socat = QStandardPaths::findExecutable("socat");
+        if (socat.isEmpty()) QSKIP("socat is not installed: no pty pair to stand for the board's line");
+        QTemporaryDir dir;
+        QFile scenario(dir.filePath("board.yaml"));
+        QVERIFY(scenario.open(QIODevice::WriteOnly));
+        // The scenario's own controller is not run: a board is.
+        scenario.write(QByteArray(kScenario)
+                           .replace("PYTHON FOLLOWER LINE", "/nonexistent/never-run {tty}")
+                           .replace("LINK", "modbus-rtu")
+                           .replace("controller: /nonexistent/never-run {tty}", "controller: sh -c 'exit 3' {tty}"));
+        scenario.close();
+        const QString device = dir.filePath("ttyUSB0");
+        const QString boardEnd = dir.filePath("board-end");
+        const QString out = dir.filePath("out");
+        QProcess runner;
+        runner.setProcessChannelMode(QProcess::MergedChannels);
+        runner.start(TRACKER_BENCH_RUN_EXE, {"--out", out, "--rtu-device", device, scenario.fileName()});
+        QVERIFY(runner.waitForStarted(kRunWithinMs));
+        QTest::qWait(kPlugInAfterMs);
+        QProcess line;
+        line.start(socat, {"pty,raw,echo=0,link=" + device, "pty,raw,echo=0,link=" + boardEnd});
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(boardEnd), kRunWithinMs);
+        QProcess board;  // a pty takes no parity: the gateway's even parity meets none
+        board.start(python, {MODBUS_FOLLOWER_PY, "--rtu", boardEnd, "--parity", "none", "--scan-ms", "1"});
+        QVERIFY(runner.waitForFinished(kRunWithinMs));
+        const QByteArray said = runner.readAll();
+        board.kill();
+        board.waitForFinished(kRunWithinMs);
+        line.kill();
+        line.waitForFinished(kRunWithinMs);
+        QVERIFY2(runner.exitCode() == 0, said.constData());
+        const QByteArray log = fileText(out + "/modbus-morning/controller.log");
+        QVERIFY2(log.contains("tracker-bench-modbus: serving unit 1 on " + device.toUtf8() + " (19200 baud, 8E1)"),
+                 log.constData());
     }
 
     // A controller that ends at once fails the scenario; the gateway it was to talk to goes too.
