@@ -194,6 +194,25 @@ private slots:
                  qPrintable(r.output));
     }
 
+    // A version that turns a failing scenario into a pass is fixed, never regressed, though the
+    // run that failed early never moved as much as the whole run does; the other way it is broken.
+    void aFixIsNoRegression() {
+        Fixture f;
+        f.write("turns.yaml", "name: turns\nclock: lockstep\nstart: {speed: 60}\nsteps:\n"
+                              "  - wait-until: {condition: reversals-o >= 2, timeout: 30 cycles}\n  - delay: 60 cycles\n");
+        QCOMPARE(f.run({"--out", "before", "--controller", "./straight.sh {dir}", "turns.yaml"}).exitCode, 1);
+        auto r = f.run({"--out", "after", "--baseline", "before", "--controller", "./wobbly.sh {dir}", "turns.yaml"});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+        QVERIFY2(r.output.contains("turns  baseline: fixed (FAIL → PASS)\n"), qPrintable(r.output));
+        r = f.run({"compare", "before", "after"});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+        QVERIFY2(r.output.contains(QRegularExpression("\nturns +FAIL +PASS +fixed\n")), qPrintable(r.output));
+        QVERIFY2(r.output.contains(": 0 improved, 0 regressed, 1 fixed, 0 broken"), qPrintable(r.output));
+        r = f.run({"compare", "after", "before"});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.output.contains(QRegularExpression("\nturns +PASS +FAIL +broken\n")), qPrintable(r.output));
+    }
+
     // Two files of one name would be one scenario to every report and comparison: refused
     // before anything runs, naming both.
     void sameNameRefused() {
