@@ -41,6 +41,8 @@ int runOneScenario(const RunnerOptions& o) {
             settings.watchers.push_back(progress.get());
         }
         result = runScenario(s, settings);
+        // As results.json names it: the --controller the batch gave, by its name.
+        if (!o.controllers.empty()) result.controllerName = o.controllers.front().name;
     } catch (const std::exception& e) {
         result.file = o.runOne.toStdString();
         result.verdict = ScenarioResult::Verdict::Error;

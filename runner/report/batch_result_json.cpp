@@ -25,6 +25,20 @@ bool fail(QString* error, const QString& why) {
 // Enough for thousands of runs; anything far larger is not a file of ours.
 constexpr qint64 kMaxResultsSize = 256 * 1024 * 1024;
 
+// The file's "format-version" when this version reads it; 0, with why, when not.
+int formatVersionOf(const QJsonObject& json, QString* error) {
+    const QJsonValue version = json.value("format-version");
+    const int formatVersion = version.toInt();
+    if (version.isDouble() && version.toDouble() == formatVersion && formatVersion >= kOldestResultFormatVersion &&
+        formatVersion <= kResultsFormatVersion)
+        return formatVersion;
+    fail(error, QStringLiteral("\"format-version\" %1 is not one this version reads (%2 to %3)")
+                    .arg(version.toVariant().toString())
+                    .arg(kOldestResultFormatVersion)
+                    .arg(kResultsFormatVersion));
+    return 0;
+}
+
 }  // namespace
 
 QJsonObject toJson(const BatchResult& batch) {
@@ -65,12 +79,8 @@ std::optional<BatchResult> batchFromJson(const QJsonObject& json, QString* error
         fail(error, QStringLiteral("not the results of tracker-bench-run (no \"format\": \"%1\")").arg(kResultsFormat));
         return std::nullopt;
     }
-    if (json.value("format-version").toInt() != kResultsFormatVersion) {
-        fail(error, QStringLiteral("\"format-version\" %1 is not one this version reads (%2)")
-                        .arg(json.value("format-version").toVariant().toString())
-                        .arg(kResultsFormatVersion));
-        return std::nullopt;
-    }
+    const int formatVersion = formatVersionOf(json, error);
+    if (!formatVersion) return std::nullopt;
     BatchResult batch;
     batch.version = json.value("version").toString().toStdString();
     batch.started = json.value("started").toString().toStdString();
@@ -89,7 +99,7 @@ std::optional<BatchResult> batchFromJson(const QJsonObject& json, QString* error
         std::vector<ScenarioResult> results;
         for (const auto run : runs.toArray()) {
             QString why;
-            auto r = fromJson(run.toObject(), &why);
+            auto r = fromJson(run.toObject(), &why, formatVersion);
             if (!r) {
                 fail(error, QStringLiteral("a run of '%1': %2").arg(name, why));
                 return std::nullopt;

@@ -7,12 +7,13 @@
 #include <optional>
 
 #include "runner/report/batch_result.h"
+#include "runner/report/scenario_result_json.h"
 
 namespace tb::run {
 
 // What the file's "format" says, so that another JSON file is not taken for one.
 inline constexpr const char* kResultsFormat = "tracker-bench-results";
-inline constexpr int kResultsFormatVersion = 1;
+inline constexpr int kResultsFormatVersion = kResultFormatVersion;
 
 QJsonObject toJson(const BatchResult& batch);
 std::optional<BatchResult> batchFromJson(const QJsonObject& json, QString* error = nullptr);

@@ -265,7 +265,12 @@ const std::array kFields{
     Field{{"speed-up", Kind::Derived, false}, [](const ScenarioResult& r) { return numberOrNull(r.speedUp()); }, nullptr},
     field<&ScenarioResult::figures>("figures"),
     field<&ScenarioResult::segments>("segments"),
-    field<&ScenarioResult::failedStep>("failed-step"),
+    // As the console counts steps, from 1; 0 when none failed. Read back as the step's index.
+    Field{{"failed-step", Kind::WholeNumber, false},
+          [](const ScenarioResult& r) { return QJsonValue(r.failedStep < 0 ? 0 : r.failedStep + 1); },
+          [](const QJsonValue& v, ScenarioResult& r, const QString& what, QString* error) {
+              return Codec<int>::read(v, r.failedStep, what, error);
+          }},
     field<&ScenarioResult::failedLine>("failed-line"),
     field<&ScenarioResult::message>("message"),
     field<&ScenarioResult::outputDir>("output-dir"),
@@ -322,7 +327,7 @@ QJsonObject toJson(const ScenarioResult& r) {
     return json;
 }
 
-std::optional<ScenarioResult> fromJson(const QJsonObject& json, QString* error) {
+std::optional<ScenarioResult> fromJson(const QJsonObject& json, QString* error, int formatVersion) {
     ScenarioResult r;
     for (const Field& f : kFields) {
         const QString key = QLatin1String(f.info.key.data(), qsizetype(f.info.key.size()));
@@ -334,12 +339,17 @@ std::optional<ScenarioResult> fromJson(const QJsonObject& json, QString* error) 
         }
         if (f.read && !f.read(v, r, quoted(f.info.key), error)) return std::nullopt;
     }
+    // The step's number made its index again; version 1 wrote the index.
+    if (formatVersion >= 2 && json.contains(QLatin1String("failed-step"))) r.failedStep = r.failedStep > 0 ? r.failedStep - 1 : -1;
     return r;
 }
 
 bool saveScenarioResult(const QString& path, const ScenarioResult& r, QString* error) {
     QString why;
-    return writeOutputFile(path, QJsonDocument(toJson(r)).toJson(), &why) || fail(error, path + QStringLiteral(": ") + why);
+    QJsonObject json = toJson(r);
+    json.insert(QLatin1String("format"), QLatin1String(kResultFormat));
+    json.insert(QLatin1String("format-version"), kResultFormatVersion);
+    return writeOutputFile(path, QJsonDocument(json).toJson(), &why) || fail(error, path + QStringLiteral(": ") + why);
 }
 
 std::optional<ScenarioResult> loadScenarioResult(const QString& path, QString* error) {
@@ -356,7 +366,8 @@ std::optional<ScenarioResult> loadScenarioResult(const QString& path, QString* e
     }
     QString why;
     const auto json = jsonObjectOf(file.readAll(), &why);
-    auto r = json ? fromJson(*json, &why) : std::nullopt;
+    const int formatVersion = json ? json->value(QLatin1String("format-version")).toInt(kOldestResultFormatVersion) : 0;
+    auto r = json ? fromJson(*json, &why, formatVersion) : std::nullopt;
     if (!r) fail(error, path + QStringLiteral(": not a result: ") + why);
     return r;
 }

@@ -35,9 +35,18 @@ struct ResultField {
 // Every field of result.json, each written and read by the same row.
 std::span<const ResultField> resultFields();
 
+// The version of the format of result.json and results.json. Version 2 counts "failed-step" as
+// the console does (1 for the first step, 0 when none failed); version 1 counted from 0 (-1 for
+// none) and is still read, so that older baselines still compare.
+inline constexpr int kResultFormatVersion = 2;
+inline constexpr int kOldestResultFormatVersion = 1;
+// What a run's result.json says it is.
+inline constexpr const char* kResultFormat = "tracker-bench-result";
+
 // JSON has no NaN: a figure that is not known is written as null and read back as NaN.
 QJsonObject toJson(const ScenarioResult& r);
-std::optional<ScenarioResult> fromJson(const QJsonObject& json, QString* error = nullptr);
+std::optional<ScenarioResult> fromJson(const QJsonObject& json, QString* error = nullptr,
+                                       int formatVersion = kResultFormatVersion);
 
 // What a JSON value is, as a message names it: "a string", "null", "a list".
 QString jsonTypeName(const QJsonValue& v);
@@ -46,7 +55,8 @@ QString jsonTypeName(const QJsonValue& v);
 // document when it is an object.
 std::optional<QJsonObject> jsonObjectOf(const QByteArray& bytes, QString* error);
 
-// result.json of a run, written whole or not at all.
+// result.json of a run, written whole or not at all: the result's fields with "format" and
+// "format-version". One without them is read as version 1.
 bool saveScenarioResult(const QString& path, const ScenarioResult& r, QString* error = nullptr);
 std::optional<ScenarioResult> loadScenarioResult(const QString& path, QString* error = nullptr);
 

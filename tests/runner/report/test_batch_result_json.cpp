@@ -1,6 +1,7 @@
 // A whole invocation through results.json and back, as a baseline or a comparison reads it.
 
 #include <QtTest>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <sys/stat.h>
@@ -61,6 +62,38 @@ private slots:
         QCOMPARE(back->scenarios[1].verdict(), Verdict::Fail);
         QVERIFY(std::isnan(back->scenarios[1].representative().figure("error-p95")));
         QCOMPARE(back->scenarios[1].representative().segments.size(), 2u);
+    }
+
+    // "failed-step" counts steps as the console does (its step 4 is 4; 0 for none), and a file
+    // of the first format, which counted from 0, still reads as it meant.
+    void failedStepAsTheConsoleCountsIt_data() {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<int>("written");  // -1: none written
+        QTest::addColumn<int>("index");    // what the run reads back
+        QTest::newRow("step 4") << 2 << 4 << 3;
+        QTest::newRow("step 1") << 2 << 1 << 0;
+        QTest::newRow("none") << 2 << 0 << -1;
+        QTest::newRow("none, not written") << 2 << -1 << -1;
+        QTest::newRow("version 1, step 4") << 1 << 3 << 3;
+        QTest::newRow("version 1, none") << 1 << -1 << -1;
+    }
+    void failedStepAsTheConsoleCountsIt() {
+        QFETCH(int, version);
+        QFETCH(int, written);
+        QFETCH(int, index);
+        QJsonObject run{{"name", "x"}, {"verdict", "fail"}};
+        if (written != -1 || version == 1) run.insert("failed-step", written);
+        if (version == 1 && written == -1) run.remove("failed-step");
+        const QJsonObject file{{"format", "tracker-bench-results"}, {"format-version", version},
+                               {"scenarios", QJsonArray{QJsonObject{{"runs", QJsonArray{run}}}}}};
+        QString error;
+        const auto batch = batchFromJson(file, &error);
+        QVERIFY2(batch, qPrintable(error));
+        QCOMPARE(batch->scenarios[0].representative().failedStep, index);
+        // Written again as the console counts it, whichever version it came in.
+        const QJsonObject again = toJson(*batch).value("scenarios")[0]["runs"][0].toObject();
+        QCOMPARE(again.value("failed-step").toInt(), index + 1);
+        QCOMPARE(toJson(*batch).value("format-version").toInt(), 2);
     }
 
     // What the header says of the whole: the controllers once each, a clock, the totals.
