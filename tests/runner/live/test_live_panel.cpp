@@ -159,9 +159,11 @@ private slots:
         QVERIFY2(!panel.frameGeometry().intersects(bench.places[0]),
                  qPrintable(QStringLiteral("panel %1,%2 bench right edge %3")
                                 .arg(panel.x()).arg(panel.y()).arg(bench.places[0].right())));
-        // The last cycle shows once the panel's next refresh is due.
-        QTRY_COMPARE(panel.timeText(), QString::fromStdString(numberText(result.simulatedSeconds, 1) + " s"));
-        QCOMPARE(panel.stepText(), QStringLiteral("2 of 2, all done"));
+        // The run's end shows once the panel's next refresh is due. The last cycle of the last step
+        // and the end of the run come at the same simulated time, possibly in two refreshes: wait
+        // for the end itself.
+        QTRY_COMPARE(panel.stepText(), QStringLiteral("2 of 2, all done"));
+        QCOMPARE(panel.timeText(), QString::fromStdString(numberText(result.simulatedSeconds, 1) + " s"));
         QCOMPARE(panel.faultsText(), QStringLiteral("sensor 3 stuck 0"));
         QVERIFY(errorPixels(panel.plot()) > 0);
     }
