@@ -328,6 +328,31 @@ private slots:
         QCOMPARE(words(first.ask(kReadAllInputRegisters)).value(3), 132);
     }
 
+    // A client that pipelines a flood of command writes gets its turn, no more: a read sent just
+    // after the flood is served while the flood is still going, so the command it reads back is
+    // one of the flood's, not the last one, which a server that took each connection's requests
+    // in full before the next would show.
+    void aFloodTakesItsTurn() {
+        constexpr int kFlood = 4000;  // answers well within what a client may leave unread
+        GatewayProcess gateway({"--watchdog", "0"});
+        RawClient flooder(gateway.port);
+        RawClient reader(gateway.port);
+        QVERIFY(!reader.ask(kReadAllInputRegisters).isEmpty());
+        QByteArray flood;
+        for (int k = 0; k < kFlood; ++k) {
+            QByteArray write = QByteArray::fromHex("0600000000");
+            write[4] = char(k + 1 == kFlood ? 9 : 5 + k % 2);  // the last one 9
+            flood += adu(quint16(k), 1, write);
+        }
+        flooder.socket.write(flood);
+        flooder.socket.flush();
+        const int command = words(reader.ask(QByteArray::fromHex("0300000001"))).value(0, -1);
+        QVERIFY2(command == 5 || command == 6, qPrintable(QString::number(command)));
+        // The flood was served whole all the same, and its last command is the one that stays.
+        for (int k = 0; k < kFlood; ++k) QVERIFY(flooder.answer());
+        QTRY_COMPARE_WITH_TIMEOUT(gateway.outText(), QByteArray("S=9\r\n"), tb::test::kWaitMs);
+    }
+
     void pipelinedRequestsAreAnsweredInOrder() {
         GatewayProcess gateway;
         RawClient client(gateway.port);
