@@ -11,10 +11,6 @@ void AnswerRule::take(ExchangeEvent e) {
             eventsLost_ = false;
             return;
         case ExchangeEvent::OutputCreated: state_ = State::Created; return;
-        case ExchangeEvent::OutputOpened:
-            // Created and then opened: written in place. Opened once in place: maybe written again.
-            if (state_ != State::None) state_ = State::Writing;
-            return;
         case ExchangeEvent::OutputMovedIn:
         case ExchangeEvent::OutputClosed: state_ = State::Complete; return;
         case ExchangeEvent::OutputGone: state_ = State::None; return;
@@ -23,20 +19,17 @@ void AnswerRule::take(ExchangeEvent e) {
     }
 }
 
-AnswerRule::Answer AnswerRule::look(const std::function<void()>& takePending) {
+AnswerRule::Answer AnswerRule::look() const {
     if (state_ == State::None && !eventsLost_) return Answer::None;
     struct stat st {};
+    // Gone again (read by the bench), or something else put in its place: no answer.
     if (::lstat(outputPath_.c_str(), &st) != 0) return Answer::None;
     if (S_ISLNK(st.st_mode)) return Answer::SymbolicLink;
     if (!S_ISREG(st.st_mode)) return Answer::None;
-    if (eventsLost_) return Answer::Given;
-    if (state_ == State::Created) {
-        // Content in a file just created means its open was queued before this look: the
-        // events pending now tell a write in place (an open) from a link (none).
-        if (st.st_size == 0) return Answer::None;
-        takePending();
-    }
-    return state_ == State::Complete || state_ == State::Created ? Answer::Given : Answer::None;
+    // A file created to be written is empty until its writer writes: its close completes it. A
+    // file linked in has its content already.
+    if (state_ == State::Created && !eventsLost_ && st.st_size == 0) return Answer::None;
+    return Answer::Given;
 }
 
 }  // namespace tb

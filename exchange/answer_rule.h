@@ -1,12 +1,12 @@
 #pragma once
 // What answers an inp.txt in lockstep: an out.txt put in place after the bench wrote that
-// inp.txt, and complete. Renamed in, linked in, or written in place and closed; a write still
-// in progress is no answer until it is closed, and a symbolic link is never one. The rule
-// follows the directory's events in the order they happened, so an answer to an earlier
-// inp.txt, or an out.txt the bench left in place (an empty one), does not answer a later one.
+// inp.txt, and complete. Renamed in, linked in, or written in place and closed; a file still
+// empty after its creation is being written and no answer until it is closed, and a symbolic
+// link is never one. The rule follows the directory's events in the order they happened, so an
+// answer to an earlier inp.txt, or an out.txt the bench left in place (an empty one), does not
+// answer a later one.
 
 #include <filesystem>
-#include <functional>
 
 #include "exchange/directory_watcher.h"
 
@@ -20,10 +20,8 @@ public:
     void take(ExchangeEvent e);
 
     enum class Answer { None, Given, SymbolicLink };
-    // Whether out.txt now answers the inp.txt written last. `takePending` hands the events
-    // pending now to take(): a new out.txt that no open followed was linked in, which the file
-    // alone cannot tell.
-    Answer look(const std::function<void()>& takePending);
+    // Whether out.txt, as it is now, answers the inp.txt written last.
+    Answer look() const;
 
     // The answer was waited for: from now on only an out.txt put in place after the next
     // inp.txt answers. Until the first call, any out.txt put in place since the watch began
@@ -35,8 +33,7 @@ public:
 private:
     enum class State {
         None,      // nothing put in place since the last inp.txt
-        Created,   // a new out.txt: linked in, unless an open follows
-        Writing,   // opened after it was put in place: complete once closed
+        Created,   // a new out.txt: linked in, or being written while it is still empty
         Complete,  // renamed in, or closed after writing
     };
 

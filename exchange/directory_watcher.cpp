@@ -20,10 +20,9 @@ std::uint32_t maskFor(unsigned interests) {
     std::uint32_t mask = IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
     // The bench renames each inp.txt into place; a writer that rewrites it in place closes it.
     if (interests & DirectoryWatcher::Inputs) mask |= IN_MOVED_TO | IN_CLOSE_WRITE;
-    // An answer is renamed in, linked in (a creation that no open follows), or created or
-    // opened and then written and closed; it leaves by deletion.
-    if (interests & DirectoryWatcher::Answers)
-        mask |= IN_MOVED_TO | IN_CLOSE_WRITE | IN_CREATE | IN_OPEN | IN_DELETE;
+    // An answer is renamed in, linked in (a creation), or written in place and closed. Opens and
+    // deletions are left out: every cycle has several, and each would wake a waiting bench.
+    if (interests & DirectoryWatcher::Answers) mask |= IN_MOVED_TO | IN_CLOSE_WRITE | IN_CREATE;
     if (interests & DirectoryWatcher::OutputRemovals) mask |= IN_DELETE;
     return mask;
 }
@@ -35,7 +34,6 @@ std::optional<ExchangeEvent> inputEvent(std::uint32_t mask) {
 
 std::optional<ExchangeEvent> outputEvent(std::uint32_t mask) {
     if (mask & IN_CREATE) return ExchangeEvent::OutputCreated;
-    if (mask & IN_OPEN) return ExchangeEvent::OutputOpened;
     if (mask & IN_MOVED_TO) return ExchangeEvent::OutputMovedIn;
     if (mask & IN_CLOSE_WRITE) return ExchangeEvent::OutputClosed;
     if (mask & IN_DELETE) return ExchangeEvent::OutputGone;
@@ -83,6 +81,8 @@ void DirectoryWatcher::readEvents(const std::function<void(ExchangeEvent)>& take
             else if (name == kOutputFileName && !(event->mask & IN_ISDIR)) e = outputEvent(event->mask);
             if (e) take(*e);
         }
+        // A read takes every event that fits: one that left room took all there were.
+        if (static_cast<std::size_t>(n) < sizeof buffer / 2) return;
     }
 }
 

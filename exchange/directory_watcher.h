@@ -12,7 +12,6 @@ namespace tb {
 enum class ExchangeEvent {
     InputsPut,      // inp.txt renamed into place, or closed after being written in place
     OutputCreated,  // a new out.txt: created to be written, or linked in
-    OutputOpened,   // out.txt opened, for writing or reading
     OutputMovedIn,  // a file renamed onto out.txt
     OutputClosed,   // out.txt closed after being opened for writing
     OutputGone,     // out.txt deleted
@@ -25,7 +24,7 @@ public:
     // What to be told of: each adds the events it needs (DirectoryGone and EventsLost always).
     enum Interest : unsigned {
         Inputs = 1,          // InputsPut
-        Answers = 2,         // every Output* event, and InputsPut to tell old ones from new
+        Answers = 2,         // OutputCreated, OutputMovedIn, OutputClosed
         OutputRemovals = 4,  // OutputGone
     };
 

@@ -55,7 +55,7 @@ AnswerWatcher::Outcome AnswerWatcher::wait(std::optional<std::chrono::millisecon
     };
     for (;;) {
         if (stopWhen && stopWhen()) return ended(Outcome::Stopped);
-        switch (rule_.look([this] { takePending(); })) {
+        switch (rule_.look()) {
             case AnswerRule::Answer::Given: return ended(Outcome::Answered);
             case AnswerRule::Answer::SymbolicLink: symbolicLinkSeen_ = true; break;
             case AnswerRule::Answer::None: break;

@@ -32,6 +32,8 @@ public:
     // The controller was started or started again: its next answer may take the start-up
     // allowance.
     void controllerStarted() { starting_ = true; }
+    // Removes an answer in place, unread: a controller killed may or may not have answered.
+    void dropAnswer() { watcher_.dropAnswer(); }
 
     enum class Answer { Given, Missing, Stopped };
     // Waits for the answer to the inp.txt just written; Stopped when `stopWhen` held first.

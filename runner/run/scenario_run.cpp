@@ -219,11 +219,8 @@ private:
                        gateway_.exitDescription().toStdString() + ")" + joinLines(log_.lastLines(kLogLinesInReport));
             return false;
         }
-        if (const auto target = actions_.takeRestart()) {
-            restart(*target);
-            // The new bench, or the new controller, starts with a cycle.
-            return problem_.empty() && filesLost_.empty();
-        }
+        if (const auto target = actions_.takeRestart())
+            return restart(*target, inputsBefore) && problem_.empty() && filesLost_.empty();
         if (!lockstep_) {
             form.waitForTick();
             return true;
@@ -280,15 +277,23 @@ private:
     bool boardIsController() const { return !scenario_.rtuDevice.empty(); }
     bool controllerEnded() { return !boardIsController() && controller_->hasExited(); }
 
-    void restart(RestartTarget target) {
+    // The new bench, or the new controller, starts with a cycle. In lockstep that cycle always
+    // begins on the same answer: the new bench's first reads the answer to the old one's last
+    // inp.txt, and the cycle after a new controller's start waits for its answer to the inp.txt
+    // it found (the old one's, had it come before the kill, is dropped unread). False when the
+    // controller stopped answering.
+    bool restart(RestartTarget target, unsigned long inputsBefore) {
         if (target == RestartTarget::Controller) {
             controller_->kill();
+            if (lockstep_) lockstep_->dropAnswer();
             startController();
-        } else {
-            startBench();
-            sampler_.benchRestarted();
-            applyStart();
+            return !lockstep_ || !problem_.empty() || awaitAnswer(inputsBefore);
         }
+        if (lockstep_ && !awaitAnswer(inputsBefore)) return false;
+        startBench();
+        sampler_.benchRestarted();
+        applyStart();
+        return true;
     }
 
     // trace.csv, trace.vcd, the controller's log, final.png and plot.png. A file that cannot be

@@ -1,41 +1,84 @@
-// The same lockstep run twice gives the same trace to the byte, with each reference controller:
-// the runner, the bench on simulated time and the controllers together are deterministic,
-// whatever else the machine is doing.
+// Every shipped scenario, run again and again in lockstep, gives the same trace to the byte with
+// each reference controller: the runner, the bench on simulated time and the controllers
+// together are deterministic, across restarts of the bench and of the controller too, whatever
+// else the machine is doing.
 
 #include <QCryptographicHash>
+#include <algorithm>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+
+namespace {
+
+constexpr int kRuns = 5;
+
+// The trace's hash. While the link is frozen the bench writes no inp.txt, so nothing paces the
+// controller: it can tell that inputs stopped coming only by the wall clock, and how many cycles
+// pass before it reacts differs from run to run (docs/controllers.md, "Lockstep"). Of a run with
+// a frozen link, the rows before the freeze are what must repeat.
+QByteArray traceHash(const QString& path) {
+    QFile trace(path);
+    if (!trace.open(QIODevice::ReadOnly)) return {};
+    QByteArray kept;
+    const QList<QByteArray> rows = trace.readAll().split('\n');
+    const qsizetype faults = rows.value(0).split(',').indexOf("faults");
+    for (const QByteArray& row : rows) {
+        if (faults >= 0 && row.split(',').value(faults).contains("link frozen")) break;
+        kept += row + '\n';
+    }
+    return QCryptographicHash::hash(kept, QCryptographicHash::Sha256).toHex();
+}
+
+QStringList shippedScenarios() {
+    QStringList files;
+    QDirIterator it(SCENARIOS_DIR, {"*.yaml"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) files << it.next();
+    files.sort();
+    // The whole day takes longest by far: started first, it does not end the test alone.
+    std::stable_partition(files.begin(), files.end(), [](const QString& f) { return f.endsWith("/whole-day.yaml"); });
+    return files;
+}
+
+}  // namespace
 
 class LockstepTracesTest : public QObject {
     Q_OBJECT
 private slots:
-    void sameTraceEveryRun_data() {
-        QTest::addColumn<QString>("controller");
-        QTest::newRow("C++") << QString("'%1' {dir}").arg(SUN_FOLLOWER_EXE);
-        QTest::newRow("Python") << QString("python3 '%1' {dir}").arg(SUN_FOLLOWER_PY);
-    }
-    void sameTraceEveryRun() {
-        QFETCH(QString, controller);
+    void everyScenarioRepeatsItsTrace() {
         QTemporaryDir dir;
-        QByteArray hashes[2];
-        for (int run = 0; run < 2; ++run) {
-            const QString out = dir.filePath(QString("run-%1").arg(run));
-            QProcess runner;
-            runner.setProcessChannelMode(QProcess::MergedChannels);
-            // The cloud passes over the sun: acquisition, holding still in the shade, and finding
-            // the sun again, with the sun's ticks falling between cycles all along.
-            runner.start(TRACKER_BENCH_RUN_EXE, {"--clock", "lockstep", "--controller", controller, "--out", out,
-                                                 SCENARIOS_DIR "/cloud-passes.yaml"});
-            QVERIFY(runner.waitForFinished(120000));
-            QVERIFY2(runner.exitCode() == 0, runner.readAll().constData());
-            QFile trace(QDir(out).filePath("cloud-passes-over-the-sun/trace.csv"));
-            QVERIFY2(trace.open(QIODevice::ReadOnly), qPrintable(trace.fileName()));
-            hashes[run] = QCryptographicHash::hash(trace.readAll(), QCryptographicHash::Sha256).toHex();
+        const QString out = dir.filePath("out");
+        QProcess runner;
+        runner.setProcessChannelMode(QProcess::MergedChannels);
+        const QStringList scenarios = shippedScenarios();
+        QVERIFY(!scenarios.isEmpty());
+        runner.start(TRACKER_BENCH_RUN_EXE,
+                     QStringList{"--clock", "lockstep", "--repeat", QString::number(kRuns), "--jobs",
+                                 QString::number(QThread::idealThreadCount()), "--no-html", "--out", out,
+                                 "--controller", QString("cpp='%1' {dir}").arg(SUN_FOLLOWER_EXE), "--controller",
+                                 QString("python=python3 '%1' {dir}").arg(SUN_FOLLOWER_PY)} +
+                         scenarios);
+        QVERIFY(runner.waitForFinished(-1));
+        QVERIFY2(runner.exitCode() == 0, runner.readAll().constData());
+
+        // controller/scenario -> the distinct hashes of its runs, and how many runs gave each
+        QMap<QString, QMap<QByteArray, int>> hashes;
+        QDirIterator it(out, {"trace.csv"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString run = QDir(out).relativeFilePath(QFileInfo(path).path());  // cpp/name/run-3
+            ++hashes[run.section('/', 0, 1)][traceHash(path)];
         }
-        QCOMPARE(hashes[1], hashes[0]);
+        QCOMPARE(hashes.size(), 2 * scenarios.size());
+        for (auto at = hashes.cbegin(); at != hashes.cend(); ++at) {
+            QVERIFY2(at->size() == 1, qPrintable(QString("%1: %2 traces in %3 runs").arg(at.key()).arg(at->size()).arg(kRuns)));
+            QCOMPARE(at->first(), kRuns);
+        }
     }
 };
 

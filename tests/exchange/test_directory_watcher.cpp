@@ -68,8 +68,8 @@ private slots:
         const unsigned answers = DirectoryWatcher::Inputs | DirectoryWatcher::Answers;
         QTest::newRow("renamed in") << "rename out" << answers << Events{E::OutputMovedIn};
         QTest::newRow("written in place") << "write out in place" << answers
-                                          << Events{E::OutputCreated, E::OutputOpened, E::OutputClosed};
-        QTest::newRow("linked in: no open") << "link out" << answers << Events{E::OutputCreated};
+                                          << Events{E::OutputCreated, E::OutputClosed};
+        QTest::newRow("linked in") << "link out" << answers << Events{E::OutputCreated};
         QTest::newRow("deleted") << "delete out" << unsigned(DirectoryWatcher::OutputRemovals)
                                  << Events{E::OutputGone};
         QTest::newRow("inputs put") << "rename inp" << unsigned(DirectoryWatcher::Inputs) << Events{E::InputsPut};

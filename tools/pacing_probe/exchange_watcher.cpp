@@ -125,7 +125,6 @@ void ExchangeWatcher::handleEvent(ExchangeEvent e, Clock::time_point now) {
         case ExchangeEvent::OutputGone: onOutputDeleted(now); return;
         case ExchangeEvent::EventsLost: m_.eventsLost = true; return;
         case ExchangeEvent::OutputCreated:
-        case ExchangeEvent::OutputOpened:
         case ExchangeEvent::OutputMovedIn:
         case ExchangeEvent::OutputClosed:
         case ExchangeEvent::DirectoryGone: return;
