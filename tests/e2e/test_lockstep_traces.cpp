@@ -17,6 +17,10 @@
 namespace {
 
 constexpr int kRuns = 5;
+constexpr char kMemoryDir[] = "/dev/shm";
+// Runs side by side: enough to keep the test short, few enough to leave the other tests,
+// some of them on the wall clock, cores of their own.
+const int kJobs = std::clamp(QThread::idealThreadCount() / 3, 2, 4);
 
 // The trace's hash. While the link is frozen the bench writes no inp.txt, so nothing paces the
 // controller: it can tell that inputs stopped coming only by the wall clock, and how many cycles
@@ -55,11 +59,18 @@ private slots:
         const QString out = dir.filePath("out");
         QProcess runner;
         runner.setProcessChannelMode(QProcess::MergedChannels);
+        // The exchange directories in memory where there is room for them: every cycle renames
+        // two files, which costs a disk's file system far more kernel time.
+        if (QFileInfo(kMemoryDir).isDir() && QFileInfo(kMemoryDir).isWritable()) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("TMPDIR", kMemoryDir);
+            runner.setProcessEnvironment(env);
+        }
         const QStringList scenarios = shippedScenarios();
         QVERIFY(!scenarios.isEmpty());
         runner.start(TRACKER_BENCH_RUN_EXE,
                      QStringList{"--clock", "lockstep", "--repeat", QString::number(kRuns), "--jobs",
-                                 QString::number(QThread::idealThreadCount()), "--no-html", "--out", out,
+                                 QString::number(kJobs), "--no-html", "--out", out,
                                  "--controller", QString("cpp='%1' {dir}").arg(SUN_FOLLOWER_EXE), "--controller",
                                  QString("python=python3 '%1' {dir}").arg(SUN_FOLLOWER_PY)} +
                          scenarios);
