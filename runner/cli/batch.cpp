@@ -23,8 +23,10 @@
 #include "runner/files/output_paths.h"
 #include "runner/report/console_lines.h"
 #include "runner/report/controller_matrix.h"
+#include "runner/report/github_annotations.h"
 #include "runner/report/html_report.h"
 #include "runner/report/junit_writer.h"
+#include "runner/report/markdown_summary.h"
 #include "runner/report/batch_result_json.h"
 #include "runner/scenario/scenario_error.h"
 #include "runner/scenario/scenario_loader.h"
@@ -116,7 +118,7 @@ bool namesOwn(const std::vector<Job>& jobs) {
 }
 
 // --out made and held by this invocation alone from here on (taking the lock also shows that
-// files can be written there), and --junit looked at. False once a mistake was named.
+// files can be written there), and --junit and --summary looked at. False once a mistake was named.
 bool prepareOutputs(const RunnerOptions& o, OutLock& lock) {
     QString why;
     if (!makeDirectory(o.outDir, &why)) {
@@ -138,6 +140,14 @@ bool prepareOutputs(const RunnerOptions& o, OutLock& lock) {
                                                        "a JUnit report", isJUnitReport, "--junit");
             !problem.isEmpty()) {
             printError("--junit " + o.junit.toStdString() + ": " + problem.toStdString());
+            return false;
+        }
+    }
+    if (!o.summary.isEmpty()) {
+        if (const QString problem = namedReportProblem(o.summary, o.scenarios, "one of the scenario files",
+                                                       "a summary", isMarkdownSummary, "--summary");
+            !problem.isEmpty()) {
+            printError("--summary " + o.summary.toStdString() + ": " + problem.toStdString());
             return false;
         }
     }
@@ -169,6 +179,8 @@ bool checkReportsApart(const RunnerOptions& o, const std::deque<Job>& jobs) {
         QString where;
         if (resolved == results) where = "where the runner writes its results";
         else if (!isPage && resolved == page) where = "where the runner writes its page";
+        else if (option != "--junit" && !o.junit.isEmpty() && resolved == resolvedPath(o.junit))
+            where = "where the runner writes its JUnit report";
         else if (folders.count(resolved)) where = "a folder the runs write into";
         else if (resolved.startsWith(out + '/') &&
                  std::any_of(std::begin(kRunFiles), std::end(kRunFiles), [&](const char* f) { return QFileInfo(resolved).fileName() == f; }))
@@ -177,7 +189,8 @@ bool checkReportsApart(const RunnerOptions& o, const std::deque<Job>& jobs) {
         printError(option.toStdString() + ' ' + path.toStdString() + ": " + where.toStdString() + "; choose another file");
         return true;
     };
-    return !(!o.junit.isEmpty() && clash("--junit", o.junit, false)) && !(!o.html.isEmpty() && clash("--html", o.html, true));
+    return !(!o.junit.isEmpty() && clash("--junit", o.junit, false)) && !(!o.html.isEmpty() && clash("--html", o.html, true)) &&
+           !(!o.summary.isEmpty() && clash("--summary", o.summary, false));
 }
 
 // A run's folder made, and an earlier run's files in it removed; anything else in their place is
@@ -266,7 +279,7 @@ private:
     UnixSignalWatcher watcher_;
 };
 
-// results.json, the JUnit report and the page, each whole or not at all. A stop signal while
+// results.json, the JUnit report, the summary and the page, each whole or not at all. A stop signal while
 // they are written lets the one being written end and skips the others, each named as not
 // written. False when some report was not written.
 bool writeReports(const RunnerOptions& o, const BatchResult& batch, const std::vector<NotStarted>& notStarted,
@@ -288,6 +301,8 @@ bool writeReports(const RunnerOptions& o, const BatchResult& batch, const std::v
     write("the results", results, [&](QString* error) { return saveBatchResult(results, batch, error); });
     if (!o.junit.isEmpty())
         write("the JUnit report", o.junit, [&](QString* error) { return writeJUnit(o.junit, batch, notStarted, error); });
+    if (!o.summary.isEmpty())
+        write("the summary", o.summary, [&](QString* error) { return writeMarkdownSummary(o.summary, batch, notStarted, error); });
     if (const QString page = htmlReportPath(o); !page.isEmpty())
         write("the HTML report", page, [&](QString* error) { return writeHtmlReport(page, batch, error); });
     return allWritten;
@@ -351,6 +366,8 @@ int runBatch(const RunnerOptions& o) {
     if (!notStarted.empty()) std::printf("%s\n", notStartedLine(notStarted, o).c_str());
     if (batch.scenarios.empty()) printError("warning: no scenario ran, so these results show nothing; compare fails against them");
     printControllerMatrix(o, batch);
+    if (o.annotateGithub)
+        for (const std::string& line : githubAnnotations(batch)) std::printf("%s\n", line.c_str());
     std::fflush(stdout);
     if (!writeReports(o, batch, notStarted, stops)) reportLost = true;
     if (interrupted || stops.count() > 0) return kInterrupted;

@@ -29,7 +29,7 @@ const char* const kDescription =
     "directory under --out (default tracker-bench-runs); report.html there shows them all on one page.\n\n"
     "Exit status: 0 every scenario passed (or failed as expected), in every run with --repeat; 1 some\n"
     "scenario failed or regressed against --baseline, or a report or a run's log could not be written;\n"
-    "2 usage or scenario-file error, an --out, --junit or --html that cannot be written, or a --baseline\n"
+    "2 usage or scenario-file error, an --out, --junit, --summary or --html that cannot be written, or a --baseline\n"
     "that cannot be read (nothing run);\n"
     "130 interrupted.\n\n"
     "tracker-bench-run --show --dir DIR runs the bench in a window with its exchange files in DIR.\n"
@@ -80,6 +80,14 @@ void addOutputOptions(QCommandLineParser& parser, const QString& defaultOut) {
     parser.addOptions({
         {"out", "Write each scenario's files under DIR.", "DIR", defaultOut},
         {"junit", "Write a JUnit XML report of all scenarios to FILE.", "FILE"},
+        {"summary",
+         "Write a Markdown summary to FILE for a CI job's page: the totals, each run that did not pass with its "
+         "reason and folder, and the controllers' ranking.",
+         "FILE"},
+        {"annotate",
+         "Also print each run that did not pass as an annotation for CI: github (the default when GITHUB_ACTIONS "
+         "is true) or none.",
+         "FORMAT"},
         {"html", "Write the HTML page of all scenarios to FILE instead of report.html in --out.", "FILE"},
         {"no-html", "Write no HTML page."},
         {"baseline",
@@ -116,6 +124,7 @@ void readPlainValues(const QCommandLineParser& parser, RunnerOptions& o) {
     o.exchangeDir = parser.value("dir");
     o.outDir = parser.value("out");
     o.junit = parser.value("junit");
+    o.summary = parser.value("summary");
     o.html = parser.value("html");
     o.noHtml = parser.isSet("no-html");
     o.baseline = parser.value("baseline");
@@ -205,10 +214,22 @@ bool checkOutputs(const QCommandLineParser& parser, const RunnerOptions& o) {
     QString mistake;
     if (parser.isSet("baseline") && o.baseline.isEmpty()) mistake = "--baseline needs a directory or a results.json";
     else if (parser.isSet("junit") && o.junit.isEmpty()) mistake = "--junit needs a file name";
+    else if (parser.isSet("summary") && o.summary.isEmpty()) mistake = "--summary needs a file name";
     else if (parser.isSet("html") && o.noHtml) mistake = "--html and --no-html exclude each other";
     else if (parser.isSet("html") && o.html.isEmpty()) mistake = "--html needs a file name";
     if (mistake.isEmpty()) return true;
     usageError(mistake);
+    return false;
+}
+
+// --annotate, or annotations on GitHub Actions, which sets GITHUB_ACTIONS to true in its jobs.
+bool readAnnotate(const QCommandLineParser& parser, RunnerOptions& o) {
+    const QString format = parser.isSet("annotate") ? parser.value("annotate")
+                           : qEnvironmentVariable("GITHUB_ACTIONS") == "true" ? QStringLiteral("github")
+                                                                             : QStringLiteral("none");
+    o.annotateGithub = format == "github";
+    if (o.annotateGithub || format == "none") return true;
+    usageError("--annotate takes github or none");
     return false;
 }
 
@@ -225,7 +246,7 @@ bool readChecked(const QCommandLineParser& parser, RunnerOptions& o) {
         usageError("--out needs a directory");
         return false;
     }
-    return readClockAndLink(parser, o) && checkOutputs(parser, o);
+    return readClockAndLink(parser, o) && checkOutputs(parser, o) && readAnnotate(parser, o);
 }
 
 }  // namespace

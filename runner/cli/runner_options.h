@@ -33,6 +33,8 @@ struct RunnerOptions {
     QString exchangeDir;          // --dir
     QString outDir = QStringLiteral("tracker-bench-runs");
     QString junit;                // --junit FILE
+    QString summary;              // --summary FILE: the Markdown summary for a CI job's page
+    bool annotateGithub = false;  // --annotate github, or by default on GitHub Actions
     QString html;                 // --html FILE: the page in place of report.html in --out
     bool noHtml = false;          // --no-html: no page at all
     QString baseline;             // --baseline DIR: an earlier --out, or its results.json

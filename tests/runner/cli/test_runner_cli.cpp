@@ -98,7 +98,14 @@ struct RunnerFixture {
         return write(name + ".yaml", "name: " + name.toUtf8() + "\ncontroller: ./shuttle.sh {dir}\nstart:\n  speed: 10\n" +
                                          extra + "steps:\n" + steps);
     }
-    QProcess* start(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+    // The environment the runner sees: this one, but not in a GitHub Actions job, which adds
+    // annotations to what the runner prints.
+    static QProcessEnvironment plainEnvironment() {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.remove("GITHUB_ACTIONS");
+        return e;
+    }
+    QProcess* start(const QStringList& args, const QProcessEnvironment& env = plainEnvironment()) {
         auto* p = new QProcess;
         QProcessEnvironment e = env;
         e.insert("TMPDIR", tmp);
@@ -115,7 +122,7 @@ struct RunnerFixture {
         int exitCode;
         QString output;
     };
-    Result run(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+    Result run(const QStringList& args, const QProcessEnvironment& env = plainEnvironment()) {
         std::unique_ptr<QProcess> p(start(args, env));
         p->waitForFinished(120000);
         return {p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1,
@@ -268,6 +275,10 @@ private slots:
                                               << "nowhere";
         QTest::newRow("missing file") << QStringList{"absent.yaml"} << QByteArray() << 2 << "absent.yaml";
         QTest::newRow("--html empty") << QStringList{"--html", "", "bad.yaml"} << ok << 2 << "--html needs a file name";
+        QTest::newRow("--summary empty") << QStringList{"--summary", "", "bad.yaml"} << ok << 2
+                                         << "--summary needs a file name";
+        QTest::newRow("unknown --annotate") << QStringList{"--annotate", "gitlab", "bad.yaml"} << ok << 2
+                                            << "--annotate takes github or none";
         QTest::newRow("--html and --no-html") << QStringList{"--html", "page.html", "--no-html", "bad.yaml"} << ok << 2
                                               << "--html and --no-html exclude each other";
         QTest::newRow("unknown --link") << QStringList{"--link", "tcp", "bad.yaml"} << ok << 2
@@ -746,6 +757,18 @@ private slots:
                                              << "--junit {root}/out/report.html: where the runner writes its page";
         QTest::newRow("--junit and --html alike") << QStringList{"--junit", "{root}/both", "--html", "{root}/./both"}
                                                   << QString() << "--junit {root}/both: where the runner writes its page";
+        const QString summaryForm = "; give the summary's file as --summary=FILE, or as --summary FILE before the scenarios";
+        QTest::newRow("--summary someone's file") << QStringList{"--summary", "{root}/notes.md"} << "file notes.md"
+                                                  << "--summary {root}/notes.md: already there, and not a summary of "
+                                                     "tracker-bench-run, so it is left alone" + summaryForm;
+        QTest::newRow("--summary a scenario") << QStringList{"--summary", "{root}/fine.yaml"} << QString()
+                                              << "--summary {root}/fine.yaml: one of the scenario files" + summaryForm;
+        QTest::newRow("--summary as a run's folder") << QStringList{"--summary", "{root}/out/fine"} << QString()
+                                                     << "--summary {root}/out/fine: a folder the runs write into";
+        QTest::newRow("--summary as the page") << QStringList{"--summary", "{root}/out/report.html"} << QString()
+                                               << "--summary {root}/out/report.html: where the runner writes its page";
+        QTest::newRow("--summary as the JUnit report") << QStringList{"--junit", "{root}/r", "--summary", "{root}/r"}
+                                                       << QString() << "--summary {root}/r: where the runner writes its JUnit report";
         QTest::newRow("--html as a run's trace") << QStringList{"--html", "{root}/out/fine/trace.csv"} << "dir out/fine"
                                                  << "--html {root}/out/fine/trace.csv: named as a run's file, inside --out";
         QTest::newRow("a run's file a scenario") << QStringList{"{root}/out/fine/trace.csv"} << "file out/fine/trace.csv"
@@ -855,6 +878,39 @@ private slots:
         const QString output = QString::fromUtf8(p->readAll());
         QVERIFY2(p->exitCode() == 0 && QRegularExpression("piped +PASS").match(output).hasMatch(), qPrintable(output));
         QVERIFY(QFileInfo::exists(QDir(f.out).filePath("piped/result.json")));
+    }
+
+    // For CI: the summary names the failed run with its reason and a link to its folder, relative
+    // to the summary; annotations point at the failing step's line, on GitHub Actions by default.
+    void ciSummaryAndAnnotations_data() {
+        QTest::addColumn<QString>("githubActions");  // GITHUB_ACTIONS, when not empty
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("annotated");
+        QTest::newRow("plain") << QString() << QStringList{} << false;
+        QTest::newRow("asked") << QString() << QStringList{"--annotate", "github"} << true;
+        QTest::newRow("on GitHub Actions") << "true" << QStringList{} << true;
+        QTest::newRow("on GitHub Actions, turned off") << "true" << QStringList{"--annotate", "none"} << false;
+    }
+    void ciSummaryAndAnnotations() {
+        QFETCH(QString, githubActions);
+        QFETCH(QStringList, args);
+        QFETCH(bool, annotated);
+        RunnerFixture f;
+        QProcessEnvironment env = RunnerFixture::plainEnvironment();
+        if (!githubActions.isEmpty()) env.insert("GITHUB_ACTIONS", githubActions);
+        const QString summary = f.write("summary.md", "");  // as a CI job hands it over: empty
+        const QString failing = f.scenario("failing", "  - delay: 3 cycles\n  - expect: \"pos-o > 1000\"\n");
+        const auto r = f.run(QStringList{f.scenario("fine", "  []\n"), failing, "--summary", summary} + args, env);
+        QCOMPARE(r.exitCode, 1);
+        const QString annotation = "::error file=" + failing + ",line=7::failing: FAIL: step 2 (line 7): expect";
+        QVERIFY2(r.output.contains("\n" + annotation) == annotated, qPrintable(r.output));
+        QFile md(summary);
+        QVERIFY(md.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(md.readAll());
+        QVERIFY2(text.contains("## Tracker Bench: 2 scenarios: 1 passed, 1 failed\n"), qPrintable(text));
+        QVERIFY2(text.contains("| FAIL | failing | step 2 (line 7): expect 'pos-o \\> 1000': does not hold"), qPrintable(text));
+        QVERIFY2(text.contains("| [out/failing/](out/failing/) |\n"), qPrintable(text));
+        f.verifyNothingLeft();
     }
 
     // A report of ours, or an empty file, is replaced by the next report.
