@@ -52,6 +52,11 @@ void addRunOptions(QCommandLineParser& parser) {
          "CLOCK"},
         {"answer-timeout",
          "In lockstep, wait at most T of wall time for each answer (e.g. 1s, 250ms), or none to wait for ever.", "T"},
+        {"run-timeout",
+         QStringLiteral("End a run not finished within T of wall time with the verdict timeout (e.g. 90s, 5min), or "
+                        "none for no limit. Default: %1 min in lockstep, none on the wall clock.")
+             .arg(kDefaultLockstepRunTimeout.count()),
+         "T"},
         {"link",
          "Every controller speaks LINK: files (the exchange files), modbus (Modbus TCP, through "
          "tracker-bench-modbus on the port {port} names) or modbus-rtu (Modbus RTU, on the pty {tty} names).",
@@ -181,7 +186,7 @@ bool readRankBy(const QCommandLineParser& parser, RunnerOptions& o) {
     return false;
 }
 
-// --clock, --link and --answer-timeout, each when given.
+// --clock, --link, --answer-timeout and --run-timeout, each when given.
 bool readClockAndLink(const QCommandLineParser& parser, RunnerOptions& o) {
     if (parser.isSet("clock") && !(o.clock = clockByName(parser.value("clock").toStdString()))) {
         usageError("--clock takes real or lockstep");
@@ -199,11 +204,17 @@ bool readClockAndLink(const QCommandLineParser& parser, RunnerOptions& o) {
         }
         o.link = LinkKind::ModbusRtu;
     }
-    if (!parser.isSet("answer-timeout")) return true;
     try {
-        o.answerTimeout = parseAnswerTimeout(parser.value("answer-timeout").toStdString());
+        if (parser.isSet("answer-timeout"))
+            o.answerTimeout = parseAnswerTimeout(parser.value("answer-timeout").toStdString());
     } catch (const std::invalid_argument& e) {
         usageError(QStringLiteral("--answer-timeout: ") + e.what());
+        return false;
+    }
+    try {
+        if (parser.isSet("run-timeout")) o.runTimeout = parseRunTimeout(parser.value("run-timeout").toStdString());
+    } catch (const std::invalid_argument& e) {
+        usageError(QStringLiteral("--run-timeout: ") + e.what());
         return false;
     }
     return true;
@@ -276,6 +287,7 @@ LoadOptions loadOptionsFor(const RunnerOptions& o, std::size_t controller) {
         load.controller = parseControllerCommand(o.controllers[controller].command, QDir::currentPath().toStdString());
     load.clock = o.clock;
     load.answerTimeout = o.answerTimeout;
+    load.runTimeout = o.runTimeout;
     load.link = o.link;
     load.rtuDevice = o.rtuDevice.toStdString();
     const ModbusGatewayProgram gateway = findModbusGateway(QCoreApplication::applicationDirPath());
@@ -289,6 +301,7 @@ QStringList sharedRunArguments(const RunnerOptions& o) {
     QStringList args;
     if (o.clock) args << "--clock" << qText(clockName(*o.clock));
     if (o.answerTimeout) args << "--answer-timeout" << QString::fromStdString(answerTimeoutText(*o.answerTimeout));
+    if (o.runTimeout) args << "--run-timeout" << QString::fromStdString(answerTimeoutText(*o.runTimeout));
     if (o.link) args << "--link" << qText(linkName(*o.link));
     if (!o.rtuDevice.isEmpty()) args << "--rtu-device" << o.rtuDevice;
     if (o.keep) args << "--keep";

@@ -26,6 +26,7 @@ struct RunnerOptions {
     std::vector<ControllerChoice> controllers;
     std::optional<RunClock> clock;              // --clock: replaces every scenario's clock when set
     std::optional<AnswerTimeout> answerTimeout;  // --answer-timeout: likewise
+    std::optional<RunTimeout> runTimeout;        // --run-timeout: likewise
     std::optional<LinkKind> link;               // --link: likewise
     // --rtu-device: over Modbus RTU the gateway serves this serial port, where the controller is
     // a board on the line, not a program the run starts.
@@ -63,7 +64,7 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& opt
 // when that --controller names no command that can be run.
 LoadOptions loadOptionsFor(const RunnerOptions& options, std::size_t controller = 0);
 
-// The options every run of a batch shares (--clock, --answer-timeout, --link, --keep,
+// The options every run of a batch shares (--clock, --answer-timeout, --run-timeout, --link, --keep,
 // --runxfail, --vcd, --show), as arguments that parseRunnerOptions() turns back into the same
 // values: what the batch gives each run's child process.
 QStringList sharedRunArguments(const RunnerOptions& options);

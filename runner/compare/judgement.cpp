@@ -18,6 +18,7 @@ bool passedOwnSteps(Verdict v) {
         case Verdict::Fail:
         case Verdict::ExpectedFailure:
         case Verdict::Error:
+        case Verdict::Timeout:
             return false;
     }
     return false;

@@ -69,6 +69,7 @@ std::string totalsText(const std::vector<Verdict>& verdicts, std::string_view co
     if (n(Verdict::ExpectedFailure)) line += ", " + counted(n(Verdict::ExpectedFailure), "expected failure");
     if (n(Verdict::UnexpectedPass)) line += ", " + counted(n(Verdict::UnexpectedPass), "unexpected pass", "unexpected passes");
     if (n(Verdict::Regressed)) line += ", " + std::to_string(n(Verdict::Regressed)) + " regressed";
+    if (n(Verdict::Timeout)) line += ", " + std::to_string(n(Verdict::Timeout)) + " timed out";
     if (n(Verdict::Error)) line += ", " + counted(n(Verdict::Error), "error");
     return line;
 }
@@ -82,6 +83,7 @@ std::string verdictTag(ScenarioResult::Verdict v) {
         case Verdict::ExpectedFailure: return "XFAIL";
         case Verdict::UnexpectedPass: return "XPASS";
         case Verdict::Regressed: return "REGRESSED";
+        case Verdict::Timeout: return "TIMEOUT";
         case Verdict::Error: break;
     }
     return "ERROR";
@@ -116,6 +118,7 @@ std::string summaryLine(const ScenarioResult& r, int nameWidth) {
         case Verdict::Fail:
         case Verdict::Error:
         case Verdict::Regressed:
+        case Verdict::Timeout:
             break;
     }
     if (!why.empty()) line += "  " + why;

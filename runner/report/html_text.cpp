@@ -46,7 +46,7 @@ th[aria-sort=ascending]::after{content:" \25B2"}
 th[aria-sort=descending]::after{content:" \25BC"}
 .verdict{display:inline-block;padding:0 .4rem;border:1px solid;border-radius:4px;font-weight:700;white-space:nowrap}
 .v-pass{background:#dafbe1;color:#116329}
-.v-fail,.v-regressed{background:#ffebe9;color:#a40e26}
+.v-fail,.v-regressed,.v-timeout{background:#ffebe9;color:#a40e26}
 .v-expected-failure{background:#eef1f4;color:#424a53}
 .v-unexpected-pass{background:#fff1e5;color:#953800}
 .v-error{background:#fbefff;color:#6e2b8f}

@@ -94,6 +94,8 @@ Outcome outcomeOf(const ScenarioResult& r) {
         }
         case Verdict::Regressed:
             return {"failure", why, QStringLiteral("regressed"), why};
+        case Verdict::Timeout:
+            return {"failure", why, QStringLiteral("timeout"), where + why};
         case Verdict::ExpectedFailure:
             return {"skipped", {}, {}, QStringLiteral("expected failure: ") + why};
         case Verdict::Error:
@@ -168,7 +170,7 @@ struct Counts {
 
     void add(Verdict v) {
         ++tests;
-        failures += v == Verdict::Fail || v == Verdict::UnexpectedPass || v == Verdict::Regressed;
+        failures += v == Verdict::Fail || v == Verdict::UnexpectedPass || v == Verdict::Regressed || v == Verdict::Timeout;
         errors += v == Verdict::Error;
         skipped += v == Verdict::ExpectedFailure;
     }

@@ -10,7 +10,7 @@ namespace {
 using Verdict = ScenarioResult::Verdict;
 
 // Which verdict of the runs the whole takes, the gravest first.
-constexpr Verdict kByGravity[] = {Verdict::Error, Verdict::Fail, Verdict::UnexpectedPass, Verdict::Regressed,
+constexpr Verdict kByGravity[] = {Verdict::Error, Verdict::Timeout, Verdict::Fail, Verdict::UnexpectedPass, Verdict::Regressed,
                                   Verdict::ExpectedFailure, Verdict::Pass};
 
 }  // namespace

@@ -35,6 +35,7 @@ std::string_view verdictName(ScenarioResult::Verdict v) {
         case Verdict::ExpectedFailure: return "expected-failure";
         case Verdict::UnexpectedPass: return "unexpected-pass";
         case Verdict::Regressed: return "regressed";
+        case Verdict::Timeout: return "timeout";
         case Verdict::Error: break;
     }
     return "error";

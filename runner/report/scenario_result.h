@@ -37,7 +37,8 @@ struct FigureChange {
 
 struct ScenarioResult {
     // Regressed: it passed its own steps, but some figure got worse than a baseline allows.
-    enum class Verdict { Pass, Fail, ExpectedFailure, UnexpectedPass, Error, Regressed };
+    // Timeout: it did not finish within its run timeout of wall time.
+    enum class Verdict { Pass, Fail, ExpectedFailure, UnexpectedPass, Error, Regressed, Timeout };
 
     std::string name, file;  // the scenario's name and its file's path as given
     std::string description;  // the scenario's own words on what it checks
@@ -79,9 +80,10 @@ std::string segmentFigureName(std::string_view figure, std::string_view mark);
 // Every verdict, in the enum's order.
 inline constexpr ScenarioResult::Verdict kAllVerdicts[] = {
     ScenarioResult::Verdict::Pass, ScenarioResult::Verdict::Fail, ScenarioResult::Verdict::ExpectedFailure,
-    ScenarioResult::Verdict::UnexpectedPass, ScenarioResult::Verdict::Error, ScenarioResult::Verdict::Regressed};
+    ScenarioResult::Verdict::UnexpectedPass, ScenarioResult::Verdict::Error, ScenarioResult::Verdict::Regressed,
+    ScenarioResult::Verdict::Timeout};
 
-// "pass", "fail", "expected-failure", "unexpected-pass", "error", "regressed".
+// "pass", "fail", "expected-failure", "unexpected-pass", "error", "regressed", "timeout".
 std::string_view verdictName(ScenarioResult::Verdict v);
 
 // The run counts as passed: it passed, or it failed as expected.

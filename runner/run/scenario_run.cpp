@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <algorithm>
 #include <csignal>
 #include <memory>
@@ -30,6 +31,7 @@
 #include "runner/run/stop_deadline.h"
 #include "runner/run/verdict.h"
 #include "runner/run/window_painting.h"
+#include "runner/text/text.h"
 #include "ui/view/form_window.h"
 
 namespace tb::run {
@@ -86,8 +88,14 @@ public:
         const StopDeadline stuck({SIGTERM, SIGINT, SIGHUP}, kRunStopsWithin);
         // Whatever the controller starts stays below the run, daemons too, and ends with it.
         adoptOrphans();
+        QTimer deadline;
+        if (const RunTimeout limit = scenario_.runTimeout()) {
+            deadline.setSingleShot(true);
+            QObject::connect(&deadline, &QTimer::timeout, [this] { timedOut_ = true; });
+            deadline.start(*limit);
+        }
         setUp();
-        while (failure_.empty() && problem_.empty() && filesLost_.empty() && bench_->form().state().Running && runCycle()) {}
+        while (!timedOut_ && failure_.empty() && problem_.empty() && filesLost_.empty() && bench_->form().state().Running && runCycle()) {}
         if (!failure_.empty()) noteFailure(failure_, nullptr);
         controller_->stop();
         // After the controller, whose last commands may still be on their way through it.
@@ -166,7 +174,7 @@ private:
     // log. False, with the problem set, when it does not come up: the gateway is the runner's
     // own part of the link, so its failures are never the controller's expected one.
     bool startGateway() {
-        const auto stopWhen = [this] { return interrupted_; };
+        const auto stopWhen = [this] { return interrupted_ || timedOut_; };
         if (gateway_.start(QString::fromStdString(scenario_.modbusGateway), scenario_.link, exchangeDir_,
                            lockstep_.has_value(), log_, stopWhen, QString::fromStdString(scenario_.rtuDevice)))
             return true;
@@ -256,7 +264,7 @@ private:
     // controller has stopped answering altogether.
     bool awaitAnswer(unsigned long inputsBefore) {
         if (!scenario_.controller) return true;
-        const auto stopWhen = [this] { return !bench_->form().state().Running || controllerEnded(); };
+        const auto stopWhen = [this] { return !bench_->form().state().Running || controllerEnded() || timedOut_; };
         if (link_.inputsWritten() == inputsBefore) {
             lockstep_->idle(std::chrono::milliseconds(bench_->model().timer(TimerId::Tim).interval), stopWhen);
             return true;
@@ -345,8 +353,24 @@ private:
     // Another of the run's files that could not be written, beside any already named.
     void addFileLost(const std::string& why) { filesLost_ += (filesLost_.empty() ? "" : "; ") + why; }
 
+    // How far a run ended at its run timeout got, for its message.
+    std::string timeoutText() const {
+        const RunTimeout limit = scenario_.runTimeout();
+        std::string text = "not finished within its run timeout of " +
+                           numberText(static_cast<double>(limit ? limit->count() : 0) / 1000) +
+                           "s of wall time: it reached " + numberText(lastTime_, 1) +
+                           " s of simulated time in " + counted(cycle_, "cycle");
+        if (steps_.current() < scenario_.steps.size())
+            text += ", in " + describe(scenario_.steps[steps_.current()]);
+        return text;
+    }
+
     ScenarioResult result() const {
-        RunEnd end{interrupted_, steps_.outcome(), steps_.failedIndex(), {}, failure_, scenario_.expectFailure, problem_, filesLost_};
+        RunEnd end{interrupted_, steps_.outcome(), steps_.failedIndex(), {}, failure_, scenario_.expectFailure, problem_, filesLost_, {}, -1};
+        if (timedOut_) {
+            end.timedOut = timeoutText();
+            if (steps_.current() < scenario_.steps.size()) end.timedOutStep = static_cast<int>(steps_.current());
+        }
         if (end.steps == StepRunner::Outcome::Failed)
             end.stepFailure = describe(scenario_.steps[static_cast<std::size_t>(end.failedStep)]) + ": " + steps_.message();
         const Judgement j = judge(end);
@@ -396,6 +420,7 @@ private:
     double lastTime_ = 0;                     // when the last cycle began
     long cycle_ = 0;
     bool interrupted_ = false;
+    bool timedOut_ = false;  // its run timeout passed
     std::string failure_;  // how the controller failed outside the steps: it ended, or stopped answering
     std::string problem_;  // what went wrong with the run itself: start settings, starting the controller
     std::string filesLost_;  // the run's own files that could not be written, each with why

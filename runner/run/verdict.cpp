@@ -11,6 +11,12 @@ Judgement judgeRun(const RunEnd& end) {
         j.message = "interrupted";
         return j;
     }
+    if (!end.timedOut.empty()) {
+        // Counted apart: the run says nothing yet of how the controller behaves, nor is it excused.
+        j = {V::Timeout, end.timedOut, end.timedOutStep};
+        if (!end.problem.empty()) j.message += "; " + end.problem;
+        return j;
+    }
     if (end.steps == StepRunner::Outcome::Failed) {
         j = {V::Fail, end.stepFailure, end.failedStep};
     } else if (!end.failure.empty()) {

@@ -1,5 +1,5 @@
 #pragma once
-// A run's verdict from how it ended: interrupted, a step failed, something else went wrong (the
+// A run's verdict from how it ended: interrupted, out of time, a step failed, something else went wrong (the
 // controller, the start settings), the steps passed, or the bench's window was closed first; a
 // scenario that expects to fail turns a failure of its controller into an expected one and a
 // pass into an unexpected one. A run whose own files could not all be written is an error
@@ -27,6 +27,10 @@ struct RunEnd {
     // The run's own files that could not be written (trace, waveforms, plot, screenshot, the
     // controller's log), each with why. Empty: all were.
     std::string filesLost;
+    // Ended at its run timeout: how far it got, and the step it was in (-1: none). Empty: it
+    // was not.
+    std::string timedOut;
+    int timedOutStep = -1;
 };
 
 struct Judgement {

@@ -20,10 +20,20 @@ std::optional<RunClock> clockByName(std::string_view);
 using AnswerTimeout = std::optional<std::chrono::milliseconds>;
 inline constexpr std::chrono::milliseconds kDefaultAnswerTimeout{1000};
 
+// How long a whole run may take on the wall clock before it is ended with the verdict timeout;
+// unset: no limit. Unless a scenario or the command line says otherwise, a lockstep run, whose
+// pace is its controller's, has kDefaultLockstepRunTimeout; a run on the wall clock lasts what its
+// steps say and has none.
+using RunTimeout = std::optional<std::chrono::milliseconds>;
+inline constexpr std::chrono::minutes kDefaultLockstepRunTimeout{10};
+
 // "none", or a duration on the wall clock ("1s", "250ms", "2min"); cycles are no measure of wall
 // time. Throws std::invalid_argument saying what is accepted.
 AnswerTimeout parseAnswerTimeout(std::string_view text);
-// What parseAnswerTimeout() reads back as the same timeout: "none", or whole milliseconds.
+// What parseAnswerTimeout() and parseRunTimeout() read back as the same timeout: "none", or
+// whole milliseconds.
 std::string answerTimeoutText(AnswerTimeout timeout);
+// The same for a run's timeout.
+RunTimeout parseRunTimeout(std::string_view text);
 
 }  // namespace tb::run

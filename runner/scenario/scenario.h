@@ -118,6 +118,8 @@ struct Scenario {
     int sunSpeed = 1;
     RunClock clock = RunClock::Real;
     AnswerTimeout answerTimeout = kDefaultAnswerTimeout;  // lockstep only
+    // The file's or the command line's run-timeout; unset: none was given (see runTimeout()).
+    std::optional<RunTimeout> runTimeoutGiven;
     double acquired = kDefaultAcquired;  // px: the error below which the sun counts as acquired
     CountedCycles countedCycles = CountedCycles::Tracked;  // which cycles the error figures count
     bool expectFailure = false;
@@ -127,6 +129,12 @@ struct Scenario {
     // The marks its steps set, each once, in the order they are first set: the stretches of
     // the run that figures are counted over as well as the whole.
     std::vector<std::string> segmentMarks;
+
+    // The wall time the run may take: as given, or the default for its clock.
+    RunTimeout runTimeout() const {
+        if (runTimeoutGiven) return *runTimeoutGiven;
+        return clock == RunClock::Lockstep ? RunTimeout(kDefaultLockstepRunTimeout) : std::nullopt;
+    }
 
     // The directory relative paths of the file are resolved against.
     std::filesystem::path dir() const { return baseDirectoryOf(file); }

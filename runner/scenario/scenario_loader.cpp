@@ -63,6 +63,7 @@ public:
         if (options_.controller) scenario_.controller = options_.controller;
         if (options_.clock) scenario_.clock = *options_.clock;
         if (options_.answerTimeout) scenario_.answerTimeout = *options_.answerTimeout;
+        if (options_.runTimeout) scenario_.runTimeoutGiven = *options_.runTimeout;
         if (options_.link) scenario_.link = *options_.link;
         if (options_.runExpectedFailures) scenario_.expectFailure = false;
         checkLink();
@@ -105,6 +106,14 @@ private:
             scenario_.answerTimeout = parseAnswerTimeout(values_.scalar(v, "answer-timeout", k));
         } catch (const std::invalid_argument& e) {
             values_.fail(v, k, std::string("'answer-timeout': ") + e.what());
+        }
+    }
+
+    void runTimeout(const YAML::Node& v, const YAML::Node& k) {
+        try {
+            scenario_.runTimeoutGiven = parseRunTimeout(values_.scalar(v, "run-timeout", k));
+        } catch (const std::invalid_argument& e) {
+            values_.fail(v, k, std::string("'run-timeout': ") + e.what());
         }
     }
     void acquired(const YAML::Node& v, const YAML::Node& k) {
@@ -268,6 +277,7 @@ const Loader::KeyRow Loader::kKeys[] = {
     {"sun-speed", &Loader::sunSpeed},
     {"clock", &Loader::clock},
     {"answer-timeout", &Loader::answerTimeout},
+    {"run-timeout", &Loader::runTimeout},
     {"acquired", &Loader::acquired},
     {"counted-cycles", &Loader::countedCycles},
     {"expect-failure", &Loader::expectFailure},

@@ -22,6 +22,7 @@ struct LoadOptions {
     // A clock and an answer timeout given on the command line: they replace the file's.
     std::optional<RunClock> clock;
     std::optional<AnswerTimeout> answerTimeout;
+    std::optional<RunTimeout> runTimeout;  // likewise
     // A link given on the command line: it replaces the file's.
     std::optional<LinkKind> link;
     // The Modbus gateway that a scenario with the Modbus link and a controller starts: its

@@ -1234,6 +1234,40 @@ private slots:
         f.verifyNothingLeft();
     }
 
+    // A run that has not finished within its run timeout of wall time ends with a verdict of its
+    // own, counted apart, saying how far it got: also one waiting for ever for an answer, and
+    // one on the wall clock. The command line's timeout replaces the file's.
+    void runTimeoutEndsARun_data() {
+        QTest::addColumn<QByteArray>("extra");  // the scenario's top-level keys
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("lockstep, waiting for ever") << QByteArray("clock: lockstep\nanswer-timeout: none\nrun-timeout: 1s\n")
+                                                   << QStringList{};
+        QTest::newRow("command line over the file") << QByteArray("clock: lockstep\nanswer-timeout: none\nrun-timeout: none\n")
+                                                   << QStringList{"--run-timeout", "1s"};
+        QTest::newRow("wall clock") << QByteArray() << QStringList{"--run-timeout", "1s"};
+    }
+    void runTimeoutEndsARun() {
+        QFETCH(QByteArray, extra);
+        QFETCH(QStringList, args);
+        RunnerFixture f;
+        const QString scenario = f.write("slow.yaml", "name: slow\ncontroller: ./answers-once.sh {dir}\n" + extra +
+                                                      "steps:\n  - mark: begun\n  - delay: 10min\n");
+        const auto r = f.run(QStringList{scenario, "--junit", f.root.filePath("junit.xml")} + args);
+        QVERIFY2(r.exitCode == 1, qPrintable(r.output));
+        QVERIFY2(r.output.contains("slow  TIMEOUT") && r.output.contains("1 scenario: 0 passed, 0 failed, 1 timed out"),
+                 qPrintable(r.output));
+        const QString message = resultValue(f.out, "slow", "message").toString();
+        QVERIFY2(message.startsWith("not finished within its run timeout of 1s of wall time: it reached ") &&
+                     message.contains(" s of simulated time in ") && message.endsWith("cycles, in delay 600s"),
+                 qPrintable(message));
+        QCOMPARE(resultValue(f.out, "slow", "verdict").toString(), "timeout");
+        QCOMPARE(resultValue(f.out, "slow", "failed-step").toInt(), 2);
+        QFile junit(f.root.filePath("junit.xml"));
+        QVERIFY(junit.open(QIODevice::ReadOnly));
+        QVERIFY(junit.readAll().contains("type=\"timeout\""));
+        f.verifyNothingLeft();
+    }
+
 private:
     // Root may enter and remove any folder whatever its permissions; a process that gave up the
     // capabilities for that is held to them as anyone else.

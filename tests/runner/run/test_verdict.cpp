@@ -81,11 +81,47 @@ private slots:
         QFETCH(V, verdict);
         QFETCH(QString, message);
         QFETCH(int, failedStep);
-        RunEnd end{interrupted, steps, -1, {}, failure.toStdString(), expectFailure, problem.toStdString(), lost.toStdString()};
+        RunEnd end{interrupted, steps, -1, {}, failure.toStdString(), expectFailure, problem.toStdString(), lost.toStdString(), {}, -1};
         if (steps == O::Failed) {
             end.failedStep = 2;
             end.stepFailure = "step 3 (line 9): expect \"home-o\": does not hold";
         }
+        const Judgement j = tb::run::judge(end);
+        QCOMPARE(j.verdict, verdict);
+        QCOMPARE(QString::fromStdString(j.message), message);
+        QCOMPARE(j.failedStep, failedStep);
+    }
+
+    // A run ended at its run timeout has a verdict of its own, which expect-failure never turns
+    // into an expected one and which keeps the step it was in; only a stop signal outweighs it.
+    void timedOut_data() {
+        QTest::addColumn<bool>("interrupted");
+        QTest::addColumn<O>("steps");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<bool>("expectFailure");
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<V>("verdict");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("failedStep");
+        const QString late = "not finished within its run timeout of 60s of wall time";
+        QTest::newRow("in a step") << false << O::Running << "" << false << "" << V::Timeout << late << 4;
+        QTest::newRow("expected to fail") << false << O::Running << "" << true << "" << V::Timeout << late << 4;
+        QTest::newRow("controller ended too") << false << O::Running << "controller" << false << "" << V::Timeout << late << 4;
+        QTest::newRow("start setting refused too") << false << O::Running << "" << false << "cloud" << V::Timeout
+                                                   << late + "; cloud" << 4;
+        QTest::newRow("interrupted") << true << O::Running << "" << false << "" << V::Error << "interrupted" << -1;
+    }
+    void timedOut() {
+        QFETCH(bool, interrupted);
+        QFETCH(O, steps);
+        QFETCH(QString, failure);
+        QFETCH(bool, expectFailure);
+        QFETCH(QString, problem);
+        QFETCH(V, verdict);
+        QFETCH(QString, message);
+        QFETCH(int, failedStep);
+        const RunEnd end{interrupted, steps, -1, {}, failure.toStdString(), expectFailure, problem.toStdString(), {},
+                         "not finished within its run timeout of 60s of wall time", 4};
         const Judgement j = tb::run::judge(end);
         QCOMPARE(j.verdict, verdict);
         QCOMPARE(QString::fromStdString(j.message), message);
