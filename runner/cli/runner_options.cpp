@@ -68,6 +68,9 @@ void addRunOptions(QCommandLineParser& parser) {
          "DEVICE"},
         {"dir", "Exchange files in DIR instead of a fresh temporary directory.", "DIR"},
         {"keep", "Keep the temporary exchange directories."},
+        {"no-tmpfs",
+         "Make the temporary exchange directories under $TMPDIR; by default they go on a tmpfs (/dev/shm, or "
+         "$XDG_RUNTIME_DIR) when there is one."},
         {"runxfail", "Run scenarios marked expect-failure as ordinary ones: a failure fails, a pass passes."},
         {"show", "Show the bench's window during the run (needs a display)."},
         {{"j", "jobs"}, "Run N scenarios at a time.", "N", "1"},
@@ -134,6 +137,7 @@ void readPlainValues(const QCommandLineParser& parser, RunnerOptions& o) {
     o.noHtml = parser.isSet("no-html");
     o.baseline = parser.value("baseline");
     o.keep = parser.isSet("keep");
+    o.noTmpfs = parser.isSet("no-tmpfs");
     o.runExpectedFailures = parser.isSet("runxfail");
     o.show = parser.isSet("show");
     o.vcd = parser.isSet("vcd");
@@ -305,6 +309,7 @@ QStringList sharedRunArguments(const RunnerOptions& o) {
     if (o.link) args << "--link" << qText(linkName(*o.link));
     if (!o.rtuDevice.isEmpty()) args << "--rtu-device" << o.rtuDevice;
     if (o.keep) args << "--keep";
+    if (o.noTmpfs) args << "--no-tmpfs";
     if (o.runExpectedFailures) args << "--runxfail";
     if (o.vcd) args << "--vcd";
     if (o.show) args << "--show";

@@ -40,6 +40,7 @@ struct RunnerOptions {
     bool noHtml = false;          // --no-html: no page at all
     QString baseline;             // --baseline DIR: an earlier --out, or its results.json
     bool keep = false;
+    bool noTmpfs = false;         // --no-tmpfs: fresh exchange directories under $TMPDIR
     bool runExpectedFailures = false;  // --runxfail
     bool show = false;
     bool vcd = false;             // --vcd: trace.vcd beside each trace.csv
@@ -64,7 +65,7 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& opt
 // when that --controller names no command that can be run.
 LoadOptions loadOptionsFor(const RunnerOptions& options, std::size_t controller = 0);
 
-// The options every run of a batch shares (--clock, --answer-timeout, --run-timeout, --link, --keep,
+// The options every run of a batch shares (--clock, --answer-timeout, --run-timeout, --link, --keep, --no-tmpfs,
 // --runxfail, --vcd, --show), as arguments that parseRunnerOptions() turns back into the same
 // values: what the batch gives each run's child process.
 QStringList sharedRunArguments(const RunnerOptions& options);

@@ -30,15 +30,15 @@ void restoreOwnerAccess(const QString& root) {
 
 }  // namespace
 
-ExchangeDirectory::ExchangeDirectory(const QString& given, bool keep) {
+ExchangeDirectory::ExchangeDirectory(const QString& given, bool keep, const QString& root) {
     if (!given.isEmpty()) {
         path_ = QDir(given).absolutePath();
         if (!QDir().mkpath(path_)) error_ = "cannot create the exchange directory " + path_;
         return;
     }
-    fresh_ = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath("tracker-bench-run-XXXXXX"));
+    fresh_ = std::make_unique<QTemporaryDir>(QDir(root).filePath("tracker-bench-run-XXXXXX"));
     if (!fresh_->isValid()) {
-        error_ = "cannot create an exchange directory under " + QDir::tempPath() + ": " + fresh_->errorString();
+        error_ = "cannot create an exchange directory under " + root + ": " + fresh_->errorString();
         fresh_.reset();
         return;
     }

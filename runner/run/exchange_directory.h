@@ -1,6 +1,6 @@
 #pragma once
-// The exchange directory of a run: the one given, or a fresh one under $TMPDIR that goes with the
-// run unless it is to be kept. A fresh one goes whatever the controller did to it: the access it
+// The exchange directory of a run: the one given, or a fresh one under a root folder (see
+// exchange_root.h) that goes with the run unless it is to be kept. A fresh one goes whatever the controller did to it: the access it
 // took away from folders in it is given back first.
 
 #include <QString>
@@ -11,8 +11,8 @@ namespace tb::run {
 
 class ExchangeDirectory {
 public:
-    // `given` empty: a fresh one.
-    ExchangeDirectory(const QString& given, bool keep);
+    // `given` empty: a fresh one under `root`.
+    ExchangeDirectory(const QString& given, bool keep, const QString& root);
     ~ExchangeDirectory();
     ExchangeDirectory(const ExchangeDirectory&) = delete;
     ExchangeDirectory& operator=(const ExchangeDirectory&) = delete;

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <csignal>
 #include <memory>
 
@@ -26,6 +27,7 @@
 #include "runner/run/modbus_gateway.h"
 #include "runner/run/descendants.h"
 #include "runner/run/exchange_directory.h"
+#include "runner/run/exchange_root.h"
 #include "runner/run/failure_picture.h"
 #include "runner/run/step_runner.h"
 #include "runner/run/stop_deadline.h"
@@ -431,7 +433,14 @@ private:
 ScenarioResult runScenario(const Scenario& scenario, const RunSettings& settings) {
     QElapsedTimer wall;
     wall.start();
-    const ExchangeDirectory exchange(settings.exchangeDir, settings.keep);
+    QString root;
+    if (settings.exchangeDir.isEmpty()) {
+        const ExchangeRoot chosen = chooseExchangeRoot(settings.exchangeOnTmpfs);
+        std::printf("%s\n", qPrintable(chosen.why));
+        std::fflush(stdout);
+        root = chosen.path;
+    }
+    const ExchangeDirectory exchange(settings.exchangeDir, settings.keep, root);
     if (!exchange.error().isEmpty()) {
         ScenarioResult r = blankResult(scenario, settings);
         r.message = exchange.error().toStdString();

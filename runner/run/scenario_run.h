@@ -16,10 +16,11 @@ namespace tb::run {
 
 struct RunSettings {
     QString outputDir;    // this scenario's own directory for its files; must exist
-    QString exchangeDir;  // empty: a fresh directory under $TMPDIR, removed afterwards
+    QString exchangeDir;  // empty: a fresh directory, removed afterwards
     bool keep = false;    // keep the fresh exchange directory
     bool show = false;    // the window is on a screen for someone to watch, not offscreen
     bool vcd = false;     // trace.vcd too
+    bool exchangeOnTmpfs = true;  // a fresh exchange directory on a tmpfs when there is one, else under $TMPDIR
     std::vector<RunWatcher*> watchers = {};  // told how the run goes; they outlive it
 };
 

@@ -17,8 +17,10 @@
 #include <map>
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <linux/magic.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/vfs.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -79,6 +81,7 @@ struct RunnerFixture {
     QTemporaryDir root;
     QString tmp = root.filePath("tmp");  // $TMPDIR of the runner: its exchange directories
     QString out = root.filePath("out");
+    bool onTmpfs = false;  // the runner's default place for exchange directories, not $TMPDIR
 
     RunnerFixture() {
         QDir().mkpath(tmp);
@@ -115,7 +118,9 @@ struct RunnerFixture {
         e.insert("XDG_RUNTIME_DIR", root.filePath("runtime"));
         p->setProcessEnvironment(e);
         p->setWorkingDirectory(root.path());
-        p->start(TRACKER_BENCH_RUN_EXE, QStringList{"--out", out} + args);
+        // The runs' exchange directories under $TMPDIR, where the test controllers note their
+        // process ids beside them and where nothing may be left behind.
+        p->start(TRACKER_BENCH_RUN_EXE, QStringList{"--out", out} + (onTmpfs ? QStringList{} : QStringList{"--no-tmpfs"}) + args);
         return p;
     }
     struct Result {
@@ -1266,6 +1271,36 @@ private slots:
         QVERIFY(junit.open(QIODevice::ReadOnly));
         QVERIFY(junit.readAll().contains("type=\"timeout\""));
         f.verifyNothingLeft();
+    }
+
+    // Fresh exchange directories go on a tmpfs unless asked otherwise; runner.log says where,
+    // and the directory goes with the run either way.
+    void exchangeDirectoryOnTmpfs_data() {
+        QTest::addColumn<bool>("onTmpfs");
+        QTest::newRow("by default") << true;
+        QTest::newRow("--no-tmpfs") << false;
+    }
+    void exchangeDirectoryOnTmpfs() {
+        QFETCH(bool, onTmpfs);
+        struct statfs fs {};
+        if (onTmpfs && !(::statfs("/dev/shm", &fs) == 0 && fs.f_type == TMPFS_MAGIC && ::access("/dev/shm", W_OK) == 0))
+            QSKIP("/dev/shm is no writable tmpfs here");
+        RunnerFixture f;
+        f.onTmpfs = onTmpfs;
+        f.write("steady.yaml", kSteady);
+        const auto r = f.run({f.root.filePath("steady.yaml"), "--keep"});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+        QFile log(QDir(f.out).filePath("steady/runner.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        const QString where = onTmpfs ? "exchange directory on the tmpfs /dev/shm\n"
+                                      : "exchange directory under " + f.tmp + " ($TMPDIR), as asked\n";
+        QVERIFY2(text.startsWith(where), qPrintable(text));
+        const auto kept = QRegularExpression("exchange directory kept: (\\S+)").match(text);
+        QVERIFY2(kept.hasMatch(), qPrintable(text));
+        QVERIFY2(kept.captured(1).startsWith((onTmpfs ? QStringLiteral("/dev/shm") : f.tmp) + "/tracker-bench-run-"),
+                 qPrintable(kept.captured(1)));
+        QDir(kept.captured(1)).removeRecursively();
     }
 
 private:
