@@ -30,6 +30,7 @@
 #include "runner/report/batch_result_json.h"
 #include "runner/scenario/scenario_error.h"
 #include "runner/scenario/scenario_loader.h"
+#include "runner/scenario/simulated_length.h"
 
 namespace tb::run {
 
@@ -92,7 +93,9 @@ bool loadJobs(const RunnerOptions& o, std::vector<Job>& jobs) {
             QString dirName = base;
             for (int n = 2; names.count(dirName); ++n) dirName = base + "-" + QString::number(n);
             names.insert(dirName);
-            jobs.push_back({file, std::move(text), s.name, QDir(o.outDir).absoluteFilePath(dirName), {}, {}});
+            Job job{file, std::move(text), s.name, QDir(o.outDir).absoluteFilePath(dirName), {}, {}};
+            job.longestSeconds = longestSimulatedSeconds(s);
+            jobs.push_back(std::move(job));
         }
     } catch (const ScenarioError& e) {
         printError(e.what());
@@ -319,7 +322,10 @@ std::string notStartedLine(const std::vector<NotStarted>& notStarted, const Runn
 }
 
 // What a stop signal came before, one entry for each scenario with each controller.
-std::vector<NotStarted> notStartedOf(const std::vector<Job>& jobs) {
+std::vector<NotStarted> notStartedOf(std::vector<Job> jobs) {
+    // In the command line's order, as the reports name runs, whatever order they were queued in.
+    std::stable_sort(jobs.begin(), jobs.end(),
+                     [](const Job& a, const Job& b) { return std::pair(a.scenario, a.run) < std::pair(b.scenario, b.run); });
     std::vector<NotStarted> notStarted;
     for (const Job& job : jobs)
         notStarted.push_back({job.name, job.file.toStdString(), job.controller.name});
@@ -348,6 +354,9 @@ int runBatch(const RunnerOptions& o) {
     std::deque<Job> mine = queueShard(o, jobs);
     if (!checkReportsApart(o, mine) || !namesOwn(jobs) || !prepareRunFolders(o, mine)) return kUsageError;
 
+    // The longest first, so that the batch does not wait for one that started last; the reports
+    // keep the command line's order whatever order the runs end in.
+    std::stable_sort(mine.begin(), mine.end(), [](const Job& a, const Job& b) { return a.longestSeconds > b.longestSeconds; });
     std::vector<NotStarted> notStarted;
     bool logsLost = false;
     bool interrupted = stops.count() > 0;

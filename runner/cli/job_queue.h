@@ -33,6 +33,7 @@ struct Job {
     ControllerChoice controller;  // the --controller it runs with; no command: the scenario's own
     std::size_t scenario = 0;  // which of the batch's scenarios with their controllers, from 0
     int run = 1;               // which of its --repeat runs, from 1
+    double longestSeconds = 0;  // the longest its scenario can last in its own time
 };
 
 class JobQueue {

@@ -688,6 +688,26 @@ private slots:
         f.verifyNothingLeft();
     }
 
+    // The runs start with the longest (by their scenarios' simulated length), whatever the
+    // command line's order, which the results keep.
+    void longestRunsFirst() {
+        RunnerFixture f;
+        const QStringList files{f.scenario("short", "  - delay: 10 cycles\n"), f.scenario("long", "  - delay: 20 cycles\n"),
+                                f.scenario("middle", "  - delay: 15 cycles\n")};
+        const auto r = f.run(QStringList{"--jobs", "1"} + files);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+        const qsizetype atLong = r.output.indexOf("long  PASS"), atMiddle = r.output.indexOf("middle  PASS"),
+                        atShort = r.output.indexOf("short  PASS");
+        QVERIFY2(atLong >= 0 && atLong < atMiddle && atMiddle < atShort, qPrintable(r.output));
+        QFile results(QDir(f.out).filePath("results.json"));
+        QVERIFY(results.open(QIODevice::ReadOnly));
+        QStringList names;
+        for (const auto s : QJsonDocument::fromJson(results.readAll()).object().value("scenarios").toArray())
+            names << s.toObject().value("name").toString();
+        QCOMPARE(names, (QStringList{"short", "long", "middle"}));
+        f.verifyNothingLeft();
+    }
+
     // --shard picks every N-th scenario of the command line; --jobs runs them side by side.
     void shardsAndJobs() {
         RunnerFixture f;
