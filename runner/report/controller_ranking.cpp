@@ -32,6 +32,9 @@ std::vector<ControllerStanding> rankControllers(const BatchResult& batch, std::s
             if (r.controllerName != name || r.controller != command) continue;
             ++c.scenarios;
             c.passes += isSuccess(s.verdict());
+            // Only passed runs break a tie: a run that ended early, crashed or lost its way says
+            // nothing of how well the controller tracks, and would reward a quick crash.
+            if (s.verdict() != ScenarioResult::Verdict::Pass) continue;
             if (const double v = s.figure(figure).median; !std::isnan(v)) {
                 sum += v;
                 ++known;

@@ -15,7 +15,7 @@ struct ControllerStanding {
     std::string name, command;  // as BatchResult::controllers() gives them
     int passes = 0;             // scenarios that counted as passed
     int scenarios = 0;
-    double figure = std::numeric_limits<double>::quiet_NaN();  // the mean over its scenarios that know it
+    double figure = std::numeric_limits<double>::quiet_NaN();  // the mean over its passed scenarios that know it
     int place = 1;              // from 1; controllers that stand equal share a place
 };
 

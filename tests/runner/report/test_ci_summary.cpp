@@ -86,7 +86,7 @@ private slots:
             << QStringList{"| FAIL | calm (bob) | step 3 (line 3): condition 'error \\< 10' not met within 90s | "
                            "[bob/calm/](bob/calm/) |",
                            "### Controllers", "| Place | Controller | Passed | on-sun |", "| 1 | alice | 1/1 | 0.9 |",
-                           "| 2 | bob | 0/1 | 0.5 |"}
+                           "| 2 | bob | 0/1 | n/a |"}
             << QStringList{};
         QTest::newRow("repeated runs, each failed one named")
             << tb::test::batchOf({{runOf("calm", Verdict::Pass), runOf("calm", Verdict::Fail, 5, "late")}}) << "/runs"

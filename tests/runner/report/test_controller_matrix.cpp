@@ -63,7 +63,13 @@ private slots:
             {"a", "alice", Verdict::Pass, 0.9, 3}, {"a", "bob", Verdict::Pass, 0.95, 5},
             {"b", "alice", Verdict::Fail, 0.5, 3}, {"b", "bob", Verdict::Pass, 0.7, 5},
         };
-        QTest::newRow("passes first") << two << "on-sun" << QStringList{"1. bob 2/2 0.825", "2. alice 1/2 0.7"};
+        QTest::newRow("passes first") << two << "on-sun" << QStringList{"1. bob 2/2 0.825", "2. alice 1/2 0.9"};
+        // A crash early in a run leaves a fine figure behind, which must not win the tie.
+        QTest::newRow("failed runs break no tie")
+            << std::vector<Run>{{"a", "alice", Verdict::Pass, 0.5, 3}, {"a", "bob", Verdict::Pass, 0.8, 2},
+                                {"b", "alice", Verdict::Fail, 1, 3}, {"b", "bob", Verdict::Fail, 0.1, 2},
+                                {"c", "alice", Verdict::Timeout, 1, 3}, {"c", "bob", Verdict::Error, 0.1, 2}}
+            << "on-sun" << QStringList{"1. bob 1/3 0.8", "2. alice 1/3 0.5"};
         QTest::newRow("lower is better")
             << std::vector<Run>{{"a", "alice", Verdict::Pass, 0.9, 3}, {"a", "bob", Verdict::Pass, 0.95, 2}}
             << "error-median" << QStringList{"1. bob 1/1 2", "2. alice 1/1 3"};
@@ -72,7 +78,7 @@ private slots:
             << "on-sun" << QStringList{"1. bob 1/1 0.95", "2. alice 1/1 0.9"};
         QTest::newRow("an expected failure counts as passed")
             << std::vector<Run>{{"a", "alice", Verdict::Fail, 0.9, 3}, {"a", "bob", Verdict::ExpectedFailure, 0.1, 2}}
-            << "on-sun" << QStringList{"1. bob 1/1 0.1", "2. alice 0/1 0.9"};
+            << "on-sun" << QStringList{"1. bob 1/1 n/a", "2. alice 0/1 n/a"};
         QTest::newRow("not known is last")
             << std::vector<Run>{{"a", "alice", Verdict::Pass, kNone, 3}, {"a", "bob", Verdict::Pass, 0.2, 2},
                                 {"b", "alice", Verdict::Pass, kNone, 3}, {"b", "bob", Verdict::Pass, kNone, 2}}
@@ -80,7 +86,7 @@ private slots:
         QTest::newRow("ties share a place")
             << std::vector<Run>{{"a", "alice", Verdict::Pass, 0.9, 3}, {"a", "bob", Verdict::Fail, 0.9, 3},
                                 {"a", "carol", Verdict::Pass, 0.9, 3}}
-            << "on-sun" << QStringList{"1. alice 1/1 0.9", "1. carol 1/1 0.9", "3. bob 0/1 0.9"};
+            << "on-sun" << QStringList{"1. alice 1/1 0.9", "1. carol 1/1 0.9", "3. bob 0/1 n/a"};
         QTest::newRow("a figure that ranks none")
             << std::vector<Run>{{"a", "alice", Verdict::Pass, 0.9, 3}, {"a", "bob", Verdict::Pass, 0.95, 2}}
             << "commands" << QStringList{"1. alice 1/1 1", "1. bob 1/1 1"};
@@ -111,7 +117,7 @@ private slots:
             "  a         -         fail 0.25",
             "controllers by scenarios passed, then on-sun (higher is better):",
             "  1. bob    1/1 passed  on-sun 0.5",
-            "  2. alice  0/2 passed  on-sun 0.25",
+            "  2. alice  0/2 passed  on-sun n/a",
         };
         QCOMPARE(m.lines(), expected);
     }
