@@ -32,25 +32,24 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 [[ -n $out ]] || out="$work/out"
-controllers=()
-while IFS= read -r line; do
-  [[ -z $line || $line == \#* ]] && continue
-  name=${line%%=*}
-  ((without_slow)) && [[ $name == hal || $name == ivo ]] && continue
-  controllers+=(--controller "$line")
-done < "$class/class.txt"
+out=$(realpath -m "$out")  # the runner starts in the class's folder
+# The class list, without the two slow students when asked.
+list="$work/class.txt"
+if ((without_slow)); then grep -v -E '^(hal|ivo)=' "$class/class.txt" > "$list"; else cp "$class/class.txt" "$list"; fi
+students=$(grep -c -E '^[a-z]+=' "$list")
 shopt -s nullglob
 scenarios=("$root"/scenarios/*.yaml "$root"/scenarios/*/*.yaml)
-echo "$((${#controllers[@]} / 2)) students x ${#scenarios[@]} scenarios, --jobs $jobs, on $(machine /dev/shm)"
+echo "$students students x ${#scenarios[@]} scenarios, --jobs $jobs, on $(machine /dev/shm)"
 limit=()
 ((cap > 0)) && limit=(timeout --signal=TERM --kill-after=30 "$cap")
 start=$(date +%s%N)
 status=0
 # The commands are relative to the class's folder.
-(cd "$class" && "${limit[@]}" "$runner" --clock lockstep --jobs "$jobs" --out "$out" "${controllers[@]}" "$@" \
-  "${scenarios[@]}" > "$work/runner.out" 2>&1) || status=$?
+(cd "$class" && "${limit[@]}" "$runner" --clock lockstep --jobs "$jobs" --out "$out" --controllers "$list" \
+  --grades "$out/grades.csv" --grade "$@" "${scenarios[@]}" > "$work/runner.out" 2>&1) || status=$?
 end=$(date +%s%N)
 wall=$(((end - start) / 1000000))
 grep -E '^[0-9]+ scenarios? x' "$work/runner.out" || true
-sed -n '/^controllers by scenarios passed/,$p' "$work/runner.out"
+[[ -f $out/grades.csv ]] && column -s, -t < "$out/grades.csv" | cut -c1-200
+echo "written: $(du -sh "$out" | cut -f1), report.html $(du -h "$out/report.html" 2>/dev/null | cut -f1)"
 echo "wall time: $((wall / 1000)).$(printf %03d $((wall % 1000))) s, exit status $status$( ((cap > 0 && status == 124)) && echo ", cut at the cap of $cap s")"

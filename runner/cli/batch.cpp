@@ -25,6 +25,8 @@
 #include "runner/report/controller_matrix.h"
 #include "runner/report/github_annotations.h"
 #include "runner/report/html_report.h"
+#include "runner/files/output_file.h"
+#include "runner/report/grade_sheet.h"
 #include "runner/report/junit_writer.h"
 #include "runner/report/markdown_summary.h"
 #include "runner/report/batch_result_json.h"
@@ -154,6 +156,28 @@ bool prepareOutputs(const RunnerOptions& o, OutLock& lock) {
             return false;
         }
     }
+    if (!o.grades.isEmpty()) {
+        if (const QString problem = namedReportProblem(o.grades, o.scenarios, "one of the scenario files",
+                                                       "a grade sheet", isGradeSheet, "--grades");
+            !problem.isEmpty()) {
+            printError("--grades " + o.grades.toStdString() + ": " + problem.toStdString());
+            return false;
+        }
+    }
+    return true;
+}
+
+// The --rubric, its scenarios among those checked. False once a mistake was named.
+bool readRubric(const RunnerOptions& o, const std::vector<Job>& jobs, Rubric& rubric) {
+    if (o.rubric.isEmpty()) return true;
+    std::vector<std::string> names;
+    for (const Job& job : jobs) names.push_back(job.name);
+    try {
+        rubric = loadRubric(o.rubric.toStdString(), names);
+    } catch (const std::invalid_argument& e) {
+        printError(std::string("--rubric: ") + e.what());
+        return false;
+    }
     return true;
 }
 
@@ -193,7 +217,8 @@ bool checkReportsApart(const RunnerOptions& o, const std::deque<Job>& jobs) {
         return true;
     };
     return !(!o.junit.isEmpty() && clash("--junit", o.junit, false)) && !(!o.html.isEmpty() && clash("--html", o.html, true)) &&
-           !(!o.summary.isEmpty() && clash("--summary", o.summary, false));
+           !(!o.summary.isEmpty() && clash("--summary", o.summary, false)) &&
+           !(!o.grades.isEmpty() && clash("--grades", o.grades, false));
 }
 
 // A run's folder made, and an earlier run's files in it removed; anything else in their place is
@@ -286,7 +311,7 @@ private:
 // they are written lets the one being written end and skips the others, each named as not
 // written. False when some report was not written.
 bool writeReports(const RunnerOptions& o, const BatchResult& batch, const std::vector<NotStarted>& notStarted,
-                  StopSignals& stops) {
+                  StopSignals& stops, const Rubric& rubric) {
     const int stopsBefore = stops.count();
     bool allWritten = true;
     auto write = [&](const std::string& what, const QString& path, const std::function<bool(QString*)>& save) {
@@ -306,6 +331,13 @@ bool writeReports(const RunnerOptions& o, const BatchResult& batch, const std::v
         write("the JUnit report", o.junit, [&](QString* error) { return writeJUnit(o.junit, batch, notStarted, error); });
     if (!o.summary.isEmpty())
         write("the summary", o.summary, [&](QString* error) { return writeMarkdownSummary(o.summary, batch, notStarted, error); });
+    if (!o.grades.isEmpty())
+        write("the grade sheet", o.grades, [&](QString* error) {
+            QString why;
+            if (writeOutputFile(o.grades, gradeSheetCsv(batch, rubric), &why)) return true;
+            *error = o.grades + ": " + why;
+            return false;
+        });
     if (const QString page = htmlReportPath(o); !page.isEmpty())
         write("the HTML report", page, [&](QString* error) { return writeHtmlReport(page, batch, error); });
     return allWritten;
@@ -349,7 +381,9 @@ int runBatch(const RunnerOptions& o) {
     std::vector<Job> jobs;
     OutLock lock;
     std::optional<BatchResult> baseline;
-    if (!loadJobs(o, jobs) || !readBaseline(o, baseline) || !prepareOutputs(o, lock) || !checkHtmlReport(o))
+    Rubric rubric;
+    if (!loadJobs(o, jobs) || !readRubric(o, jobs, rubric) || !readBaseline(o, baseline) || !prepareOutputs(o, lock) ||
+        !checkHtmlReport(o))
         return kUsageError;
     std::deque<Job> mine = queueShard(o, jobs);
     if (!checkReportsApart(o, mine) || !namesOwn(jobs) || !prepareRunFolders(o, mine)) return kUsageError;
@@ -378,11 +412,14 @@ int runBatch(const RunnerOptions& o) {
     if (o.annotateGithub)
         for (const std::string& line : githubAnnotations(batch)) std::printf("%s\n", line.c_str());
     std::fflush(stdout);
-    if (!writeReports(o, batch, notStarted, stops)) reportLost = true;
+    if (!writeReports(o, batch, notStarted, stops, rubric)) reportLost = true;
     if (interrupted || stops.count() > 0) return kInterrupted;
     if (reportLost) return kSomeFailed;
-    for (const RepeatSummary& s : batch.scenarios)
-        if (!isSuccess(s.verdict())) return kSomeFailed;
+    for (const RepeatSummary& s : batch.scenarios) {
+        // Grading asks only that every run was judged; a controller's failure is a grade.
+        const bool judged = s.verdict() != ScenarioResult::Verdict::Error;
+        if (o.grade ? !judged : !isSuccess(s.verdict())) return kSomeFailed;
+    }
     return kAllPassed;
 }
 

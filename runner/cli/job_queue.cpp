@@ -159,6 +159,7 @@ void JobQueue::finished(QProcess* p) {
         r.file = done.job.file.toStdString();
         r.outputDir = done.job.outputDir.toStdString();
         r.verdict = ScenarioResult::Verdict::Error;
+        r.failureKind = kErrorKind;
         r.message = "the run left no result: " + why.toStdString() + processEnd(*p) + "; see " +
                     QDir(done.job.outputDir).filePath("runner.log").toStdString();
         for (const QString& line : done.log->lastLines(kLogLinesInMessage)) r.message += "\n    " + line.toStdString();

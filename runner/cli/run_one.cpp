@@ -47,6 +47,7 @@ int runOneScenario(const RunnerOptions& o) {
     } catch (const std::exception& e) {
         result.file = o.runOne.toStdString();
         result.verdict = ScenarioResult::Verdict::Error;
+        result.failureKind = kErrorKind;
         result.message = e.what();
     }
     QString error;

@@ -3,6 +3,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <cstdio>
 #include <stdexcept>
@@ -34,6 +36,27 @@ const char* const kDescription =
     "130 interrupted.\n\n"
     "tracker-bench-run --show --dir DIR runs the bench in a window with its exchange files in DIR.\n"
     "tracker-bench-run compare A B [C...] shows the results of earlier runs side by side (compare --help).";
+
+// What a teacher grades a class with: the class list, the grade sheet and its rubric.
+void addGradingOptions(QCommandLineParser& parser) {
+    parser.addOptions({
+        {"grades",
+         "Write a grade sheet to FILE (CSV): a row per controller with each scenario's verdict and why it failed, "
+         "the scenarios passed, a score out of 100 and the rank.",
+         "FILE"},
+        {"rubric",
+         "Score the grade sheet by FILE (YAML): scenarios: {NAME: {weight: W, grade-by: FIGURE}}, every key "
+         "optional; a scenario not named weighs 1 and counts a pass in full.",
+         "FILE"},
+        {"grade",
+         "Exit 0 once every run got a verdict, passed or not: 1 only when a run could not be judged (an error) or "
+         "a report could not be written."},
+        {"controllers",
+         "Read controllers from FILE, one NAME=CMD a line as --controller takes it (a class list); blank lines and "
+         "lines beginning with # are left out.",
+         "FILE"},
+    });
+}
 
 // What every scenario runs with: its controller, clock and link, and which of them run.
 void addRunOptions(QCommandLineParser& parser) {
@@ -117,6 +140,7 @@ void describe(QCommandLineParser& parser, const RunnerOptions& defaults) {
     parser.setApplicationDescription(kDescription);
     parser.addOptions({{{"h", "help"}, "Show this help and exit."}, {"version", "Show the version and exit."}});
     addRunOptions(parser);
+    addGradingOptions(parser);
     addOutputOptions(parser, defaults.outDir);
     addInternalOptions(parser);
     parser.addPositionalArgument("SCENARIO.yaml", "Scenario files to run.", "[SCENARIO.yaml...]");
@@ -133,6 +157,9 @@ void readPlainValues(const QCommandLineParser& parser, RunnerOptions& o) {
     o.outDir = parser.value("out");
     o.junit = parser.value("junit");
     o.summary = parser.value("summary");
+    o.grades = parser.value("grades");
+    o.grade = parser.isSet("grade");
+    o.rubric = parser.value("rubric");
     o.html = parser.value("html");
     o.noHtml = parser.isSet("no-html");
     o.baseline = parser.value("baseline");
@@ -169,8 +196,40 @@ bool readShard(const QCommandLineParser& parser, RunnerOptions& o) {
     return false;
 }
 
-// Each --controller with its name, or a mistake named.
+// The largest class list read, far above any class's.
+constexpr qint64 kMaxControllersFileBytes = 1 << 20;
+
+// The NAME=CMD lines of a --controllers file, blank lines and lines beginning with '#' left out,
+// each as a --controller value; a mistake named with the file and the line.
+bool readControllersFile(const QString& file, std::vector<ControllerChoice>& into) {
+    QFile f(file);
+    const QFileInfo info(file);
+    QString why;
+    if (!info.exists()) why = "no such file";
+    else if (!info.isFile()) why = "not a regular file";
+    else if (info.size() > kMaxControllersFileBytes) why = "larger than 1 MiB";
+    else if (!f.open(QIODevice::ReadOnly)) why = f.errorString();
+    if (!why.isEmpty()) {
+        usageError("--controllers " + file + ": " + why);
+        return false;
+    }
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = QString::fromUtf8(lines[i]).trimmed();
+        if (line.isEmpty() || line.startsWith('#')) continue;
+        try {
+            into.push_back(parseControllerChoice(line.toStdString()));
+        } catch (const std::invalid_argument& e) {
+            usageError(QStringLiteral("--controllers %1:%2: %3").arg(file).arg(i + 1).arg(e.what()));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Each controller of --controllers, then each --controller, with its name, or a mistake named.
 bool readControllers(const QCommandLineParser& parser, RunnerOptions& o) {
+    if (parser.isSet("controllers") && !readControllersFile(parser.value("controllers"), o.controllers)) return false;
     try {
         for (const QString& value : parser.values("controller"))
             o.controllers.push_back(parseControllerChoice(value.toStdString()));
@@ -230,6 +289,8 @@ bool checkOutputs(const QCommandLineParser& parser, const RunnerOptions& o) {
     if (parser.isSet("baseline") && o.baseline.isEmpty()) mistake = "--baseline needs a directory or a results.json";
     else if (parser.isSet("junit") && o.junit.isEmpty()) mistake = "--junit needs a file name";
     else if (parser.isSet("summary") && o.summary.isEmpty()) mistake = "--summary needs a file name";
+    else if (parser.isSet("grades") && o.grades.isEmpty()) mistake = "--grades needs a file name";
+    else if (parser.isSet("rubric") && o.grades.isEmpty()) mistake = "--rubric scores the grade sheet: give --grades FILE too";
     else if (parser.isSet("html") && o.noHtml) mistake = "--html and --no-html exclude each other";
     else if (parser.isSet("html") && o.html.isEmpty()) mistake = "--html needs a file name";
     if (mistake.isEmpty()) return true;

@@ -36,6 +36,9 @@ struct RunnerOptions {
     QString junit;                // --junit FILE
     QString summary;              // --summary FILE: the Markdown summary for a CI job's page
     bool annotateGithub = false;  // --annotate github, or by default on GitHub Actions
+    QString grades;               // --grades FILE: the grade sheet, CSV
+    QString rubric;               // --rubric FILE: the grade sheet's weights, YAML
+    bool grade = false;           // --grade: exit 0 once every run got a verdict, whatever it was
     QString html;                 // --html FILE: the page in place of report.html in --out
     bool noHtml = false;          // --no-html: no page at all
     QString baseline;             // --baseline DIR: an earlier --out, or its results.json

@@ -18,6 +18,7 @@ void judge(ScenarioResult& r, const Judgement& j) {
     r.baselineChanges = j.changes;
     if (j.change != ScenarioChange::Regressed || r.verdict != Verdict::Pass) return;
     r.verdict = Verdict::Regressed;
+    r.failureKind = kBehaviourKind;
     r.message = kRegressedText + regressionsText(j.changes);
 }
 

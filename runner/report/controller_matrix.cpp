@@ -37,10 +37,19 @@ ControllerMatrix::ControllerMatrix(const BatchResult& batch)
         if (row == scenarios_.size()) scenarios_.push_back(r.name);
         const std::size_t column = indexOf(controllerKeys, std::pair{r.controllerName, r.controller});
         if (column == controllers_.size()) controllers_.push_back(r.controllerName);
-        placed.push_back({row, column, {true, s.verdict(), s.figure(figure_).median}});
+        Cell cell{true, s.verdict(), s.figure(figure_).median, {}};
+        for (const ScenarioResult& run : s.runs())
+            if (run.verdict == cell.verdict && cell.kind.empty()) cell.kind = run.failureKind;
+        placed.push_back({row, column, std::move(cell)});
     }
     cells_.resize(scenarios_.size() * controllers_.size());
     for (const Placed& p : placed) cells_[p.scenario * controllers_.size() + p.controller] = p.cell;
+}
+
+std::string ControllerMatrix::Cell::verdictText() const {
+    std::string text(verdictName(verdict));
+    if (!kind.empty() && kind != text) text += ": " + kind;
+    return text;
 }
 
 const ControllerMatrix::Cell& ControllerMatrix::cell(std::size_t scenario, std::size_t controller) const {
@@ -54,7 +63,7 @@ std::vector<std::string> ControllerMatrix::lines() const {
         std::vector<std::string> row{scenarios_[s]};
         for (std::size_t c = 0; c < controllers_.size(); ++c) {
             const Cell& here = cell(s, c);
-            row.push_back(here.ran ? std::string(verdictName(here.verdict)) + ' ' + figureValueText(figure_, here.figure) : "-");
+            row.push_back(here.ran ? here.verdictText() + ' ' + figureValueText(figure_, here.figure) : "-");
         }
         table.push_back(std::move(row));
     }

@@ -18,6 +18,10 @@ public:
         bool ran = false;  // the scenario ran with the controller
         ScenarioResult::Verdict verdict = ScenarioResult::Verdict::Error;
         double figure = Spread::kNone;  // the median over its runs; NaN when not known
+        std::string kind;  // why it failed (a run of its that has its verdict), as results say it
+
+        // "pass", "fail: crashed (SIGFPE)", "timeout": the verdict, and the kind where it says more.
+        std::string verdictText() const;
     };
 
     // Each scenario with each controller, ranked by batch.rankBy.
@@ -34,10 +38,10 @@ public:
     // The console's table and ranking, e.g.
     //   verdicts and on-sun, by scenario and controller:
     //     scenario  alice       bob
-    //     steady    pass 0.973  fail 0.5
+    //     steady    pass 0.973  fail: behaviour 0.5
     //   controllers by scenarios passed, then on-sun (higher is better):
     //     1. alice  1/1 passed  on-sun 0.973
-    //     2. bob    0/1 passed  on-sun 0.5
+    //     2. bob    0/1 passed  on-sun n/a
     std::vector<std::string> lines() const;
 
 private:

@@ -155,7 +155,7 @@ std::string HtmlReport::scenarioTable() const {
 
 std::string HtmlReport::controllerMatrix(const ControllerMatrix& m) const {
     const int decimals = figureDecimals(m.figure());
-    std::string t = "<h2>Scenarios by controller</h2>\n<p>Each cell: the verdict and " + htmlEscaped(m.figure()) +
+    std::string t = "<h2>Scenarios by controller</h2>\n<p>Each cell: the verdict, why a run failed, and " + htmlEscaped(m.figure()) +
                     ".</p>\n<div class=\"wide\"><table id=\"matrix\"><thead><tr><th>scenario</th>";
     for (const std::string& name : m.controllers()) t += "<th>" + htmlIsolated(name) + "</th>";
     t += "</tr></thead>\n<tbody>\n";
@@ -163,7 +163,9 @@ std::string HtmlReport::controllerMatrix(const ControllerMatrix& m) const {
         t += "<tr><td>" + htmlIsolated(m.scenarios()[s]) + "</td>";
         for (std::size_t c = 0; c < m.controllers().size(); ++c) {
             const ControllerMatrix::Cell& cell = m.cell(s, c);
-            t += "<td>" + (cell.ran ? verdictBadge(cell.verdict) + " " + figureText(cell.figure, decimals) : std::string()) + "</td>";
+            std::string kind;
+            if (cell.ran && cell.verdictText() != verdictName(cell.verdict)) kind = " <span class=\"kind\">" + htmlEscaped(cell.kind) + "</span>";
+            t += "<td>" + (cell.ran ? verdictBadge(cell.verdict) + kind + " " + figureText(cell.figure, decimals) : std::string()) + "</td>";
         }
         t += "</tr>\n";
     }
@@ -173,7 +175,7 @@ std::string HtmlReport::controllerMatrix(const ControllerMatrix& m) const {
 std::string HtmlReport::ranking(const ControllerMatrix& m) const {
     const int decimals = figureDecimals(m.figure());
     std::string t = "<h2>Ranking</h2>\n<p>By scenarios passed, then by the mean " + htmlEscaped(m.figure()) +
-                    " over each controller's scenarios.</p>\n<div class=\"wide\"><table id=\"ranking\"><thead><tr>"
+                    " over the scenarios each controller passed.</p>\n<div class=\"wide\"><table id=\"ranking\"><thead><tr>"
                     "<th>place</th><th>controller</th><th>passed</th><th>" + htmlEscaped(m.figure()) +
                     "</th></tr></thead>\n<tbody>\n";
     for (const ControllerStanding& c : m.ranking()) {

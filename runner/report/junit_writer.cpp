@@ -232,7 +232,7 @@ void writeTestCase(QXmlStreamWriter& xml, const ScenarioResult& r, bool severalC
 
     Facts facts;
     const std::string faults = faultsText(r);
-    if (!r.figures.empty() || !r.segments.empty() || !faults.empty()) {
+    if (!r.figures.empty() || !r.segments.empty() || !faults.empty() || !r.failureKind.empty()) {
         for (const auto& [name, value] : r.figures) facts.add(xmlSafe(name), figureValue(value));
         for (const SegmentResult& segment : r.segments)
             for (const auto& [name, value] : segment.figures)
@@ -241,6 +241,7 @@ void writeTestCase(QXmlStreamWriter& xml, const ScenarioResult& r, bool severalC
         // Which clock the run's times and figures count, and how long it ran on that clock.
         facts.add(QStringLiteral("clock"), xmlSafe(r.clock));
         facts.add(QStringLiteral("simulated-seconds"), figureValue(r.simulatedSeconds));
+        if (!r.failureKind.empty()) facts.add(QStringLiteral("failure-kind"), xmlSafe(r.failureKind));
         addBaseline(facts, r);
     }
 
@@ -273,6 +274,11 @@ void writeRepeatedTestCase(QXmlStreamWriter& xml, const RepeatSummary& s, bool s
     if (const std::string faults = faultsText(r); !faults.empty()) facts.add(QStringLiteral("faults"), xmlSafe(faults));
     facts.add(QStringLiteral("clock"), xmlSafe(r.clock));
     addSpread(facts, QStringLiteral("simulated-seconds"), s.simulatedSeconds());
+    for (const ScenarioResult& run : s.runs()) {
+        if (run.verdict != s.verdict() || run.failureKind.empty()) continue;
+        facts.add(QStringLiteral("failure-kind"), xmlSafe(run.failureKind));
+        break;
+    }
     addBaseline(facts, r);
 
     writeOutcome(xml, outcomeOf(s));

@@ -53,6 +53,11 @@ struct ScenarioResult {
     int failedStep = -1;   // 0-based index in the steps; -1: no step failed
     int failedLine = 0;    // the step's line in the file; 0: none
     std::string message;   // why it failed
+    // Why a run that did not pass failed, in words a matrix cell holds: "crashed (SIGFPE)",
+    // "exited (status 0)" before the scenario ended, "stopped answering", "protocol" (most of
+    // its commands were bad ones), "timeout", "error" (the bench's own), "behaviour" (a
+    // condition did not hold). Empty for a run that passed.
+    std::string failureKind;
     std::string outputDir; // where its files are
     std::vector<std::string> faults;
     // Against --baseline: whether the baseline has this scenario ("" when no baseline was given,
@@ -85,6 +90,10 @@ inline constexpr ScenarioResult::Verdict kAllVerdicts[] = {
 
 // "pass", "fail", "expected-failure", "unexpected-pass", "error", "regressed", "timeout".
 std::string_view verdictName(ScenarioResult::Verdict v);
+
+// The kinds of failure that are no controller's own doing.
+inline constexpr std::string_view kTimeoutKind = "timeout", kErrorKind = "error", kBehaviourKind = "behaviour",
+                                  kStoppedAnsweringKind = "stopped answering", kProtocolKind = "protocol";
 
 // The run counts as passed: it passed, or it failed as expected.
 bool isSuccess(ScenarioResult::Verdict v);

@@ -273,6 +273,7 @@ const std::array kFields{
           }},
     field<&ScenarioResult::failedLine>("failed-line"),
     field<&ScenarioResult::message>("message"),
+    field<&ScenarioResult::failureKind>("failure-kind"),
     field<&ScenarioResult::outputDir>("output-dir"),
     field<&ScenarioResult::faults>("faults"),
     field<&ScenarioResult::tolerances>("tolerances"),

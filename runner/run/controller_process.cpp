@@ -1,6 +1,7 @@
 #include "runner/run/controller_process.h"
 
 #include <csignal>
+#include <cstring>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -50,10 +51,29 @@ bool ControllerProcess::hasExited() {
     return true;
 }
 
+namespace {
+
+// "SIGFPE"; Qt gives a crashed process's signal as its exit code.
+std::string signalName(int signal) {
+    const char* abbreviation = ::sigabbrev_np(signal);
+    return abbreviation ? std::string("SIG") + abbreviation : "signal " + std::to_string(signal);
+}
+
+}  // namespace
+
 QString ControllerProcess::exitDescription() const {
     if (!started_) return error_;
-    if (process_.exitStatus() == QProcess::CrashExit) return QStringLiteral("ended by a signal");
+    if (process_.exitStatus() == QProcess::CrashExit) {
+        const char* what = ::strsignal(process_.exitCode());
+        return QString::fromStdString("ended by signal " + signalName(process_.exitCode()) +
+                                      (what ? std::string(" (") + what + ")" : std::string()));
+    }
     return QStringLiteral("exit status %1").arg(process_.exitCode());
+}
+
+std::string ControllerProcess::endKind() const {
+    if (process_.exitStatus() == QProcess::CrashExit) return "crashed (" + signalName(process_.exitCode()) + ")";
+    return "exited (status " + std::to_string(process_.exitCode()) + ")";
 }
 
 void ControllerProcess::stop(int graceMs) {

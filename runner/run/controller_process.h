@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <string>
 
 #include "runner/run/controller_log.h"
 
@@ -30,8 +31,11 @@ public:
     // Whether it has ended on its own (looked at without waiting); its last output is then in
     // the log.
     bool hasExited();
-    // How it ended: "exit status 3", "ended by a signal", or what stopped it from starting.
+    // How it ended: "exit status 3", "ended by signal SIGFPE (Floating point exception)", or what
+    // stopped it from starting.
     QString exitDescription() const;
+    // The same as a failure's kind: "exited (status 3)", "crashed (SIGFPE)".
+    std::string endKind() const;
     QString error() const { return error_; }
 
     // How long a controller has to end once asked to.

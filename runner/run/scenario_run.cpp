@@ -219,6 +219,7 @@ private:
         if (outcome == StepRunner::Outcome::Failed) noteStepFailure();
         if (outcome != StepRunner::Outcome::Running) return false;
         if (scenario_.controller && controllerEnded()) {
+            failureKind_ = controller_->endKind();
             failure_ = "the controller ended before the scenario did (" +
                        controller_->exitDescription().toStdString() + ")" +
                        joinLines(log_.lastLines(kLogLinesInReport));
@@ -279,6 +280,7 @@ private:
         }
         // The figure counts every inp.txt the failure speaks of, the last one too.
         sampler_.lastCycleUnanswered();
+        failureKind_ = kStoppedAnsweringKind;
         failure_ = lockstep_->failure();
         return false;
     }
@@ -367,6 +369,21 @@ private:
         return text;
     }
 
+    // Why the run failed, in a word: how its controller ended, its verdict, or what its commands
+    // or its steps said.
+    std::string failureKindOf(ScenarioResult::Verdict verdict) const {
+        using V = ScenarioResult::Verdict;
+        if (verdict == V::Timeout) return std::string(kTimeoutKind);
+        if (verdict == V::Error) return std::string(kErrorKind);
+        if (verdict != V::Fail && verdict != V::ExpectedFailure) return {};
+        // A failed step names the cause only when nothing outside the steps came first.
+        if (!failureKind_.empty() && steps_.outcome() != StepRunner::Outcome::Failed) return failureKind_;
+        if (!problem_.empty() && steps_.outcome() != StepRunner::Outcome::Failed) return std::string(kErrorKind);
+        const long bad = sampler_.figures().badCommands();
+        if (bad > 0 && 2 * bad >= sampler_.figures().commands()) return std::string(kProtocolKind);
+        return std::string(kBehaviourKind);
+    }
+
     ScenarioResult result() const {
         RunEnd end{interrupted_, steps_.outcome(), steps_.failedIndex(), {}, failure_, scenario_.expectFailure, problem_, filesLost_, {}, -1};
         if (timedOut_) {
@@ -379,6 +396,7 @@ private:
         ScenarioResult r = blankResult(scenario_, settings_);
         r.verdict = j.verdict;
         r.message = j.message;
+        r.failureKind = failureKindOf(j.verdict);
         if (j.failedStep >= 0) {
             r.failedStep = j.failedStep;
             r.failedLine = scenario_.steps[static_cast<std::size_t>(j.failedStep)].pos.line;
@@ -424,6 +442,7 @@ private:
     bool interrupted_ = false;
     bool timedOut_ = false;  // its run timeout passed
     std::string failure_;  // how the controller failed outside the steps: it ended, or stopped answering
+    std::string failureKind_;  // the same in a word
     std::string problem_;  // what went wrong with the run itself: start settings, starting the controller
     std::string filesLost_;  // the run's own files that could not be written, each with why
 };
@@ -444,6 +463,7 @@ ScenarioResult runScenario(const Scenario& scenario, const RunSettings& settings
     if (!exchange.error().isEmpty()) {
         ScenarioResult r = blankResult(scenario, settings);
         r.message = exchange.error().toStdString();
+        r.failureKind = kErrorKind;
         return r;
     }
     ScenarioResult r = ScenarioRun(scenario, settings, exchange.path()).run();

@@ -86,6 +86,40 @@ struct Fixture {
 class ManyControllersTest : public QObject {
     Q_OBJECT
 private slots:
+    // A class list and its grade sheet: a row per controller in the list's order, each
+    // scenario's verdict with why it failed, the passes, the score and the rank; with --grade
+    // the exit status says the batch ran, not that everyone passed.
+    void classListAndGradeSheet() {
+        Fixture f;
+        const QString list = f.write("class.txt", "# the class\nmover=./moving.sh {dir}\n\n  still=sh still.sh {dir}\n");
+        const QString grades = f.root.filePath("grades.csv");
+        const auto r = f.run(QStringList{"--jobs", "4", "--controllers", list, "--grades", grades, "--grade"} + f.scenarios);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+        QFile sheet(grades);
+        QVERIFY(sheet.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(sheet.readAll()), QStringLiteral("controller,near,far,passed,score,rank\r\n"
+                                                                    "mover,pass,pass,2/2,100,1\r\n"
+                                                                    "still,fail: behaviour,fail: behaviour,0/2,0,2\r\n"));
+        // Without --grade a failure is the batch's failure, as always.
+        QCOMPARE(f.run(QStringList{"--controllers", list, "--grades", grades} + f.scenarios).exitCode, 1);
+    }
+    void classListMistakes_data() {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a name that is no folder") << QByteArray("ok=./moving.sh {dir}\n../up=./moving.sh {dir}\n")
+                                                  << "class.txt:2: ";
+        QTest::newRow("a name twice") << QByteArray("a=./moving.sh {dir}\na=sh still.sh {dir}\n") << "a";
+    }
+    void classListMistakes() {
+        QFETCH(QByteArray, list);
+        QFETCH(QString, message);
+        Fixture f;
+        const auto r = f.run(QStringList{"--controllers", f.write("class.txt", list)} + f.scenarios);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.output.contains(message), qPrintable(r.output));
+        QVERIFY(!QFileInfo::exists(f.out));
+    }
+
     // Unnamed, each takes its name from what it runs: the program, or the script of a program
     // found on PATH.
     void everyScenarioWithEachController() {
@@ -100,8 +134,8 @@ private slots:
 
         // The table in the command line's order, then the ranking.
         const QString table = "  scenario  moving    still\n"
-                              "  near      pass n/a  fail n/a\n"
-                              "  far       pass n/a  fail n/a\n"
+                              "  near      pass n/a  fail: behaviour n/a\n"
+                              "  far       pass n/a  fail: behaviour n/a\n"
                               "controllers by scenarios passed, then on-sun (higher is better):\n"
                               "  1. moving  2/2 passed  on-sun n/a\n"
                               "  2. still   0/2 passed  on-sun n/a\n";
@@ -203,8 +237,8 @@ private slots:
         for (auto m = testcase.globalMatch(first.junit); m.hasNext();) cases << m.next().captured(1);
         // A suite for each controller, each with the scenarios in order.
         QCOMPARE(cases, (QStringList{"far (b)", "near (b)", "mid (b)", "far (a)", "near (a)", "mid (a)"}));
-        QVERIFY2(first.summary.contains("  far       fail n/a  pass n/a\n  near      fail n/a  pass n/a\n"
-                                        "  mid       fail n/a  pass n/a\n"),
+        QVERIFY2(first.summary.contains("  far       fail: behaviour n/a  pass n/a\n  near      fail: behaviour n/a  pass n/a\n"
+                                        "  mid       fail: behaviour n/a  pass n/a\n"),
                  qPrintable(first.summary));
 
         QCOMPARE(first.results, second.results);
@@ -225,7 +259,7 @@ private slots:
             QVERIFY2(f.has(QString(run) + "/trace.csv"), run);
         QVERIFY(!f.has("a/near") && !f.has("b/near"));
         QVERIFY2(r.output.contains("far (a)  PASS  passes=2/2"), qPrintable(r.output));
-        QVERIFY2(QRegularExpression("\n  far       fail \\d+  pass \\d+\n").match(r.output).hasMatch(), qPrintable(r.output));
+        QVERIFY2(QRegularExpression("\n  far       fail: behaviour \\d+  pass \\d+\n").match(r.output).hasMatch(), qPrintable(r.output));
         QVERIFY2(r.output.contains("then commands (which ranks none):\n  1. a  1/1 passed"), qPrintable(r.output));
     }
 

@@ -417,30 +417,36 @@ private slots:
         QCOMPARE(QString::fromLatin1(inp.readAll()), expected);
     }
 
-    // Failures: the step and its line, exit status 1, and nothing left running.
+    // Failures: the step and its line, why in a word, exit status 1, and nothing left running.
     void failuresAreReported_data() {
         QTest::addColumn<QByteArray>("controller");
         QTest::addColumn<QByteArray>("steps");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("kind");
         QTest::newRow("step fails") << QByteArray("./shuttle.sh {dir}")
                                     << QByteArray("  - delay: 5 cycles\n  - expect: \"pos-o > 1000\"\n")
-                                    << "step 2 (line 7): expect 'pos-o > 1000': does not hold (pos-o=";
+                                    << "step 2 (line 7): expect 'pos-o > 1000': does not hold (pos-o=" << "behaviour";
         QTest::newRow("controller exits at once") << QByteArray("/bin/sh -c 'echo giving up; exit 3'")
-                                                  << QByteArray("  - delay: 5s\n") << "exit status 3";
+                                                  << QByteArray("  - delay: 5s\n") << "exit status 3" << "exited (status 3)";
+        QTest::newRow("controller crashes") << QByteArray("/bin/sh -c 'sleep 0.2; kill -FPE $$'") << QByteArray("  - delay: 5s\n")
+                                            << "ended by signal SIGFPE (Floating point exception)" << "crashed (SIGFPE)";
         QTest::newRow("controller writes garbage")
             << QByteArray("/bin/sh -c 'cd \"$0\" && while :; do head -c 300 /dev/urandom > out.txt; sleep 0.02; done' {dir}")
-            << QByteArray("  - delay: 40 cycles\n  - expect: \"bad-commands == 0\"\n") << "does not hold (bad-commands=";
+            << QByteArray("  - delay: 40 cycles\n  - expect: \"bad-commands == 0\"\n") << "does not hold (bad-commands="
+            << "protocol";
     }
     void failuresAreReported() {
         QFETCH(QByteArray, controller);
         QFETCH(QByteArray, steps);
         QFETCH(QString, message);
+        QFETCH(QString, kind);
         RunnerFixture f;
         const QString file = f.write("failing.yaml", "name: failing\ncontroller: " + controller +
                                                           "\nstart:\n  speed: 10\nsteps:\n" + steps);
         const auto r = f.run({file, "--junit", f.root.filePath("junit.xml")});
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.output.contains("FAIL") && r.output.contains(message), qPrintable(r.output));
+        QCOMPARE(resultValue(f.out, "failing", "failure-kind").toString(), kind);
         QFile junit(f.root.filePath("junit.xml"));
         QVERIFY(junit.open(QIODevice::ReadOnly));
         QVERIFY(junit.readAll().contains("<failure"));
@@ -1256,6 +1262,7 @@ private slots:
                      qPrintable(r.output));
         // The figure counts the five inp.txt the message speaks of, the last of which ends the run.
         QCOMPARE(resultFigure(f.out, "silent", "unanswered"), unanswered);
+        QCOMPARE(resultValue(f.out, "silent", "failure-kind").toString(), exitCode ? "stopped answering" : "");
         f.verifyNothingLeft();
     }
 
@@ -1286,6 +1293,7 @@ private slots:
                      message.contains(" s of simulated time in ") && message.endsWith("cycles, in delay 600s"),
                  qPrintable(message));
         QCOMPARE(resultValue(f.out, "slow", "verdict").toString(), "timeout");
+        QCOMPARE(resultValue(f.out, "slow", "failure-kind").toString(), "timeout");
         QCOMPARE(resultValue(f.out, "slow", "failed-step").toInt(), 2);
         QFile junit(f.root.filePath("junit.xml"));
         QVERIFY(junit.open(QIODevice::ReadOnly));

@@ -51,6 +51,7 @@ const double kNone = std::nan("");
 }  // namespace
 
 Q_DECLARE_METATYPE(std::vector<Run>)
+Q_DECLARE_METATYPE(Verdict)
 
 class ControllerMatrixTest : public QObject {
     Q_OBJECT
@@ -120,6 +121,32 @@ private slots:
             "  2. alice  0/2 passed  on-sun n/a",
         };
         QCOMPARE(m.lines(), expected);
+    }
+
+    // A cell says why a run failed when its kind says more than its verdict.
+    void cellSaysWhyARunFailed_data() {
+        QTest::addColumn<Verdict>("verdict");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("crashed") << Verdict::Fail << "crashed (SIGFPE)" << "fail: crashed (SIGFPE)";
+        QTest::newRow("behaviour") << Verdict::Fail << "behaviour" << "fail: behaviour";
+        QTest::newRow("timeout") << Verdict::Timeout << "timeout" << "timeout";
+        QTest::newRow("error") << Verdict::Error << "error" << "error";
+        QTest::newRow("expected") << Verdict::ExpectedFailure << "exited (status 0)" << "expected-failure: exited (status 0)";
+        QTest::newRow("passed") << Verdict::Pass << "" << "pass";
+    }
+    void cellSaysWhyARunFailed() {
+        QFETCH(Verdict, verdict);
+        QFETCH(QString, kind);
+        QFETCH(QString, text);
+        BatchResult batch = batchOf({{"a", "alice", verdict, 0.5, 1}, {"a", "bob", Verdict::Pass, 0.5, 1}});
+        batch.scenarios.front() = RepeatSummary([&] {
+            ScenarioResult r = batch.scenarios.front().representative();
+            r.failureKind = kind.toStdString();
+            return std::vector<ScenarioResult>{r};
+        }());
+        const ControllerMatrix m(batch);
+        QCOMPARE(QString::fromStdString(m.cell(0, 0).verdictText()), text);
     }
 
     // With --repeat a cell is the scenario's verdict over its runs and its figure's median.
