@@ -41,7 +41,7 @@ measure() {  # LABEL: every scenario's runs with both controllers, as the machin
     name=${dir#"$work/out/"}
     hashes=$(sha256sum "$dir"run-*/trace.csv | cut -d' ' -f1 | sort -u | wc -l)
     verdicts=$(grep -ho '"verdict": *"[a-z-]*"' "$dir"run-*/result.json | sed 's/.*"\([a-z-]*\)"$/\1/' | sort | uniq -c |
-      awk '{printf "%s%s %s", NR > 1 ? ", " : "", $1, $2}')
+      awk '{printf "%s%s %s", (NR > 1 ? ", " : ""), $1, $2}')
     frozen=""
     if grep -qs "link frozen" "$dir"run-1/trace.csv; then
       frozen=", before the freeze $(for t in "$dir"run-*/trace.csv; do before_freeze "$t"; done | sort -u | wc -l)"
