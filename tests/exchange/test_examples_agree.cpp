@@ -35,10 +35,8 @@ constexpr int kCommandCount = 16;  // the four OUT bits
 // The Python example's reading of each sample and its out.txt for each command, one line each:
 // "port left right bottom top", then the hex of each file.
 constexpr char kPythonDriver[] = R"(
-import importlib.util, os, sys, tempfile
-spec = importlib.util.spec_from_file_location("sun_follower", sys.argv[1])
-follower = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(follower)
+import os, runpy, sys, tempfile, types
+follower = types.SimpleNamespace(**runpy.run_path(sys.argv[1], run_name="sun_follower"))
 for line in sys.stdin.read().split():
     inputs = follower.parse_inputs(bytes.fromhex(line))
     print("none" if inputs is None else " ".join(str(v) for v in inputs.as_tuple()))
