@@ -3,6 +3,7 @@
 // installs both).
 #include <QtTest>
 
+#include "client_programs.h"
 #include "gateway_process.h"
 
 using tb::test::GatewayProcess;
@@ -11,34 +12,14 @@ namespace {
 
 const QByteArray kInputs = "INP PORT= 5\r\nCDAS1=34\r\nCDAS2=78\r\nCDAS3=56\r\nCDAS4=12\r\n";
 
-// What a client printed and how it ended.
-struct Run {
-    int status = -1;
-    QString output;
-};
+using Run = tb::test::ClientRun;
+using tb::test::mbpollValues;
 
 Run run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(tb::test::kWaitMs)) process.kill();
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput() + process.readAllStandardError()};
+    return tb::test::runClient(program, arguments, tb::test::kWaitMs);
 }
 
-// mbpoll's "[N]:  value" lines, in order.
-QList<int> mbpollValues(const QString& output) {
-    QList<int> values;
-    const QRegularExpression line(R"(^\[\d+\]:\s+(-?\d+)\s*$)", QRegularExpression::MultilineOption);
-    for (const auto& match : line.globalMatch(output)) values.append(match.captured(1).toInt());
-    return values;
-}
-
-// A Python with pymodbus: the one on PATH, or Debian's own beside another on PATH.
-QString pythonWithPymodbus() {
-    for (const QString& python : {QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")})
-        if (run(python, {"-c", "import pymodbus.client"}).status == 0) return python;
-    return {};
-}
+QString pythonWithPymodbus() { return tb::test::pythonThatRuns("import pymodbus.client", tb::test::kWaitMs); }
 
 }  // namespace
 

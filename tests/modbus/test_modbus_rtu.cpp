@@ -3,6 +3,7 @@
 // socat (or the master) is not installed; scripts/install-deps.sh installs them.
 #include <QtTest>
 
+#include "client_programs.h"
 #include "rtu_line.h"
 
 using tb::test::RawMaster;
@@ -14,30 +15,15 @@ namespace {
 const QByteArray kReadCommand = QByteArray::fromHex("0300000001");  // holding register 0
 constexpr qsizetype kCommandAnswerSize = 7;                         // unit, 03, 02, the word, CRC
 
-struct Run {
-    int status = -1;
-    QString output;
-};
+using Run = tb::test::ClientRun;
+using tb::test::mbpollValues;
 
 Run run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(tb::test::kRtuWaitMs)) process.kill();
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput() + process.readAllStandardError()};
-}
-
-QList<int> mbpollValues(const QString& output) {
-    QList<int> values;
-    const QRegularExpression line(R"(^\[\d+\]:\s+(-?\d+)\s*$)", QRegularExpression::MultilineOption);
-    for (const auto& match : line.globalMatch(output)) values.append(match.captured(1).toInt());
-    return values;
+    return tb::test::runClient(program, arguments, tb::test::kRtuWaitMs);
 }
 
 QString pythonWithPymodbusSerial() {
-    for (const QString& python : {QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")})
-        if (run(python, {"-c", "import pymodbus.client, serial"}).status == 0) return python;
-    return {};
+    return tb::test::pythonThatRuns("import pymodbus.client, serial", tb::test::kRtuWaitMs);
 }
 
 }  // namespace
