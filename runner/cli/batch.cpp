@@ -87,7 +87,7 @@ bool loadJobs(const RunnerOptions& o, std::vector<Job>& jobs) {
                 try {
                     loadScenarioText(text, file.toStdString(), loads[i]);
                 } catch (const ScenarioError& e) {
-                    printError(aboutController(o, i) + e.what());
+                    for (const ScenarioError& each : eachMistake(e)) printError(aboutController(o, i) + each.what());
                     return false;
                 }
             }
@@ -100,7 +100,7 @@ bool loadJobs(const RunnerOptions& o, std::vector<Job>& jobs) {
             jobs.push_back(std::move(job));
         }
     } catch (const ScenarioError& e) {
-        printError(e.what());
+        for (const ScenarioError& each : eachMistake(e)) printError(each.what());
         return false;
     } catch (const std::exception& e) {
         printError(std::string("--controller: ") + e.what());

@@ -59,8 +59,8 @@ int runCheck(const RunnerOptions& o) {
                 loadScenarioText(text, file.toStdString(), loads[i]);
             } catch (const ScenarioError& e) {
                 // A mistake of the file's own reads the same whichever controller replaced its own.
-                const bool ownMistake = e.pos().known();
-                mistakes.add((ownMistake ? std::string() : about[i]) + e.what());
+                for (const ScenarioError& each : eachMistake(e))
+                    mistakes.add((each.pos().known() ? std::string() : about[i]) + each.what());
             }
         }
     }

@@ -6,8 +6,8 @@
 
 namespace tb::run {
 
-// Prints each mistake on stderr, with its file and line, and goes on to the next file: exit 0
-// when there is none, 2 (a usage or file error) when there is any.
+// Prints every mistake of every file on stderr, each with its file and line, as a compiler does:
+// exit 0 when there is none, 2 (a usage or file error) when there is any.
 int runCheck(const RunnerOptions& options);
 
 }  // namespace tb::run

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "runner/scenario/source_pos.h"
 
@@ -34,5 +35,24 @@ private:
     SourcePos pos_;
     std::string message_;
 };
+
+// Every mistake of one file, as a compiler names them, in the order the loader came upon them.
+// As a ScenarioError it is the first of them, so that whoever names one mistake names that one.
+class ScenarioErrors : public ScenarioError {
+public:
+    // all is not empty.
+    explicit ScenarioErrors(std::vector<ScenarioError> all) : ScenarioError(all.front()), all_(std::move(all)) {}
+
+    const std::vector<ScenarioError>& all() const { return all_; }
+
+private:
+    std::vector<ScenarioError> all_;
+};
+
+// Each mistake that e stands for: those of a ScenarioErrors, or e itself.
+inline std::vector<ScenarioError> eachMistake(const ScenarioError& e) {
+    if (const auto* list = dynamic_cast<const ScenarioErrors*>(&e)) return list->all();
+    return {e};
+}
 
 }  // namespace tb::run

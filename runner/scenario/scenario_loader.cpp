@@ -7,10 +7,12 @@
 #include <span>
 #include <climits>
 #include <iterator>
+#include <set>
 #include <string>
 #include <stdexcept>
 #include <vector>
 
+#include "runner/scenario/mistake_list.h"
 #include "runner/scenario/scenario_error.h"
 #include "runner/scenario/step_table.h"
 #include "runner/text/text.h"
@@ -43,30 +45,37 @@ int firstTabIndentedLine(std::string_view yaml, int lastLine) {
     return 0;
 }
 
-// Checks one scenario document and builds the Scenario from it.
+// Checks one scenario document and builds the Scenario from it. A mistake in one key or one step
+// is kept and the next one read; only once all are read does the load fail, with every mistake.
 class Loader {
 public:
     Loader(std::string_view source, const fs::path& file, const LoadOptions& options)
-        : values_(source, file.string()), options_(options), steps_{values_, baseDirectoryOf(file)} {
+        : values_(source, file.string()), options_(options), steps_{values_, baseDirectoryOf(file), mistakes_} {
         scenario_.file = file;
     }
 
     Scenario run(const YAML::Node& root) {
         if (root.IsNull()) values_.fail(root, "the file has no scenario in it");
         if (!root.IsMap()) values_.fail(root, "a scenario is a map of keys (name, steps, ...), not " + typeName(root));
-        values_.forEachKey(root, "scenario", keyNames(), [&](const std::string& key, const YAML::Node& k, const YAML::Node& v) {
-            (this->*keyRow(key).read)(v, k);
-        });
-        if (scenario_.name.empty()) values_.fail(root, "the scenario has no 'name'");
-        if (!haveSteps_) values_.fail(root, "the scenario has no 'steps' (write 'steps: []' for none)");
-        bindMarks();
+        std::set<std::string> given, wrong;
+        const bool keysRight = values_.forEachKey(root, "scenario", keyNames(), [&](const std::string& key, const YAML::Node& k, const YAML::Node& v) {
+            given.insert(key);
+            if (!mistakes_.attempt([&] { (this->*keyRow(key).read)(v, k); })) wrong.insert(key);
+        }, &mistakes_);
+        // A key with a wrong value was named already, and a wrong key may be the one missing.
+        if (keysRight && !given.contains("name")) mistakes_.attempt([&] { values_.fail(root, "the scenario has no 'name'"); });
+        if (keysRight && !given.contains("steps"))
+            mistakes_.attempt([&] { values_.fail(root, "the scenario has no 'steps' (write 'steps: []' for none)"); });
+        // With a mark step wrong, the marks that conditions name are not all known.
+        if (!markStepWrong_) bindMarks();
         if (options_.controller) scenario_.controller = options_.controller;
         if (options_.clock) scenario_.clock = *options_.clock;
         if (options_.answerTimeout) scenario_.answerTimeout = *options_.answerTimeout;
         if (options_.runTimeout) scenario_.runTimeoutGiven = *options_.runTimeout;
         if (options_.link) scenario_.link = *options_.link;
         if (options_.runExpectedFailures) scenario_.expectFailure = false;
-        checkLink();
+        if (!wrong.contains("link") || options_.link) mistakes_.attempt([&] { checkLink(); });
+        mistakes_.throwAny();
         return std::move(scenario_);
     }
 
@@ -175,7 +184,7 @@ private:
                     scenario_.segmentMarks.end())
                 scenario_.segmentMarks.push_back(st.mark);
         for (Step& st : scenario_.steps)
-            if (st.condition) st.condition->bindMarks(scenario_.segmentMarks, values_.file());
+            if (st.condition) mistakes_.attempt([&] { st.condition->bindMarks(scenario_.segmentMarks, values_.file()); });
     }
 
     void controller(const YAML::Node& v, const YAML::Node& key) {
@@ -202,7 +211,7 @@ private:
             else if (k == "sun") s.sunClicks = readSunClicks(values_, val, "sun", kn, true);
             else if (k == "cloud") s.cloud = readCloudDrop(values_, val, "cloud", kn);
             else if (k == "wind") s.wind = values_.boolean(val, "wind", kn);
-        });
+        }, &mistakes_);
     }
 
     // baseline: {on-sun: 0.05, error-median: 20%}: figures that get better one way, each with
@@ -212,39 +221,54 @@ private:
         if (!v.IsMap())
             values_.fail(v, key, "'baseline' must be a map of figures and tolerances, e.g. {on-sun: 0.05, "
                                  "error-median: 20%}, not " + typeName(v));
-        for (auto it = v.begin(); it != v.end(); ++it) {
-            const YAML::Node k = it->first;
-            const std::string figure = k.IsScalar() ? k.Scalar() : std::string();
-            const std::optional<Var> var = varByName(figure);
-            if (!var || !isFigure(*var)) values_.fail(k, "'baseline': " + inQuotes(figure) + " is not a figure");
-            const Better better = betterWay(figure);
-            if (better == Better::Neither)
-                values_.fail(k, "'baseline': " + inQuotes(figure) +
-                                    " says how a run went, not how well, and is not compared with a baseline");
-            for (const FigureTolerance& earlier : scenario_.baselineTolerances)
-                if (earlier.figure == figure) values_.fail(k, "key " + inQuotes(figure) + " given twice");
-            const std::string text = values_.scalar(it->second, figure, k);
-            const std::optional<Tolerance> t = parseTolerance(text, better);
-            if (!t)
-                values_.fail(it->second, k, "'baseline': " + inQuotes(figure) + " takes how much worse it may get: " +
-                                                "an amount (0.05) or a percentage (20%), signed, if at all, " +
-                                                inQuotes(better == Better::Higher ? "-" : "+") + ", not " + inQuotes(text));
-            scenario_.baselineTolerances.push_back({figure, *t});
+        for (auto it = v.begin(); it != v.end(); ++it) mistakes_.attempt([&] { baselineEntry(it->first, it->second); });
+    }
+
+    void baselineEntry(const YAML::Node& k, const YAML::Node& value) {
+        const std::string figure = k.IsScalar() ? k.Scalar() : std::string();
+        const std::optional<Var> var = varByName(figure);
+        if (!var || !isFigure(*var)) values_.fail(k, "'baseline': " + inQuotes(figure) + " is not a figure");
+        const Better better = betterWay(figure);
+        if (better == Better::Neither)
+            values_.fail(k, "'baseline': " + inQuotes(figure) +
+                                " says how a run went, not how well, and is not compared with a baseline");
+        for (const FigureTolerance& earlier : scenario_.baselineTolerances)
+            if (earlier.figure == figure) values_.fail(k, "key " + inQuotes(figure) + " given twice");
+        const std::string text = values_.scalar(value, figure, k);
+        const std::optional<Tolerance> t = parseTolerance(text, better);
+        if (!t)
+            values_.fail(value, k, "'baseline': " + inQuotes(figure) + " takes how much worse it may get: " +
+                                       "an amount (0.05) or a percentage (20%), signed, if at all, " +
+                                       inQuotes(better == Better::Higher ? "-" : "+") + ", not " + inQuotes(text));
+        scenario_.baselineTolerances.push_back({figure, *t});
+    }
+
+    // Each step read on its own: a wrong one is left out and the next one read.
+    void steps(const YAML::Node& v, const YAML::Node& key) {
+        if (!v.IsSequence()) values_.fail(v, key, "'steps' must be a list (write 'steps: []' for none), not " + typeName(v));
+        for (const YAML::Node& item : v) {
+            const StepRow* row = nullptr;
+            if (!mistakes_.attempt([&] { row = &stepRow(item, key); })) continue;
+            const YAML::Node k = item.begin()->first;
+            Step st;
+            st.kind = row->kind;
+            st.pos = values_.pos(k);
+            const std::size_t before = mistakes_.size();
+            if (mistakes_.attempt([&] { row->read(steps_, item.begin()->second, k, st); }) && mistakes_.size() == before)
+                scenario_.steps.push_back(std::move(st));
+            else if (st.kind == StepKind::Fault)
+                steps_.faultsKnown = false;  // which target it was on is not known
+            else if (st.kind == StepKind::Mark)
+                markStepWrong_ = true;
         }
     }
 
-    void steps(const YAML::Node& v, const YAML::Node& key) {
-        if (!v.IsSequence()) values_.fail(v, key, "'steps' must be a list (write 'steps: []' for none), not " + typeName(v));
-        for (const YAML::Node& item : v) scenario_.steps.push_back(step(item, key));
-        haveSteps_ = true;
-    }
-
-    Step step(const YAML::Node& item, const YAML::Node& stepsKey) {
+    // The row of a step's one key.
+    const StepRow& stepRow(const YAML::Node& item, const YAML::Node& stepsKey) const {
         if (!item.IsMap() || item.size() == 0)
             values_.fail(item, stepsKey, "a step is a map with one key, e.g. '- delay: 5s', not " + typeName(item));
         auto it = item.begin();
         const YAML::Node k = it->first;
-        const YAML::Node v = it->second;
         if (item.size() > 1) {
             const auto second = std::next(it);
             values_.fail(second->first, "a step has exactly one key; this one also has " +
@@ -255,18 +279,15 @@ private:
         const std::string& name = k.Scalar();
         const StepRow* row = stepRowByName(name);
         if (!row) values_.fail(k, "unknown step " + inQuotes(name) + "; steps are: " + stepNameList());
-        Step st;
-        st.kind = row->kind;
-        st.pos = values_.pos(k);
-        row->read(steps_, v, k, st);
-        return st;
+        return *row;
     }
 
     YamlValues values_;
     const LoadOptions& options_;
     Scenario scenario_;
+    MistakeList mistakes_;
     StepReading steps_;
-    bool haveSteps_ = false;
+    bool markStepWrong_ = false;
 };
 
 const Loader::KeyRow Loader::kKeys[] = {

@@ -23,17 +23,20 @@ void readTimedCondition(StepReading& r, const YAML::Node& v, const YAML::Node& k
     if (!v.IsMap())
         r.values.fail(v, key, inQuotes(name) + " must be a map {condition: ..., " + length + ": ...}, not " +
                                   typeName(v));
-    bool haveLength = false;
-    r.values.forEachKey(v, name, {"condition", length},
+    // A key that is there but has a wrong value is named once, not also as missing.
+    bool haveCondition = false, haveLength = false;
+    const bool keysRight = r.values.forEachKey(v, name, {"condition", length},
                         [&](const std::string& k, const YAML::Node& kn, const YAML::Node& val) {
         if (k == "condition") {
+            haveCondition = true;
             st.condition = r.values.condition(val, "condition", kn);
         } else {
-            st.duration = r.values.duration(val, k, kn);
             haveLength = true;
+            st.duration = r.values.duration(val, k, kn);
         }
-    });
-    if (!st.condition) r.values.fail(key, inQuotes(name) + " needs a condition");
+    }, &r.mistakes);
+    if (!keysRight) return;  // a wrong key may be the one missing
+    if (!haveCondition) r.values.fail(key, inQuotes(name) + " needs a condition");
     if (!haveLength) r.values.fail(key, inQuotes(name) + " needs a " + length + ", e.g. " + length + ": 60s");
 }
 
@@ -88,11 +91,11 @@ void readScreenshot(StepReading& r, const YAML::Node& v, const YAML::Node& key, 
     if (!v.IsMap()) r.values.fail(v, key, "'screenshot' must be a map {save-to: ..., ...}, not " + typeName(v));
     ScreenshotStep& s = st.screenshot;
     bool haveSaveTo = false;
-    r.values.forEachKey(v, "screenshot", {"save-to", "compare-with", "tolerance", "max-pixels"},
+    const bool keysRight = r.values.forEachKey(v, "screenshot", {"save-to", "compare-with", "tolerance", "max-pixels"},
                         [&](const std::string& k, const YAML::Node& kn, const YAML::Node& val) {
         if (k == "save-to") {
-            s.saveTo = readSaveTo(r.values, val, kn);
             haveSaveTo = true;
+            s.saveTo = readSaveTo(r.values, val, kn);
         } else if (k == "compare-with") {
             s.compareWithText = r.values.text(val, k, kn);
             if (s.compareWithText.empty()) r.values.fail(val, kn, "'compare-with' is empty");
@@ -102,8 +105,8 @@ void readScreenshot(StepReading& r, const YAML::Node& v, const YAML::Node& key, 
         } else if (k == "max-pixels") {
             s.maxPixels = r.values.wholeNumber(val, k, kn, 0, std::numeric_limits<int>::max());
         }
-    });
-    if (!haveSaveTo) r.values.fail(key, "'screenshot' needs save-to, e.g. save-to: end.png");
+    }, &r.mistakes);
+    if (keysRight && !haveSaveTo) r.values.fail(key, "'screenshot' needs save-to, e.g. save-to: end.png");
 }
 
 void readRestart(StepReading& r, const YAML::Node& v, const YAML::Node& key, Step& st) {
@@ -121,7 +124,7 @@ void readFaultStep(StepReading& r, const YAML::Node& v, const YAML::Node& key, S
 void readClearFault(StepReading& r, const YAML::Node& v, const YAML::Node& key, Step& st) {
     st.clearTarget = readFaultTarget(r.values, v, key);
     bool& active = r.activeFaults[static_cast<int>(st.clearTarget)];
-    if (!active)
+    if (!active && r.faultsKnown)
         r.values.fail(v, key, "no fault on " + targetText(st.clearTarget) +
                                   " is active here, so there is nothing to clear");
     active = false;
@@ -130,7 +133,7 @@ void readClearFault(StepReading& r, const YAML::Node& v, const YAML::Node& key, 
 void readClearFaults(StepReading& r, const YAML::Node& v, const YAML::Node& key, Step& st) {
     if (r.values.scalar(v, nameOf(st), key) != "all")
         r.values.fail(v, key, "'clear-faults' takes only 'all' (use clear-fault for one)");
-    if (std::none_of(r.activeFaults.begin(), r.activeFaults.end(), [](bool a) { return a; }))
+    if (r.faultsKnown && std::none_of(r.activeFaults.begin(), r.activeFaults.end(), [](bool a) { return a; }))
         r.values.fail(v, key, "no fault is active here, so there is nothing to clear");
     r.activeFaults.fill(false);
 }

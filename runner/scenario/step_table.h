@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "runner/scenario/mistake_list.h"
 #include "runner/scenario/scenario.h"
 #include "runner/scenario/yaml_values.h"
 
@@ -18,8 +19,12 @@ namespace tb::run {
 struct StepReading {
     const YamlValues& values;
     std::filesystem::path baseDir;  // the scenario file's directory, for relative paths
-    // The targets with a fault on them after the steps read so far, in the steps' order.
+    // Where a step's keys keep their mistakes and go on to the next key.
+    MistakeList& mistakes;
+    // The targets with a fault on them after the steps read so far, in the steps' order; not
+    // known once a fault step was wrong.
     std::array<bool, kFaultTargetCount> activeFaults{};
+    bool faultsKnown = true;
 };
 
 struct StepRow {

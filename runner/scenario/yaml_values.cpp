@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "runner/scenario/mistake_list.h"
 #include "runner/scenario/scenario_error.h"
 #include "runner/text/text.h"
 
@@ -59,19 +60,29 @@ void YamlValues::fail(const YAML::Node& n, const YAML::Node& fallback, const std
     fail(pos(n, fallback), message);
 }
 
-void YamlValues::forEachKey(const YAML::Node& map, std::string_view what,
-                            std::span<const std::string_view> allowed, const KeyHandler& handle) const {
+bool YamlValues::forEachKey(const YAML::Node& map, std::string_view what,
+                            std::span<const std::string_view> allowed, const KeyHandler& handle,
+                            MistakeList* goOn) const {
     std::set<std::string> seen;
+    bool keysRight = true;
     for (auto it = map.begin(); it != map.end(); ++it) {
-        const YAML::Node k = it->first;
-        if (!k.IsScalar()) fail(k, "a key of " + std::string(what) + " must be a name");
-        const std::string& key = k.Scalar();
-        if (std::find(allowed.begin(), allowed.end(), key) == allowed.end())
-            fail(k, "unknown key " + inQuotes(key) + " in " + std::string(what) + "; allowed: " + join(allowed));
-        if (!seen.insert(key).second) fail(k, "key " + inQuotes(key) + " given twice");
-        const YAML::Node v = it->second;
-        handle(key, k, v);
+        bool keyRight = false;
+        const auto readKey = [&] {
+            const YAML::Node k = it->first;
+            if (!k.IsScalar()) fail(k, "a key of " + std::string(what) + " must be a name");
+            const std::string& key = k.Scalar();
+            if (std::find(allowed.begin(), allowed.end(), key) == allowed.end())
+                fail(k, "unknown key " + inQuotes(key) + " in " + std::string(what) + "; allowed: " + join(allowed));
+            if (!seen.insert(key).second) fail(k, "key " + inQuotes(key) + " given twice");
+            keyRight = true;
+            const YAML::Node v = it->second;
+            handle(key, k, v);
+        };
+        if (goOn) goOn->attempt(readKey);
+        else readKey();
+        keysRight = keysRight && keyRight;
     }
+    return keysRight;
 }
 
 std::string YamlValues::scalar(const YAML::Node& v, std::string_view what, const YAML::Node& key) const {

@@ -17,6 +17,8 @@
 
 namespace tb::run {
 
+class MistakeList;
+
 // How a value reads in a message: "a map", "a list", "empty", or the scalar itself, quoted.
 std::string typeName(const YAML::Node& n);
 
@@ -37,12 +39,14 @@ public:
 
     using KeyHandler = std::function<void(const std::string& name, const YAML::Node& key, const YAML::Node& value)>;
     // Calls handle for each key of map, in the file's order; a key not in allowed, a repeated key
-    // or a key that is not a plain name is an error. `what` names the map in messages.
-    void forEachKey(const YAML::Node& map, std::string_view what, std::span<const std::string_view> allowed,
-                    const KeyHandler& handle) const;
-    void forEachKey(const YAML::Node& map, std::string_view what, std::initializer_list<std::string_view> allowed,
-                    const KeyHandler& handle) const {
-        forEachKey(map, what, std::span(allowed.begin(), allowed.size()), handle);
+    // or a key that is not a plain name is an error. `what` names the map in messages. With
+    // goOn, each key's mistake (its own or one handle throws) is kept there and the next key read;
+    // false then when a key itself was wrong, which may be the one that seems missing.
+    bool forEachKey(const YAML::Node& map, std::string_view what, std::span<const std::string_view> allowed,
+                    const KeyHandler& handle, MistakeList* goOn = nullptr) const;
+    bool forEachKey(const YAML::Node& map, std::string_view what, std::initializer_list<std::string_view> allowed,
+                    const KeyHandler& handle, MistakeList* goOn = nullptr) const {
+        return forEachKey(map, what, std::span(allowed.begin(), allowed.size()), handle, goOn);
     }
 
     // Each reader takes the value, the name it goes by in messages, and its key.

@@ -17,6 +17,14 @@ const char* const kMissingProgram = "name: missing program\ncontroller: ./nowher
 // Line 4: a condition that does not parse.
 const char* const kBadCondition = "name: bad condition\nsteps:\n  - delay: 1s\n  - expect: \"error <\"\n";
 
+// Lines 2, 4, 5 and 6: a key no scenario has, a bad duration, a fault on no target there is and
+// a figure no condition knows; each stands on its own.
+const char* const kFourMistakes = "name: four mistakes\nsped: 10\nsteps:\n  - delay: 5 sec\n"
+                                  "  - fault: {motor: 1, stall: true}\n  - expect: \"erorr < 10\"\n";
+const QStringList kFourNamed{"four-mistakes.yaml:2:1: unknown key 'sped'", "four-mistakes.yaml:4:12: 'delay': bad duration",
+                             "four-mistakes.yaml:5:13: unknown fault 'motor'",
+                             "four-mistakes.yaml:6:14: condition 'erorr < 10': unknown name 'erorr'"};
+
 struct CheckRun {
     int status = -1;
     QString out, err;
@@ -33,10 +41,11 @@ class CheckCommandTest : public QObject {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
-    CheckRun check(const QStringList& arguments) {
+    CheckRun check(const QStringList& arguments) { return runner(QStringList{"--check"} + arguments); }
+    CheckRun runner(const QStringList& arguments) {
         QProcess p;
         p.setWorkingDirectory(root_.path());
-        p.start(TRACKER_BENCH_RUN_EXE, QStringList{"--check"} + arguments);
+        p.start(TRACKER_BENCH_RUN_EXE, arguments);
         p.waitForFinished(30000);
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
     }
@@ -47,6 +56,7 @@ private slots:
         write("unknown-key.yaml", kUnknownKey);
         write("missing-program.yaml", kMissingProgram);
         write("bad-condition.yaml", kBadCondition);
+        write("four-mistakes.yaml", kFourMistakes);
         write("ctl.sh", "#!/bin/sh\nexec sleep 600\n");
         QVERIFY(QFile::setPermissions(root_.filePath("ctl.sh"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
@@ -63,6 +73,11 @@ private slots:
             << QStringList{"unknown-key.yaml", "good.yaml", "missing-program.yaml", "absent.yaml", "bad-condition.yaml"} << 2
             << QStringList{"unknown-key.yaml:3:1: unknown key 'speed'", "missing-program.yaml:2:13: controller:",
                            "absent.yaml: no such file", "bad-condition.yaml:4:", "4 errors in 5 scenario files"};
+        QTest::newRow("every mistake of a file") << QStringList{"four-mistakes.yaml", "bad-condition.yaml"} << 2
+                                                 << kFourNamed + QStringList{"bad-condition.yaml:4:", "5 errors in 2 scenario files"};
+        QTest::newRow("every mistake once, with two controllers")
+            << QStringList{"--controller", "a=./ctl.sh {dir}", "--controller", "b=sh ctl.sh {dir}", "four-mistakes.yaml"} << 2
+            << kFourNamed + QStringList{"4 errors in 1 scenario file with 2 controllers"};
         QTest::newRow("a controller that cannot run, and a file")
             << QStringList{"--controller", "a=./nowhere {dir}", "--controller", "b=./ctl.sh {dir}", "good.yaml",
                            "unknown-key.yaml"}
@@ -86,6 +101,19 @@ private slots:
         if (status == 0) QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
         // Nothing was run: no run folder, no page, no results anywhere.
         QVERIFY(!QDir(root_.filePath("tracker-bench-runs")).exists());
+    }
+
+    // A run refuses the file as --check does, naming every mistake, and runs nothing.
+    void runNamesEveryMistake() {
+        const CheckRun r = runner({"--out", "runs", "good.yaml", "four-mistakes.yaml"});
+        QCOMPARE(r.status, 2);
+        int from = 0;
+        for (const QString& part : kFourNamed) {
+            const int at = r.err.indexOf(part, from);
+            QVERIFY2(at >= 0, qPrintable("'" + part + "' missing from, or out of order in:\n" + r.err));
+            from = at + int(part.size());
+        }
+        QVERIFY(!QDir(root_.filePath("runs")).exists());
     }
 };
 

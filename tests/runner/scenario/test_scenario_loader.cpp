@@ -352,6 +352,52 @@ steps:
             QCOMPARE(posText(e.pos()), where);
             QCOMPARE(e.file(), file().string());
             QVERIFY(QString(e.what()).startsWith(QString::fromStdString(file().string()) + ":"));
+            // One mistake is named once: nothing that hangs on it is named as a mistake of its own.
+            QCOMPARE(eachMistake(e).size(), std::size_t(1));
+        }
+    }
+
+    // A file's independent mistakes are all named, each at its place, in the file's order; what
+    // hangs on a wrong part (a clear of a fault that was wrong, a mark that was wrong) is not.
+    void everyMistake_data() {
+        QTest::addColumn<QByteArray>("yaml");
+        QTest::addColumn<QStringList>("named");  // "LINE:COL phrase" for each, in order
+        QTest::newRow("key, duration, figure") << QByteArray(
+            "name: x\nspeed: 10\nsteps:\n  - delay: 5 sec\n  - expect: \"erorr < 10\"\n")
+            << QStringList{"2:1 unknown key 'speed' in scenario", "4:12 bad duration '5 sec'", "5:14 unknown name 'erorr'"};
+        QTest::newRow("fault, then its clear, then a step") << QByteArray(
+            "name: x\nsteps:\n  - fault: {motor: 1, stall: true}\n  - clear-fault: {sensor: 1}\n"
+            "  - wait-until: {condition: \"error <\", timeout: soon}\n")
+            << QStringList{"3:13 unknown fault 'motor'", "5:37 condition 'error <'", "5:49 'timeout': bad duration 'soon'"};
+        QTest::newRow("name, start, baseline, no steps") << QByteArray(
+            "name: ''\nstart: {speed: 9, wind: maybe}\nbaseline: {error: 1, on-sun: much}\n")
+            << QStringList{"1:7 'name' is empty", "2:16 'speed' must be from 10 to 80", "2:25 'wind' must be on or off",
+                           "3:12 'error' is not a figure", "3:30 'baseline': 'on-sun' takes how much worse",
+                           "1:1 the scenario has no 'steps'"};
+        QTest::newRow("wrong mark, wrong step") << QByteArray(
+            "name: x\nsteps:\n  - mark: ''\n  - expect: \"on-sun since calm > 0.5\"\n  - jam: 1\n  - delay: 0s\n")
+            << QStringList{"3:11 'mark' is empty", "5:5 unknown step 'jam'", "6:12 more than zero"};
+        QTest::newRow("screenshot's keys, and a mark no step sets") << QByteArray(
+            "name: x\nsteps:\n  - screenshot: {save-to: ../a.png, tolerance: 300}\n  - expect: \"on-sun since calm > 0.5\"\n")
+            << QStringList{"3:27 stay inside", "3:48 from 0 to 255", "4:27 no step sets the mark 'calm'"};
+    }
+    void everyMistake() {
+        QFETCH(QByteArray, yaml);
+        QFETCH(QStringList, named);
+        try {
+            load(yaml);
+            QFAIL("loaded");
+        } catch (const ScenarioError& e) {
+            QStringList got;
+            for (const ScenarioError& each : eachMistake(e))
+                got << posText(each.pos()) + " " + QString::fromStdString(each.message());
+            QCOMPARE(got.size(), named.size());
+            for (qsizetype i = 0; i < named.size(); ++i)
+                QVERIFY2(got[i].startsWith(named[i].section(' ', 0, 0) + ' ') &&
+                             got[i].contains(named[i].section(' ', 1)),
+                         qPrintable(named[i] + " not in:\n" + got.join('\n')));
+            // As one error, the load fails with the first.
+            QCOMPARE(e.message(), eachMistake(e).front().message());
         }
     }
 
