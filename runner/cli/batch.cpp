@@ -405,8 +405,8 @@ int runBatch(const RunnerOptions& o) {
     }
     batch.wallSeconds = static_cast<double>(wall.elapsed()) / 1000.0;
     bool reportLost = !judgeAgainstBaseline(baseline, batch.scenarios) || logsLost;
-    std::printf("%s\n", totalsLine(batch.scenarios).c_str());
-    if (!notStarted.empty()) std::printf("%s\n", notStartedLine(notStarted, o).c_str());
+    printLine(totalsLine(batch.scenarios));
+    if (!notStarted.empty()) printLine(notStartedLine(notStarted, o));
     if (batch.scenarios.empty()) printError("warning: no scenario ran, so these results show nothing; compare fails against them");
     printControllerMatrix(o, batch);
     if (o.annotateGithub)

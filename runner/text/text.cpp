@@ -116,10 +116,56 @@ std::string escapedKeeping(std::string_view s, bool keepLines) {
     return out;
 }
 
+// The bytes of a space at s's start that a CI log trims before it looks for a command (an ASCII
+// space or tab, or a Unicode space that escapedKeeping() leaves as it is); 0 for none.
+std::size_t leadingSpace(std::string_view s) {
+    if (s.empty()) return 0;
+    if (s.front() == ' ' || s.front() == '\t') return 1;
+    const std::size_t n = utf8Length(s);
+    if (n < 2) return 0;
+    const char32_t c = codePoint(s, n);
+    return c == 0x00a0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200a) || c == 0x202f || c == 0x205f || c == 0x3000
+               ? n
+               : 0;
+}
+
+// GitHub Actions obeys a line of a job's log as a workflow command when, past its leading spaces,
+// it begins with "::" (::error::, ::add-mask::, ::stop-commands::), and wherever it holds the
+// older "##[". Here the first colon of such a start and the bracket of each "##[" are spelt out
+// as \u003a and \u005b, which read as what they stand for and obey nothing.
+std::string withoutWorkflowCommands(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    bool lineStart = true;
+    while (!s.empty()) {
+        if (lineStart) {
+            while (const std::size_t n = leadingSpace(s)) {
+                out.append(s.substr(0, n));
+                s.remove_prefix(n);
+            }
+            lineStart = false;
+            if (s.starts_with("::")) {
+                out += "\\u003a";
+                s.remove_prefix(1);
+                continue;
+            }
+        }
+        if (s.starts_with("##[")) {
+            out += "##\\u005b";
+            s.remove_prefix(3);
+            continue;
+        }
+        lineStart = s.front() == '\n';
+        out += s.front();
+        s.remove_prefix(1);
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string escaped(std::string_view s) { return escapedKeeping(s, false); }
 
-std::string shownOnTerminal(std::string_view s) { return escapedKeeping(s, true); }
+std::string shownOnTerminal(std::string_view s) { return withoutWorkflowCommands(escapedKeeping(s, true)); }
 
 }  // namespace tb::run

@@ -43,7 +43,9 @@ std::string inQuotes(std::string_view s);
 std::string escaped(std::string_view s);
 // A line for the terminal: the same, but line feeds and tabs stay as they are, so that a message
 // of several lines keeps its shape. Nothing a scenario or a controller names can then move the
-// text after it, recolour the terminal or move its cursor.
+// text after it, recolour the terminal or move its cursor; nor can a line of it be a CI log's
+// workflow command: a "::" that begins a line (past its spaces) is written "\u003a:", and
+// "##[" anywhere "##\u005b".
 std::string shownOnTerminal(std::string_view s);
 
 // n and the noun, singular for 1 and plural otherwise; the plural is one + "s" unless given.

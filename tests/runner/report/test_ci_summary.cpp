@@ -162,7 +162,7 @@ private slots:
         odd.file = "dir,with:colon%/x.yaml";
         QTest::newRow("escaped as GitHub reads them")
             << tb::test::batchOfSingleRuns({odd})
-            << QStringList{"::error file=dir%2Cwith%3Acolon%25/x.yaml,line=2::100%25\\r%0A::warning::x: FAIL: step 3 (line 2): "
+            << QStringList{"::error file=dir%2Cwith%3Acolon%25/x.yaml,line=2::100%25\\r%0A\\u003a:warning::x: FAIL: step 3 (line 2): "
                            "a%0Ab \\x1b[2J"};
     }
     void annotations() {

@@ -40,6 +40,17 @@ private slots:
         QTest::newRow("escape sequence") << QByteArray("x\x1b[2Jy\r") << QByteArray("x\\x1b[2Jy\\r");
         QTest::newRow("override") << QByteArray("bidi \xe2\x80\xae" "abc  PASS") << QByteArray("bidi \\u202eabc  PASS");
         QTest::newRow("not UTF-8") << QByteArray("\xff") << QByteArray("\\xff");
+        // No line can be a CI log's workflow command; colons and brackets elsewhere stay.
+        QTest::newRow("command first") << QByteArray("::error::x  FAIL") << QByteArray("\\u003a:error::x  FAIL");
+        QTest::newRow("command after a line feed, indented")
+            << QByteArray("FAIL: ended\n    ::add-mask::secret\n\t::stop-commands::t")
+            << QByteArray("FAIL: ended\n    \\u003a:add-mask::secret\n\t\\u003a:stop-commands::t");
+        QTest::newRow("command after Unicode spaces")
+            << QByteArray("\xc2\xa0\xe3\x80\x80::error::x") << QByteArray("\xc2\xa0\xe3\x80\x80\\u003a:error::x");
+        QTest::newRow("older command anywhere")
+            << QByteArray("x ##[add-mask]s ###[error]t") << QByteArray("x ##\\u005badd-mask]s ###\\u005berror]t");
+        QTest::newRow("other colons and brackets") << QByteArray("a::b  FAIL  x: [1]  #[2]  :\n:x")
+                                                   << QByteArray("a::b  FAIL  x: [1]  #[2]  :\n:x");
     }
     void onTerminal() {
         QFETCH(QByteArray, text);
