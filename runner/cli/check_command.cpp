@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runner/cli/exit_status.h"
+#include "runner/report/github_annotations.h"
 #include "runner/scenario/scenario_error.h"
 
 namespace tb::run {
@@ -15,13 +16,25 @@ namespace {
 // The mistakes found, each named once: a file's own mistake is the same with every controller.
 class Mistakes {
 public:
-    void add(const std::string& text) {
-        if (seen_.insert(text).second) printError(text);
+    // A mistake of no file's: a controller's command line.
+    void add(const std::string& text) { keep(text, githubError({}, 0, 0, text)); }
+    // A file's mistake, after the controller it was found with, if that matters to it.
+    void add(const std::string& controller, const ScenarioError& e) {
+        keep(controller + e.what(), githubError(e.file(), e.pos().line, e.pos().column, controller + e.message()));
     }
     std::size_t count() const { return seen_.size(); }
+    // For GitHub Actions: an "::error" command for each, at its file, line and column.
+    const std::vector<std::string>& annotations() const { return annotations_; }
 
 private:
+    void keep(const std::string& text, std::string annotation) {
+        if (!seen_.insert(text).second) return;
+        printError(text);
+        annotations_.push_back(std::move(annotation));
+    }
+
     std::set<std::string> seen_;
+    std::vector<std::string> annotations_;
 };
 
 std::string plural(std::size_t n, const char* one, const char* many) {
@@ -51,7 +64,7 @@ int runCheck(const RunnerOptions& o) {
         try {
             text = readScenarioFile(file.toStdString());
         } catch (const ScenarioError& e) {
-            mistakes.add(e.what());
+            mistakes.add({}, e);
             continue;
         }
         for (std::size_t i = 0; i < loads.size(); ++i) {
@@ -60,7 +73,7 @@ int runCheck(const RunnerOptions& o) {
             } catch (const ScenarioError& e) {
                 // A mistake of the file's own reads the same whichever controller replaced its own.
                 for (const ScenarioError& each : eachMistake(e))
-                    mistakes.add((each.pos().known() ? std::string() : about[i]) + each.what());
+                    mistakes.add(each.pos().known() ? std::string() : about[i], each);
             }
         }
     }
@@ -71,6 +84,8 @@ int runCheck(const RunnerOptions& o) {
         return kAllPassed;
     }
     printError(plural(mistakes.count(), "error", "errors") + " in " + files + with);
+    if (o.annotateGithub)
+        for (const std::string& line : mistakes.annotations()) std::printf("%s\n", line.c_str());
     return kUsageError;
 }
 

@@ -7,7 +7,8 @@
 namespace tb::run {
 
 // Prints every mistake of every file on stderr, each with its file and line, as a compiler does:
-// exit 0 when there is none, 2 (a usage or file error) when there is any.
+// exit 0 when there is none, 2 (a usage or file error) when there is any. With --annotate github,
+// each is also an "::error" command on stdout at its file, line and column.
 int runCheck(const RunnerOptions& options);
 
 }  // namespace tb::run

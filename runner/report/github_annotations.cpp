@@ -30,15 +30,23 @@ std::string githubCommandData(std::string_view s) { return percentEscaped(s, "%\
 
 std::string githubCommandProperty(std::string_view s) { return percentEscaped(s, "%\r\n:,"); }
 
+std::string githubError(std::string_view file, int line, int column, std::string_view message) {
+    std::string command = "::error";
+    if (!file.empty()) {
+        command += " file=" + githubCommandProperty(escaped(file));
+        if (line > 0) command += ",line=" + std::to_string(line);
+        if (line > 0 && column > 0) command += ",col=" + std::to_string(column);
+    }
+    // What a terminal would show: a name or message can then neither end the command early nor
+    // carry codes that the job's log would act on.
+    return command + "::" + githubCommandData(shownOnTerminal(message));
+}
+
 std::vector<std::string> githubAnnotations(const BatchResult& batch) {
     std::vector<std::string> lines;
     for (const RunNotPassed& n : runsNotPassed(batch)) {
-        std::string line = "::error file=" + githubCommandProperty(escaped(n.run->file));
-        if (n.run->failedLine > 0) line += ",line=" + std::to_string(n.run->failedLine);
-        // What a terminal would show: a name or message can then neither end the command early
-        // nor carry codes that the job's log would act on.
         const std::string message = n.label + ": " + verdictTag(n.run->verdict) + (n.reason.empty() ? "" : ": " + n.reason);
-        lines.push_back(line + "::" + githubCommandData(shownOnTerminal(message)));
+        lines.push_back(githubError(n.run->file, n.run->failedLine, 0, message));
     }
     return lines;
 }

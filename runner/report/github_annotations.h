@@ -14,6 +14,10 @@ namespace tb::run {
 // The lines, in the order of the runs.
 std::vector<std::string> githubAnnotations(const BatchResult& batch);
 
+// One "::error" command at file, at its line and column where they are more than 0 (no file
+// when it is empty), with message as a terminal would show it.
+std::string githubError(std::string_view file, int line, int column, std::string_view message);
+
 // A command's message: % as %25, CR as %0D, LF as %0A, so that it stays one command.
 std::string githubCommandData(std::string_view s);
 // A command's property value: the same, and : as %3A and , as %2C, which end a property.

@@ -103,6 +103,20 @@ private slots:
         QVERIFY(!QDir(root_.filePath("tracker-bench-runs")).exists());
     }
 
+    // For GitHub Actions, each mistake is an annotation at its file, line and column as well.
+    void annotations() {
+        const CheckRun r = check({"--annotate", "github", "--controller", "a=./nowhere {dir}", "--controller", "b=./ctl.sh {dir}",
+                                  "four-mistakes.yaml"});
+        QCOMPARE(r.status, 2);
+        const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+        const QStringList starts{"::error::--controller a: ", "::error file=four-mistakes.yaml,line=2,col=1::unknown key 'sped'",
+                                 "::error file=four-mistakes.yaml,line=4,col=12::'delay': bad duration",
+                                 "::error file=four-mistakes.yaml,line=5,col=13::unknown fault 'motor'",
+                                 "::error file=four-mistakes.yaml,line=6,col=14::condition 'erorr < 10'"};
+        QCOMPARE(lines.size(), starts.size());
+        for (qsizetype i = 0; i < starts.size(); ++i) QVERIFY2(lines[i].startsWith(starts[i]), qPrintable(lines[i]));
+    }
+
     // A run refuses the file as --check does, naming every mistake, and runs nothing.
     void runNamesEveryMistake() {
         const CheckRun r = runner({"--out", "runs", "good.yaml", "four-mistakes.yaml"});
