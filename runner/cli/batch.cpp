@@ -16,6 +16,7 @@
 
 #include "app/unix_signal_watcher.h"
 #include "runner/cli/against_baseline.h"
+#include "runner/cli/check_command.h"
 #include "runner/cli/exit_status.h"
 #include "runner/cli/html_page.h"
 #include "runner/cli/job_queue.h"
@@ -87,7 +88,7 @@ bool loadJobs(const RunnerOptions& o, std::vector<Job>& jobs) {
                 try {
                     loadScenarioText(text, file.toStdString(), loads[i]);
                 } catch (const ScenarioError& e) {
-                    for (const ScenarioError& each : eachMistake(e)) printError(aboutController(o, i) + each.what());
+                    printScenarioMistakes(e, aboutController(o, i), o.annotateGithub);
                     return false;
                 }
             }
@@ -100,7 +101,7 @@ bool loadJobs(const RunnerOptions& o, std::vector<Job>& jobs) {
             jobs.push_back(std::move(job));
         }
     } catch (const ScenarioError& e) {
-        for (const ScenarioError& each : eachMistake(e)) printError(each.what());
+        printScenarioMistakes(e, {}, o.annotateGithub);
         return false;
     } catch (const std::exception& e) {
         printError(std::string("--controller: ") + e.what());

@@ -43,6 +43,14 @@ std::string plural(std::size_t n, const char* one, const char* many) {
 
 }  // namespace
 
+void printScenarioMistakes(const ScenarioError& e, const std::string& about, bool annotate) {
+    for (const ScenarioError& each : eachMistake(e)) {
+        printError(about + each.what());
+        if (annotate)
+            std::printf("%s\n", githubError(each.file(), each.pos().line, each.pos().column, about + each.message()).c_str());
+    }
+}
+
 int runCheck(const RunnerOptions& o) {
     Mistakes mistakes;
     // Each controller's load options, or the files' own controllers when none is given.

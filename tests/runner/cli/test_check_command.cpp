@@ -25,6 +25,19 @@ const QStringList kFourNamed{"four-mistakes.yaml:2:1: unknown key 'sped'", "four
                              "four-mistakes.yaml:5:13: unknown fault 'motor'",
                              "four-mistakes.yaml:6:14: condition 'erorr < 10': unknown name 'erorr'"};
 
+// The same as annotations for GitHub Actions.
+const QStringList kFourAnnotated{"::error file=four-mistakes.yaml,line=2,col=1::unknown key 'sped'",
+                                 "::error file=four-mistakes.yaml,line=4,col=12::'delay': bad duration",
+                                 "::error file=four-mistakes.yaml,line=5,col=13::unknown fault 'motor'",
+                                 "::error file=four-mistakes.yaml,line=6,col=14::condition 'erorr < 10'"};
+
+// Each line of text begins with its start, in order.
+void verifyLinesStart(const QString& text, const QStringList& starts) {
+    const QStringList lines = text.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), starts.size());
+    for (qsizetype i = 0; i < starts.size(); ++i) QVERIFY2(lines[i].startsWith(starts[i]), qPrintable(lines[i]));
+}
+
 struct CheckRun {
     int status = -1;
     QString out, err;
@@ -108,18 +121,12 @@ private slots:
         const CheckRun r = check({"--annotate", "github", "--controller", "a=./nowhere {dir}", "--controller", "b=./ctl.sh {dir}",
                                   "four-mistakes.yaml"});
         QCOMPARE(r.status, 2);
-        const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
-        const QStringList starts{"::error::--controller a: ", "::error file=four-mistakes.yaml,line=2,col=1::unknown key 'sped'",
-                                 "::error file=four-mistakes.yaml,line=4,col=12::'delay': bad duration",
-                                 "::error file=four-mistakes.yaml,line=5,col=13::unknown fault 'motor'",
-                                 "::error file=four-mistakes.yaml,line=6,col=14::condition 'erorr < 10'"};
-        QCOMPARE(lines.size(), starts.size());
-        for (qsizetype i = 0; i < starts.size(); ++i) QVERIFY2(lines[i].startsWith(starts[i]), qPrintable(lines[i]));
+        verifyLinesStart(r.out, QStringList{"::error::--controller a: "} + kFourAnnotated);
     }
 
     // A run refuses the file as --check does, naming every mistake, and runs nothing.
     void runNamesEveryMistake() {
-        const CheckRun r = runner({"--out", "runs", "good.yaml", "four-mistakes.yaml"});
+        const CheckRun r = runner({"--annotate", "github", "--out", "runs", "good.yaml", "four-mistakes.yaml"});
         QCOMPARE(r.status, 2);
         int from = 0;
         for (const QString& part : kFourNamed) {
@@ -127,6 +134,7 @@ private slots:
             QVERIFY2(at >= 0, qPrintable("'" + part + "' missing from, or out of order in:\n" + r.err));
             from = at + int(part.size());
         }
+        verifyLinesStart(r.out, kFourAnnotated);
         QVERIFY(!QDir(root_.filePath("runs")).exists());
     }
 };
