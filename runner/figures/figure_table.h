@@ -18,6 +18,7 @@ enum class FigureKind {
     Pixels,   // a distance on the bench's picture
     Seconds,  // of the run's own time
     Share,    // of cycles, 0 to 1
+    Rate,     // per second of the run's own time
 };
 
 enum class Better { Higher, Lower, Neither };
@@ -52,7 +53,7 @@ struct FigureRow {
 namespace figure_table_detail {
 constexpr Tolerance kShare{20, true};
 constexpr double kPixelFloor = 0.5, kSecondsFloor = 1, kCountFloor = 2;
-constexpr int kSecondsDecimals = 1, kPixelDecimals = 2, kShareDecimals = 3, kCountDecimals = 0;
+constexpr int kSecondsDecimals = 1, kPixelDecimals = 2, kShareDecimals = 3, kCountDecimals = 0, kRateDecimals = 3;
 constexpr unsigned kBoth = kOnConsoleLine | kInPageTable;
 }  // namespace figure_table_detail
 
@@ -77,6 +78,11 @@ inline constexpr auto kFigureTable = [] {
         FigureRow{"commands", K::Count, B::Neither, none, 0, kCountDecimals, kInPageTable},
         FigureRow{"bad-commands", K::Count, B::Lower, kShare, kCountFloor, kCountDecimals, kInPageTable},
         FigureRow{"unanswered", K::Count, B::Lower, kShare, kCountFloor, kCountDecimals, kInFiles},
+        // Lower is better (a ranking or a rubric may go by them), but CPU time depends on the
+        // machine and its load: no baseline compares them.
+        FigureRow{"controller-cpu", K::Rate, B::Lower, none, 0, kRateDecimals, kInFiles},
+        FigureRow{"printed-bytes", K::Count, B::Lower, none, 0, kCountDecimals, kInFiles},
+        FigureRow{"reaped", K::Count, B::Lower, none, 0, kCountDecimals, kInFiles},
     };
 }();
 

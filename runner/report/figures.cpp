@@ -93,6 +93,8 @@ FigureValues RunFigures::values() const {
     s[Var::Commands] = static_cast<double>(commands());
     s[Var::BadCommands] = static_cast<double>(badCommands());
     s[Var::Unanswered] = static_cast<double>(unanswered());
+    // Not of the cycles: the run measures these of the controller's processes.
+    s[Var::ControllerCpu] = s[Var::PrintedBytes] = s[Var::Reaped] = kNaN;
     FigureValues v;
     std::copy_n(s.value.begin() + static_cast<int>(kFirstFigure), kFigureCount, v.begin());
     return v;

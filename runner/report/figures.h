@@ -43,7 +43,8 @@ public:
     void add(const CycleObservation& o);
     // In lockstep: an inp.txt went unanswered and no cycle follows it, since that ended the run.
     void addLastUnanswered() { ++unanswered_; }
-    // Writes the figure variables, kFirstFigure to kLastFigure.
+    // Writes the figure variables, kFirstFigure to kLastFigure; those measured of the
+    // controller's processes (isProcessFigure()) are NaN here.
     void fill(Sample& s) const;
     FigureValues values() const;
 

@@ -49,7 +49,10 @@ void SegmentFigures::publish(std::size_t i) {
 std::vector<std::pair<std::string, double>> SegmentFigures::named(std::size_t i) const {
     FigureValues v;
     std::copy_n(values_.begin() + static_cast<std::ptrdiff_t>(i * kFigureCount), kFigureCount, v.begin());
-    return namedFigures(v);
+    // Those measured of the controller's processes are of the whole run only.
+    std::vector<std::pair<std::string, double>> named = namedFigures(v);
+    std::erase_if(named, [](const auto& figure) { return isProcessFigure(*varByName(figure.first)); });
+    return named;
 }
 
 }  // namespace tb::run

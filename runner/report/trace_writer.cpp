@@ -9,6 +9,9 @@ namespace {
 // Enough to tell 0.2 px steps and microseconds apart, short enough to read.
 constexpr int kTraceDecimals = 6;
 
+// What the controller's processes measure depends on the machine; a trace is of the cycles.
+constexpr bool inTrace(Var v) { return !isProcessFigure(v); }
+
 bool needsQuotes(std::string_view text) {
     return text.find_first_of(",\"\r\n") != std::string_view::npos;
 }
@@ -35,8 +38,9 @@ void TraceWriter::putNumber(double v) {
 
 void TraceWriter::writeHeader(std::span<const std::string_view> extraColumns) {
     if (!out_.writable()) return;
-    for (const auto name : kVarNames) {
-        out_.put(name);
+    for (int i = 0; i < kVarCount; ++i) {
+        if (!inTrace(static_cast<Var>(i))) continue;
+        out_.put(kVarNames[static_cast<std::size_t>(i)]);
         out_.put(',');
     }
     for (const auto name : extraColumns) {
@@ -51,8 +55,9 @@ void TraceWriter::writeRow(const Sample& sample, std::string_view marks) { write
 void TraceWriter::writeRow(const Sample& sample, std::span<const std::string_view> extraFields,
                            std::string_view marks) {
     if (!out_.writable()) return;  // also after close
-    for (const double v : sample.value) {
-        putNumber(v);
+    for (int i = 0; i < kVarCount; ++i) {
+        if (!inTrace(static_cast<Var>(i))) continue;
+        putNumber(sample.value[static_cast<std::size_t>(i)]);
         out_.put(',');
     }
     for (const auto field : extraFields) {

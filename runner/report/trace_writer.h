@@ -1,6 +1,6 @@
 #pragma once
-// A run's trace: one CSV row per cycle, one column per variable in order, any extra columns,
-// then the marks. Rows collect in a fixed buffer that goes to the file only when full, so a
+// A run's trace: one CSV row per cycle, one column per variable in order (but the figures
+// measured of the controller's processes), any extra columns, then the marks. Rows collect in a fixed buffer that goes to the file only when full, so a
 // cycle never waits for the disk and the memory used never grows.
 
 #include <QString>
@@ -23,7 +23,7 @@ public:
     // "path: why" for the first failure.
     QString errorString() const { return out_.errorString(); }
 
-    // The variables' names, then the extra columns' names, then "marks".
+    // The variables' names (but isProcessFigure()'s), then the extra columns' names, then "marks".
     void writeHeader(std::span<const std::string_view> extraColumns = {});
     // The extra fields match the header's extra columns, as text.
     void writeRow(const Sample& sample, std::string_view marks);

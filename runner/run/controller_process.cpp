@@ -39,6 +39,7 @@ bool ControllerProcess::start(const QString& program, const QStringList& argumen
 
 void ControllerProcess::readOutput() {
     const QByteArray output = process_.readAllStandardOutput();
+    printed_ += output.size();
     log_->append(output);
     if (observer_ && !output.isEmpty()) observer_(output);
 }

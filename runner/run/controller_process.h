@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 #include <string>
+#include <sys/types.h>
 
 #include "runner/run/controller_log.h"
 
@@ -38,6 +39,11 @@ public:
     std::string endKind() const;
     QString error() const { return error_; }
 
+    // Bytes it printed, stdout and stderr, however much of them the log keeps.
+    qint64 printedBytes() const { return printed_; }
+    // Its process, which leads its process group; 0 before it started.
+    pid_t processId() const { return static_cast<pid_t>(group_); }
+
     // How long a controller has to end once asked to.
     static constexpr int kStopGraceMs = 2000;
 
@@ -53,6 +59,7 @@ private:
     ControllerLog* log_ = nullptr;
     std::function<void(const QByteArray&)> observer_;
     qint64 group_ = 0;
+    qint64 printed_ = 0;
     bool started_ = false;
     bool stopped_ = false;
     QString error_;

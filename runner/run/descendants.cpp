@@ -6,11 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 
 namespace tb::run {
@@ -19,10 +22,11 @@ namespace {
 
 struct ProcessEntry {
     pid_t parent = 0;
+    pid_t group = 0;
     bool zombie = false;
 };
 
-// From /proc/PID/stat: "PID (NAME) STATE PARENT ..."; the name may hold anything, even ")".
+// From /proc/PID/stat: "PID (NAME) STATE PARENT GROUP ..."; the name may hold anything, even ")".
 bool readEntry(pid_t pid, ProcessEntry& entry) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text;
@@ -30,8 +34,8 @@ bool readEntry(pid_t pid, ProcessEntry& entry) {
     const std::size_t close = text.rfind(')');
     if (close == std::string::npos || close + 4 >= text.size()) return false;
     entry.zombie = text[close + 2] == 'Z';
-    entry.parent = static_cast<pid_t>(std::stol(text.substr(close + 4)));
-    return true;
+    std::istringstream fields(text.substr(close + 4));
+    return static_cast<bool>(fields >> entry.parent >> entry.group);
 }
 
 std::map<pid_t, ProcessEntry> allProcesses() {
@@ -47,14 +51,16 @@ std::map<pid_t, ProcessEntry> allProcesses() {
     return all;
 }
 
-// Every process below `root`, zombies included, parents before their children.
-std::vector<pid_t> below(pid_t root, const std::map<pid_t, ProcessEntry>& all) {
+// Every process below `root`, zombies included, parents before their children; none of
+// `leaveOut` nor anything below them.
+std::vector<pid_t> below(pid_t root, const std::map<pid_t, ProcessEntry>& all, const std::vector<pid_t>& leaveOut = {}) {
     std::multimap<pid_t, pid_t> children;
     for (const auto& [pid, entry] : all) children.emplace(entry.parent, pid);
     std::vector<pid_t> found{root};
     for (std::size_t i = 0; i < found.size(); ++i) {
         const auto [from, to] = children.equal_range(found[i]);
-        for (auto it = from; it != to; ++it) found.push_back(it->second);
+        for (auto it = from; it != to; ++it)
+            if (std::find(leaveOut.begin(), leaveOut.end(), it->second) == leaveOut.end()) found.push_back(it->second);
     }
     found.erase(found.begin());
     return found;
@@ -114,8 +120,50 @@ std::vector<pid_t> descendants() {
     return live(below(::getpid(), all), all);
 }
 
-void endDescendants(std::chrono::milliseconds grace) {
-    std::vector<pid_t> left = descendants();
+namespace {
+
+// The children of `pid`, ended ones not reaped yet too, from each of its threads' list; false
+// when the system keeps no such lists.
+bool childrenOf(pid_t pid, std::vector<pid_t>& children) {
+    std::error_code ec;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    bool listed = false;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+        std::ifstream list(task.path() / "children");
+        listed = listed || list.is_open();
+        for (pid_t child; list >> child;) children.push_back(child);
+    }
+    return listed;
+}
+
+}  // namespace
+
+std::vector<pid_t> processesBelow(const std::vector<pid_t>& leaveOut) {
+    // Through the children lists, a few reads for a few processes, rather than every process
+    // of the system.
+    std::vector<pid_t> found{::getpid()};
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        std::vector<pid_t> children;
+        if (!childrenOf(found[i], children) && i == 0) return below(::getpid(), allProcesses(), leaveOut);
+        for (const pid_t child : children)
+            if (std::find(leaveOut.begin(), leaveOut.end(), child) == leaveOut.end()) found.push_back(child);
+    }
+    found.erase(found.begin());
+    return found;
+}
+
+int endDescendants(std::chrono::milliseconds grace, pid_t killedGroup) {
+    std::set<pid_t> ended;
+    // Every live process below this one, each noted as ended by the run unless it is of
+    // `killedGroup`, which is on its way out already.
+    const auto look = [&] {
+        const auto all = allProcesses();
+        const std::vector<pid_t> alive = live(below(::getpid(), all), all);
+        for (const pid_t pid : alive)
+            if (killedGroup == 0 || all.at(pid).group != killedGroup) ended.insert(pid);
+        return alive;
+    };
+    std::vector<pid_t> left = look();
     if (!left.empty()) {
         signalAll(left, SIGTERM);
         waitForEnd(left, grace);
@@ -123,11 +171,12 @@ void endDescendants(std::chrono::milliseconds grace) {
     // A process may start others until it is killed: look again until none is left.
     constexpr int kRounds = 10;
     constexpr std::chrono::milliseconds kKillWait{1000};
-    for (int round = 0; round < kRounds && !(left = descendants()).empty(); ++round) {
+    for (int round = 0; round < kRounds && !(left = look()).empty(); ++round) {
         signalAll(left, SIGKILL);
         waitForEnd(left, kKillWait);
     }
     reapEnded();
+    return static_cast<int>(ended.size());
 }
 
 }  // namespace tb::run

@@ -151,6 +151,12 @@ QString ModbusGateway::exitDescription() const {
     return process_.exitDescription();
 }
 
+std::vector<pid_t> ModbusGateway::processIds() const {
+    std::vector<pid_t> pids{process_.processId()};
+    if (ptyPair_) pids.push_back(ptyPair_->processId());
+    return pids;
+}
+
 void ModbusGateway::stop() {
     stopped_ = true;
     process_.stop();

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "runner/run/controller_process.h"
 #include "runner/scenario/link_kind.h"
@@ -53,6 +54,9 @@ public:
     // Whether it (or the pty pair under it) has ended on its own, and how.
     bool hasExited() { return process_.hasExited() || (ptyPair_ && ptyPair_->hasExited()); }
     QString exitDescription() const;
+
+    // Its process, and socat's over Modbus RTU: the run's own, not the controller's.
+    std::vector<pid_t> processIds() const;
 
     // TERM (it sends "all motors off" one last time), KILL after the grace the controller has.
     void stop();

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <csignal>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "runner/report/trace_writer.h"
 #include "runner/report/vcd_writer.h"
 #include "runner/run/bench_actions.h"
+#include "runner/run/controller_cpu.h"
 #include "runner/run/controller_process.h"
 #include "runner/run/cycle_sampler.h"
 #include "runner/run/lockstep_pacing.h"
@@ -41,6 +43,23 @@ namespace tb::run {
 namespace {
 
 constexpr int kLogLinesInReport = 5;
+// Per second of the run's own time; not known before any of it passed.
+double perRunSecond(double amount, double runSeconds) {
+    return runSeconds > 0 ? amount / runSeconds : std::nan("");
+}
+
+void setFigure(Figures& figures, Var figure, double value) {
+    for (auto& [name, v] : figures)
+        if (name == varName(figure)) v = value;
+}
+
+// Whether any condition of the scenario reads the figure.
+bool conditionsRead(const Scenario& scenario, Var figure) {
+    return std::any_of(scenario.steps.begin(), scenario.steps.end(), [figure](const Step& st) {
+        return st.condition && std::find(st.condition->names().begin(), st.condition->names().end(), figure) !=
+                                   st.condition->names().end();
+    });
+}
 
 std::string joinLines(const QStringList& lines) {
     std::string text;
@@ -77,7 +96,8 @@ public:
           sampler_(scenario.acquired, scenario.segmentMarks, scenario.countedCycles),
           trace_(out_.filePath("trace.csv")),
           plot_(scenario.acquired),
-          painting_(WindowPainting::forRun(settings.show, scenario.clock)) {
+          painting_(WindowPainting::forRun(settings.show, scenario.clock)),
+          conditionsReadCpu_(conditionsRead(scenario, Var::ControllerCpu)) {
         if (scenario.clock == RunClock::Lockstep) lockstep_.emplace(exchangeDir, scenario.answerTimeout);
         if (settings.vcd) vcd_.emplace(out_.filePath("trace.vcd"));
     }
@@ -101,8 +121,9 @@ public:
         if (!failure_.empty()) noteFailure(failure_, nullptr);
         controller_->stop();
         // After the controller, whose last commands may still be on their way through it.
+        cpu_.benchProcessesEnding(gateway_.processIds());
         gateway_.stop();
-        endDescendants(std::chrono::milliseconds(ControllerProcess::kStopGraceMs));
+        reaped_ = endDescendants(std::chrono::milliseconds(ControllerProcess::kStopGraceMs), controller_->processId());
         writeArtefacts();
         return result();
     }
@@ -150,6 +171,7 @@ private:
     }
 
     void startController() {
+        printedBefore_ += controller_->printedBytes();
         controller_ = std::make_unique<ControllerProcess>();
         if (!scenario_.controller) return;
         QString why;
@@ -202,6 +224,7 @@ private:
         ++cycle_;
         lastTime_ = time;
         sampler_.sample(form.state(), bench_->model(), link_, faults_, cycle_, time, sample_);
+        sampleHealth(time);
         const StepRunner::Outcome outcome = steps_.afterCycle(sample_);
         const std::string marks = actions_.takeMarks();
         for (const std::string& label : actions_.takeMarkLabels()) sampler_.markSet(label);
@@ -238,6 +261,15 @@ private:
         }
         return awaitAnswer(inputsBefore) && bench_->nextCycle();
     }
+
+    // The figures of the controller's processes as a condition reads them: what it printed so
+    // far and, only when a condition reads it (a look at each process below the run), its CPU
+    // time so far. The processes it leaves are known at the end.
+    void sampleHealth(double time) {
+        sample_[Var::PrintedBytes] = static_cast<double>(printedBytes());
+        if (conditionsReadCpu_) sample_[Var::ControllerCpu] = perRunSecond(cpu_.secondsSoFar(gateway_.processIds()), time);
+    }
+    qint64 printedBytes() const { return printedBefore_ + controller_->printedBytes(); }
 
     // The moment the run failed, for failure.png and the plot: the window as it stands after the
     // failing cycle, and what failed. Only the first failure is kept.
@@ -402,6 +434,9 @@ private:
             r.failedLine = scenario_.steps[static_cast<std::size_t>(j.failedStep)].pos.line;
         }
         r.figures = sampler_.figures().named();
+        setFigure(r.figures, Var::ControllerCpu, perRunSecond(cpu_.secondsAtEnd(), lastTime_));
+        setFigure(r.figures, Var::PrintedBytes, static_cast<double>(printedBytes()));
+        setFigure(r.figures, Var::Reaped, reaped_);
         const SegmentFigures& segments = sampler_.segments();
         for (std::size_t i = 0; i < segments.marks().size(); ++i)
             r.segments.push_back({segments.marks()[i], segments.named(i), readSince(segments.marks()[i])});
@@ -445,6 +480,11 @@ private:
     std::string failureKind_;  // the same in a word
     std::string problem_;  // what went wrong with the run itself: start settings, starting the controller
     std::string filesLost_;  // the run's own files that could not be written, each with why
+    // The controller as a program.
+    qint64 printedBefore_ = 0;  // by the controllers before this one
+    ControllerCpu cpu_;         // from before the first controller starts
+    const bool conditionsReadCpu_;
+    int reaped_ = 0;            // processes left running when the controller was stopped
 };
 
 }  // namespace

@@ -329,6 +329,8 @@ private:
         } else if (t.kind == Tok::Name) {
             const auto v = varByName(t.text);
             if (!v) fail(t, unknownName(t.text));
+            if (*v == Var::Reaped)
+                fail(t, "'reaped' is counted when the run has ended, after every condition; no condition can read it");
             o.isVar = true;
             o.var = *v;
             if (tokens_[pos_ + 1].kind == Tok::Since) {
@@ -352,6 +354,8 @@ private:
     void sinceMark(const Token& figure, Operand& o) {
         if (!isFigure(o.var))
             fail(figure, inQuotes(figure.text) + " is not a figure; only figures can be taken since a mark");
+        if (isProcessFigure(o.var))
+            fail(figure, inQuotes(figure.text) + " is measured over the whole run; it cannot be taken since a mark");
         const Token& m = tokens_[pos_ + 1];
         std::string_view mark = m.text;
         if (m.kind == Tok::Quoted) mark = mark.substr(1, mark.size() - 2);

@@ -232,6 +232,9 @@ private:
         if (better == Better::Neither)
             values_.fail(k, "'baseline': " + inQuotes(figure) +
                                 " says how a run went, not how well, and is not compared with a baseline");
+        if (!defaultTolerance(figure))
+            values_.fail(k, "'baseline': " + inQuotes(figure) +
+                                " is measured of the controller's processes, and is not compared with a baseline");
         for (const FigureTolerance& earlier : scenario_.baselineTolerances)
             if (earlier.figure == figure) values_.fail(k, "key " + inQuotes(figure) + " given twice");
         const std::string text = values_.scalar(value, figure, k);

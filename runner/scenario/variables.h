@@ -25,6 +25,10 @@ enum class Var : std::uint8_t {
     // In lockstep, the cycles that went ahead without the controller's answer (none on the wall
     // clock).
     Unanswered,
+    // The controller as a program, measured of its processes rather than of the cycles: CPU
+    // seconds per second of the run's time, bytes it printed, processes it left that the run
+    // ended and reaped.
+    ControllerCpu, PrintedBytes, Reaped,
     // Injected faults: whether any is active, the sensors' true readings beside the ones sent,
     // and the cycles in which an axis was commanded while stalled.
     FaultActive, TrueCdas1, TrueCdas2, TrueCdas3, TrueCdas4, StalledCyclesO, StalledCyclesV,
@@ -40,6 +44,7 @@ inline constexpr std::array<std::string_view, kVarCount> kVarNames{
     "acquired-after", "error-median", "error-p95", "error-max", "on-sun", "tracked-cycles",
     "steps-o", "steps-v", "reversals-o", "reversals-v", "end-stop-cycles", "commands", "bad-commands",
     "unanswered",
+    "controller-cpu", "printed-bytes", "reaped",
     "fault-active", "true-cdas1", "true-cdas2", "true-cdas3", "true-cdas4", "stalled-cycles-o", "stalled-cycles-v",
 };
 
@@ -49,7 +54,7 @@ inline constexpr std::array<std::string_view, kVarCount> kVarNames{
 enum class CountedCycles : std::uint8_t { Tracked, All };
 
 // The running figures are the variables from the first to the last of these.
-inline constexpr Var kFirstFigure = Var::AcquiredAfter, kLastFigure = Var::Unanswered;
+inline constexpr Var kFirstFigure = Var::AcquiredAfter, kLastFigure = Var::Reaped;
 inline constexpr int kFigureCount = static_cast<int>(kLastFigure) - static_cast<int>(kFirstFigure) + 1;
 
 // Each figure variable is the row of the figure table in its place, by name.
@@ -62,6 +67,15 @@ static_assert([] {
 }(), "the figure table's rows and the figure variables name the same figures in the same order");
 
 constexpr bool isFigure(Var v) { return v >= kFirstFigure && v <= kLastFigure; }
+
+// The figures from unanswered on say how the controller behaved as a program, not how it
+// tracked: the run's health, shown together.
+inline constexpr Var kFirstHealthFigure = Var::Unanswered;
+constexpr bool isHealthFigure(Var v) { return v >= kFirstHealthFigure && v <= kLastFigure; }
+
+// The health figures measured of the controller's processes: not of any cycle, so never in the
+// trace (they depend on the machine and its load) nor taken since a mark.
+constexpr bool isProcessFigure(Var v) { return v == Var::ControllerCpu || v == Var::PrintedBytes || v == Var::Reaped; }
 // The figure's place among the figures, 0 for the first.
 constexpr int figureIndex(Var v) { return static_cast<int>(v) - static_cast<int>(kFirstFigure); }
 

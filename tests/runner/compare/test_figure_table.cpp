@@ -96,17 +96,23 @@ private slots:
         const QString junit = QString::fromUtf8(junitXml(batch.scenarios));
         QVERIFY2(junit.contains(figure + '=' + kValueText + '\n') && junit.count(kValueText) == 1, qPrintable(junit));
 
-        // Conditions read it, and "since" a mark too.
-        QVERIFY(Condition::parse(name + " >= 0", {1, 1}, "s.yaml").names().front() == *varByName(name));
-        QVERIFY(Condition::parse(name + " since m >= 0", {1, 1}, "s.yaml").markedFigures().size() == 1);
+        // Conditions read it, and "since" a mark too; but those measured of the controller's
+        // processes are of the whole run, and the processes it left are known only at its end.
+        const Var var = *varByName(name);
+        if (var == Var::Reaped) QVERIFY_THROWS_EXCEPTION(ScenarioError, Condition::parse(name + " >= 0", {1, 1}, "s.yaml"));
+        else QVERIFY(Condition::parse(name + " >= 0", {1, 1}, "s.yaml").names().front() == var);
+        if (isProcessFigure(var))
+            QVERIFY_THROWS_EXCEPTION(ScenarioError, Condition::parse(name + " since m >= 0", {1, 1}, "s.yaml"));
+        else QVERIFY(Condition::parse(name + " since m >= 0", {1, 1}, "s.yaml").markedFigures().size() == 1);
         if (row.kind == FigureKind::Flag) QVERIFY(isFlag(*varByName(name)));
         else QVERIFY_THROWS_EXCEPTION(ScenarioError, Condition::parse("not " + name, {1, 1}, "s.yaml"));
     }
 
     void judged_data() { everyOutput_data(); }
 
-    // A baseline and compare judge it the way it gets better, under its default tolerance, and
-    // show its values with its decimals.
+    // A baseline and compare judge it the way it gets better, under its default tolerance (none
+    // for the health of the controller's processes: CPU time is noisy), and show its values
+    // with its decimals.
     void judged() {
         QFETCH(QString, figure);
         const FigureRow& row = rowOf(figure);
@@ -116,7 +122,8 @@ private slots:
 
         judgeAgainstBaseline(before, after.scenarios);
         const ScenarioResult& judged = after.scenarios.front().representative();
-        const bool compared = row.better != Better::Neither;
+        // A figure without a default tolerance is never held against a baseline.
+        const bool compared = row.tolerance.has_value();
         QCOMPARE(judged.verdict, compared ? Verdict::Regressed : Verdict::Pass);
         QCOMPARE(std::any_of(judged.baselineChanges.begin(), judged.baselineChanges.end(),
                              [&](const FigureChange& c) { return c.figure == name; }),

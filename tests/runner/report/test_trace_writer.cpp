@@ -100,7 +100,7 @@ private slots:
         w.writeRow(s, "");
         QVERIFY(w.close());
         const auto fields = readAll(path("numbers.csv")).split(',');
-        QCOMPARE(fields.size(), qsizetype(kVarCount) + 1);
+        QCOMPARE(fields.size(), expectedHeader().split(',').size());
         QCOMPARE(fields[0], QByteArray("1"));
         QTEST(fields[int(Var::Error)], "text");
         QCOMPARE(fields[int(Var::Error) + 1], QByteArray("0"));
@@ -127,7 +127,7 @@ private slots:
         w.writeRow(Sample{}, std::string_view(marks.constData(), size_t(marks.size())));
         QVERIFY(w.close());
         const auto row = readAll(path("marks.csv"));
-        QCOMPARE(row, QByteArray("0,").repeated(kVarCount) + field + '\n');
+        QCOMPARE(row, QByteArray("0,").repeated(expectedHeader().count(',')) + field + '\n');
     }
 
     // Everything reaches the file by close, and by the destructor when close was not called.

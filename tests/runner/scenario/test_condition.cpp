@@ -155,6 +155,8 @@ private slots:
         QTest::newRow("nested too deeply") << QString(100, '(') + "night" + QString(100, ')') << 65 << "nested too deeply";
         QTest::newRow("not too deeply") << QString("not ").repeated(100) + "night" << 257 << "nested too deeply";
         QTest::newRow("since after a value") << "error since a < 3" << 1 << "'error' is not a figure";
+        QTest::newRow("CPU time since a mark") << "controller-cpu since a < 0.5" << 1 << "measured over the whole run";
+        QTest::newRow("processes left, before the end") << "reaped == 0" << 1 << "'reaped' is counted when the run has ended";
         QTest::newRow("since without a mark") << "on-sun since > 0.9" << 14 << "missing the mark after 'since'";
         QTest::newRow("since alone") << "since a" << 1 << "'since' follows a figure";
         QTest::newRow("unclosed quote") << "on-sun since 'a b > 0.9" << 14 << "missing the closing '";

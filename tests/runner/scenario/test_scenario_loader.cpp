@@ -245,6 +245,7 @@ steps:
         QTest::newRow("baseline a number") << QByteArray("name: x\nbaseline: 5\nsteps: []\n") << "2:11" << "'baseline' must be a map of figures";
         QTest::newRow("baseline of no figure") << QByteArray("name: x\nbaseline: {error: 1}\nsteps: []\n") << "2:12" << "'error' is not a figure";
         QTest::newRow("baseline of a count") << QByteArray("name: x\nbaseline: {commands: 5%}\nsteps: []\n") << "2:12" << "not how well";
+        QTest::newRow("baseline of CPU time") << QByteArray("name: x\nbaseline: {controller-cpu: 50%}\nsteps: []\n") << "2:12" << "is not compared with a baseline";
         QTest::newRow("baseline given twice") << QByteArray("name: x\nbaseline:\n  on-sun: 0.1\n  on-sun: 0.2\nsteps: []\n") << "4:3" << "given twice";
         QTest::newRow("baseline the better way") << QByteArray("name: x\nbaseline:\n  on-sun: +0.1\nsteps: []\n") << "3:11" << "signed, if at all, '-', not '+0.1'";
         QTest::newRow("baseline a word") << QByteArray("name: x\nbaseline: {error-median: much}\nsteps: []\n") << "2:26" << "an amount (0.05) or a percentage (20%)";
