@@ -28,6 +28,7 @@
 #include "runner/report/html_report.h"
 #include "runner/files/output_file.h"
 #include "runner/report/grade_sheet.h"
+#include "runner/report/controller_health.h"
 #include "runner/report/junit_writer.h"
 #include "runner/report/markdown_summary.h"
 #include "runner/report/batch_result_json.h"
@@ -291,6 +292,7 @@ bool prepareRunFolders(const RunnerOptions& o, const std::deque<Job>& jobs) {
 void printControllerMatrix(const RunnerOptions& o, const BatchResult& batch) {
     if (o.controllers.size() < 2) return;
     for (const std::string& line : ControllerMatrix(batch).lines()) printLine(line);
+    for (const std::string& line : controllerHealthLines(batch)) printLine(line);
 }
 
 // The stop signals (TERM, INT, HUP) that come while no run is going: before the runs, and while

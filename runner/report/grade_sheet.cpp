@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "runner/report/controller_health.h"
 #include "runner/report/controller_matrix.h"
 #include "runner/figures/figure_table.h"
 #include "runner/text/text.h"
@@ -55,7 +56,10 @@ QByteArray gradeSheetCsv(const BatchResult& batch, const Rubric& rubric) {
     const ControllerMatrix m(batch);
     std::string csv = "controller";
     for (const std::string& s : m.scenarios()) csv += ',' + csvField(s);
-    csv += ",passed,score,rank\r\n";
+    csv += ",passed,score,rank";
+    for (const std::string_view figure : healthFigures()) csv += ",worst " + std::string(figure);
+    csv += "\r\n";
+    const std::vector<ControllerHealth> health = controllerHealth(batch);
     struct Row {
         std::string line;
         double score = 0;
@@ -93,7 +97,11 @@ QByteArray gradeSheetCsv(const BatchResult& batch, const Rubric& rubric) {
                 return numberText(other.score, kScoreDecimals) != numberText(row.score, kScoreDecimals) && other.score > row.score;
             });
         }
-        csv += row.line + ',' + std::to_string(place) + "\r\n";
+        csv += row.line + ',' + std::to_string(place);
+        const std::vector<std::string_view> figures = healthFigures();
+        for (std::size_t i = 0; i < figures.size(); ++i)
+            csv += ',' + csvField(figureValueText(figures[i], health.at(c).worst[i]));
+        csv += "\r\n";
     }
     return QByteArray::fromStdString(csv);
 }

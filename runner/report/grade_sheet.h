@@ -1,7 +1,8 @@
 #pragma once
 // A teacher's grade sheet of a batch with several controllers, as CSV: one row per controller in
 // the order they were given, one column per scenario in the command line's order holding the
-// verdict and why a run failed, then the scenarios passed, the score and the rank.
+// verdict and why a run failed, then the scenarios passed, the score and the rank, and last the
+// controller's health: for each health figure, the worst of its runs.
 //
 // The score is out of 100: each scenario weighs 1 unless a rubric says otherwise, and counts in
 // full when passed; a rubric's grade-by figure counts a passed run by how it compares with the

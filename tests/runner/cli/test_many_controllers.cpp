@@ -97,9 +97,12 @@ private slots:
         QVERIFY2(r.exitCode == 0, qPrintable(r.output));
         QFile sheet(grades);
         QVERIFY(sheet.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(sheet.readAll()), QStringLiteral("controller,near,far,passed,score,rank\r\n"
-                                                                    "mover,pass,pass,2/2,100,1\r\n"
-                                                                    "still,fail: behaviour,fail: behaviour,0/2,0,2\r\n"));
+        // Neither prints nor leaves anything behind; their CPU time varies.
+        const QString health = "worst unanswered,worst controller-cpu,worst printed-bytes,worst reaped\r\n";
+        QCOMPARE(QString::fromUtf8(sheet.readAll()).replace(QRegularExpression(",0,[0-9.]+,0,0\r\n"), ",0,CPU,0,0\r\n"),
+                 "controller,near,far,passed,score,rank," + health +
+                     "mover,pass,pass,2/2,100,1,0,CPU,0,0\r\n"
+                     "still,fail: behaviour,fail: behaviour,0/2,0,2,0,CPU,0,0\r\n");
         // Without --grade a failure is the batch's failure, as always.
         QCOMPARE(f.run(QStringList{"--controllers", list, "--grades", grades} + f.scenarios).exitCode, 1);
     }
@@ -187,7 +190,8 @@ private slots:
             };
             Outputs o{read(QDir(out).filePath("results.json")), read(junit), read(QDir(out).filePath("report.html")),
                       console.mid(console.indexOf("3 scenarios x 2 controllers"))};
-            // What depends on the wall clock: when it began, how long each run took and how fast.
+            // What depends on the wall clock: when it began, how long each run took and how fast,
+            // and how much CPU time each controller took.
             QJsonObject batch = QJsonDocument::fromJson(o.results.toUtf8()).object();
             batch.remove("started");
             batch.remove("wall-seconds");
@@ -199,6 +203,13 @@ private slots:
                     QJsonObject r = run.toObject();
                     r.remove("wall-seconds");
                     r.remove("speed-up");
+                    QJsonArray figures;
+                    for (const auto figure : r.value("figures").toArray()) {
+                        QJsonObject named = figure.toObject();
+                        if (named.value("name") == "controller-cpu") named.insert("value", QJsonValue());
+                        figures.append(named);
+                    }
+                    r.insert("figures", figures);
                     runs.append(r);
                 }
                 e.insert("runs", runs);
@@ -207,6 +218,9 @@ private slots:
             batch.insert("scenarios", scenarioList);
             o.results = QJsonDocument(batch).toJson();
             o.junit.replace(QRegularExpression(" (time|timestamp)=\"[^\"]*\""), "");
+            // The controllers' CPU time, and the width of its column on the console.
+            o.junit.replace(QRegularExpression("controller-cpu(\\.\\w+)?=[^\\n]*"), "controller-cpu\\1=");
+            o.summary.replace(QRegularExpression("controller-cpu [0-9.]+ *"), "controller-cpu  ");
             o.page.replace(QRegularExpression("<dt>(Started|Wall time)</dt><dd>[^<]*</dd>"), "")
                 .replace(QRegularExpression("<dt>Time</dt><dd>[0-9.]+ s "), "<dt>Time</dt><dd>")
                 // The wall time's column, after each verdict's.

@@ -44,6 +44,10 @@ const std::vector<Run> kClass = {
     {"wind", "ben", Verdict::Fail, "crashed (SIGFPE)", 1}, {"wind", "cleo", Verdict::Pass, "", 0.8},
 };
 
+// The health columns, each the worst of a controller's runs; not known in runs without them.
+const QString kHealthHead = "worst unanswered,worst controller-cpu,worst printed-bytes,worst reaped";
+const QString kNoHealth = ",n/a,n/a,n/a,n/a";
+
 }  // namespace
 
 class GradeSheetTest : public QObject {
@@ -52,15 +56,16 @@ private slots:
     void scoresAndRanks_data() {
         QTest::addColumn<QString>("rubric");
         QTest::addColumn<QString>("sheet");
-        const QString head = "controller,day,wind,passed,score,rank\r\n";
+        const QString head = "controller,day,wind,passed,score,rank," + kHealthHead + "\r\n";
         // Equal scores: the ranking's tie-break, on-sun over passed runs (cleo's 0.8, ben's 0.5).
-        QTest::newRow("no rubric") << QString() << head + "ada,pass,pass,2/2,100,1\r\n"
-                                                        "ben,pass,fail: crashed (SIGFPE),1/2,50,3\r\n"
-                                                        "cleo,timeout,pass,1/2,50,2\r\n";
+        QTest::newRow("no rubric") << QString() << head + "ada,pass,pass,2/2,100,1" + kNoHealth + "\r\n"
+                                                        "ben,pass,fail: crashed (SIGFPE),1/2,50,3" + kNoHealth + "\r\n"
+                                                        "cleo,timeout,pass,1/2,50,2" + kNoHealth + "\r\n";
         // cleo's one pass outweighs ben's; ben's "day" counts half, against ada's on-sun.
         QTest::newRow("weights and a figure")
             << QString("scenarios:\n  day: {grade-by: on-sun}\n  wind: {weight: 3}\n")
-            << head + "ada,pass,pass,2/2,100,1\r\nben,pass,fail: crashed (SIGFPE),1/2,12.5,3\r\ncleo,timeout,pass,1/2,75,2\r\n";
+            << head + "ada,pass,pass,2/2,100,1" + kNoHealth + "\r\nben,pass,fail: crashed (SIGFPE),1/2,12.5,3" + kNoHealth +
+                   "\r\ncleo,timeout,pass,1/2,75,2" + kNoHealth + "\r\n";
     }
     void scoresAndRanks() {
         QFETCH(QString, rubric);
@@ -75,6 +80,29 @@ private slots:
             weights = loadRubric(f.fileName().toStdString(), {"day", "wind"});
         }
         QCOMPARE(QString::fromUtf8(gradeSheetCsv(batchOf(kClass), weights)), sheet);
+    }
+
+    // A busy loop in one scenario, a flood in another, a daemon left in a third: each
+    // controller's worst run shows in its row, whichever scenario it was.
+    void healthColumns() {
+        std::vector<ScenarioResult> runs;
+        const auto run = [&](const char* scenario, const char* controller, double cpu, double printed, double reaped) {
+            ScenarioResult r = test::sample();
+            r.name = scenario;
+            r.file = std::string(scenario) + ".yaml";
+            r.controllerName = controller;
+            r.verdict = Verdict::Pass;
+            r.figures = {{"unanswered", 0}, {"controller-cpu", cpu}, {"printed-bytes", printed}, {"reaped", reaped}};
+            runs.push_back(r);
+        };
+        run("day", "ada", 0.004, 0, 0);
+        run("day", "kim", 0.981, 120, 0);
+        run("wind", "ada", 0.002, 52428800, 1);
+        run("wind", "kim", 0.9, 0, 0);
+        const QStringList rows = QString::fromUtf8(gradeSheetCsv(tb::test::batchOfSingleRuns(runs))).split("\r\n");
+        QCOMPARE(rows[0], "controller,day,wind,passed,score,rank," + kHealthHead);
+        QCOMPARE(rows[1], QString("ada,pass,pass,2/2,100,1,0,0.004,52428800,1"));
+        QCOMPARE(rows[2], QString("kim,pass,pass,2/2,100,1,0,0.981,120,0"));
     }
 
     void rubricMistakes_data() {
