@@ -14,7 +14,10 @@ namespace tb::run {
 // Nothing when no --baseline was given. False once a baseline that cannot be read was named.
 bool readBaseline(const RunnerOptions& o, std::optional<BatchResult>& baseline);
 
-// False when some run's result.json could not be written again (each is named on stderr).
-bool judgeAgainstBaseline(const std::optional<BatchResult>& baseline, std::vector<RepeatSummary>& scenarios);
+// False when some run's result.json could not be written again (each is named on stderr). With
+// --artefacts failed, a run that still passes has its traces and pictures removed now: its run
+// kept them until it was judged.
+bool judgeAgainstBaseline(const std::optional<BatchResult>& baseline, std::vector<RepeatSummary>& scenarios,
+                          ArtefactsKept kept = ArtefactsKept::All);
 
 }  // namespace tb::run

@@ -44,7 +44,8 @@ namespace {
 const char* const kResultsFile = "results.json";
 
 // The files a run writes into its directory; an earlier run's are removed first, nothing else.
-const char* const kRunFiles[] = {"result.json", "trace.csv", "trace.vcd", "plot.png", "controller.log", "final.png", "failure.png", "runner.log"};
+const char* const kRunFiles[] = {"result.json",    "trace.csv", "trace.csv.gz", "trace.vcd",  "trace.vcd.gz",
+                                 "plot.png",       "final.png", "failure.png",  "runner.log", "controller.log"};
 
 // How a message about one --controller begins.
 std::string aboutController(const RunnerOptions& o, std::size_t i) {
@@ -407,7 +408,7 @@ int runBatch(const RunnerOptions& o) {
         logsLost = queue.logsLost();
     }
     batch.wallSeconds = static_cast<double>(wall.elapsed()) / 1000.0;
-    bool reportLost = !judgeAgainstBaseline(baseline, batch.scenarios) || logsLost;
+    bool reportLost = !judgeAgainstBaseline(baseline, batch.scenarios, o.artefacts) || logsLost;
     printLine(totalsLine(batch.scenarios));
     if (!notStarted.empty()) printLine(notStartedLine(notStarted, o));
     if (batch.scenarios.empty()) printError("warning: no scenario ran, so these results show nothing; compare fails against them");

@@ -29,6 +29,8 @@ int runOneScenario(const RunnerOptions& o) {
         const Scenario s = loadScenarioText(in.readAll().toStdString(), o.runOne.toStdString(), loadOptionsFor(o));
         RunSettings settings{o.outDir, o.exchangeDir, o.keep, o.show};
         settings.vcd = o.vcd;
+        settings.compressTraces = o.compressTraces;
+        settings.artefacts = o.artefacts;
         settings.exchangeOnTmpfs = !o.noTmpfs;
         // Whoever watches the run: someone at its window, the batch's terminal.
         std::unique_ptr<LivePanel> panel;

@@ -145,6 +145,12 @@ void describe(QCommandLineParser& parser, const RunnerOptions& defaults) {
     addInternalOptions(parser);
     parser.addPositionalArgument("SCENARIO.yaml", "Scenario files to run.", "[SCENARIO.yaml...]");
     parser.addOption({"vcd", "Also write each run's signals as waveforms, trace.vcd (for GTKWave)."});
+    parser.addOption({"artefacts",
+                      "Which runs keep their traces and pictures (trace.csv, trace.vcd, plot.png, final.png, "
+                      "failure.png): all, the default, or failed, those that did not pass. result.json, "
+                      "controller.log and runner.log are always kept.",
+                      "WHICH"});
+    parser.addOption({"compress-traces", "Write the traces gzip-compressed: trace.csv.gz (and trace.vcd.gz)."});
     parser.addOption({"check",
                       "Check the scenario files and the controllers' command lines and run nothing: exit 0, or 2 "
                       "with every error, each with its file and line."});
@@ -168,6 +174,7 @@ void readPlainValues(const QCommandLineParser& parser, RunnerOptions& o) {
     o.runExpectedFailures = parser.isSet("runxfail");
     o.show = parser.isSet("show");
     o.vcd = parser.isSet("vcd");
+    o.compressTraces = parser.isSet("compress-traces");
     o.check = parser.isSet("check");
     o.runOne = parser.value("run-one");
     if (parser.isSet("progress-fd")) {
@@ -298,6 +305,14 @@ bool checkOutputs(const QCommandLineParser& parser, const RunnerOptions& o) {
     return false;
 }
 
+bool readArtefacts(const QCommandLineParser& parser, RunnerOptions& o) {
+    if (!parser.isSet("artefacts")) return true;
+    const auto kept = artefactsKeptByName(parser.value("artefacts").toStdString());
+    if (kept) o.artefacts = *kept;
+    else usageError("--artefacts takes all or failed");
+    return kept.has_value();
+}
+
 // --annotate, or annotations on GitHub Actions, which sets GITHUB_ACTIONS to true in its jobs.
 bool readAnnotate(const QCommandLineParser& parser, RunnerOptions& o) {
     const QString format = parser.isSet("annotate") ? parser.value("annotate")
@@ -322,7 +337,7 @@ bool readChecked(const QCommandLineParser& parser, RunnerOptions& o) {
         usageError("--out needs a directory");
         return false;
     }
-    return readClockAndLink(parser, o) && checkOutputs(parser, o) && readAnnotate(parser, o);
+    return readClockAndLink(parser, o) && checkOutputs(parser, o) && readAnnotate(parser, o) && readArtefacts(parser, o);
 }
 
 }  // namespace
@@ -373,6 +388,10 @@ QStringList sharedRunArguments(const RunnerOptions& o) {
     if (o.noTmpfs) args << "--no-tmpfs";
     if (o.runExpectedFailures) args << "--runxfail";
     if (o.vcd) args << "--vcd";
+    if (o.compressTraces) args << "--compress-traces";
+    // Against a baseline a run that passed may still regress: the batch removes its artefacts
+    // once it has been judged.
+    if (o.baseline.isEmpty()) args << "--artefacts" << qText(artefactsKeptName(o.artefacts));
     if (o.show) args << "--show";
     return args;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "runner/files/run_artefacts.h"
 #include "runner/scenario/controller_choice.h"
 #include "runner/scenario/scenario_loader.h"
 #include "runner/scenario/variables.h"
@@ -47,6 +48,8 @@ struct RunnerOptions {
     bool runExpectedFailures = false;  // --runxfail
     bool show = false;
     bool vcd = false;             // --vcd: trace.vcd beside each trace.csv
+    bool compressTraces = false;  // --compress-traces: trace.csv.gz, trace.vcd.gz
+    ArtefactsKept artefacts = ArtefactsKept::All;  // --artefacts
     bool check = false;           // --check: the files and controllers checked, nothing run
     int jobs = 1;
     int repeat = 1;               // --repeat: runs of each scenario
@@ -69,7 +72,7 @@ ParseOutcome parseRunnerOptions(const QStringList& arguments, RunnerOptions& opt
 LoadOptions loadOptionsFor(const RunnerOptions& options, std::size_t controller = 0);
 
 // The options every run of a batch shares (--clock, --answer-timeout, --run-timeout, --link, --keep, --no-tmpfs,
-// --runxfail, --vcd, --show), as arguments that parseRunnerOptions() turns back into the same
+// --runxfail, --vcd, --compress-traces, --artefacts, --show), as arguments that parseRunnerOptions() turns back into the same
 // values: what the batch gives each run's child process.
 QStringList sharedRunArguments(const RunnerOptions& options);
 

@@ -2,13 +2,16 @@
 // A file written bit by bit during a run (the trace, the waveforms): what is written collects in
 // a fixed buffer that goes to the file only when full, so that a cycle never waits for the disk
 // and the memory used never grows. The first failure is kept, named with the file, and what
-// comes after it is dropped.
+// comes after it is dropped. Compressed, the file is gzip with nothing in its header that
+// changes from run to run (no time, no name), so the same text always makes the same bytes.
 
 #include <QFile>
 #include <QString>
 #include <cstddef>
 #include <memory>
 #include <string_view>
+
+struct z_stream_s;
 
 namespace tb::run {
 
@@ -18,8 +21,10 @@ public:
     // about 1 us per KiB, so a larger one would make the cycle that writes it stand out.
     static constexpr std::size_t kSize = 8 * 1024;
 
-    explicit OutputBuffer(const QString& path);
-    ~OutputBuffer() { close(); }
+    enum class Compression { None, Gzip };
+
+    explicit OutputBuffer(const QString& path, Compression compression = Compression::None);
+    ~OutputBuffer();
     OutputBuffer(const OutputBuffer&) = delete;
     OutputBuffer& operator=(const OutputBuffer&) = delete;
 
@@ -50,7 +55,12 @@ public:
 
 private:
     void flush();
+    // The buffer through the compressor; with `finish`, its end too.
+    void deflateBuffer(bool finish);
+    void write(const char* data, std::size_t size);
 
+    struct Deflater;
+    std::unique_ptr<Deflater> deflater_;  // when compressed
     QFile file_;
     QString path_;
     QString error_;

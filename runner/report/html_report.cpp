@@ -25,7 +25,7 @@ using Verdict = ScenarioResult::Verdict;
 constexpr int kSecondsDecimals = 1;
 
 // A run's files that the page links to, beside its pictures.
-constexpr std::string_view kLinkedFiles[] = {"trace.csv", "controller.log", "result.json", "runner.log"};
+constexpr std::string_view kLinkedFiles[] = {"trace.csv", "trace.csv.gz", "controller.log", "result.json", "runner.log"};
 
 std::string seconds(double s) { return figureText(s, kSecondsDecimals) + " s"; }
 

@@ -59,6 +59,9 @@ struct ScenarioResult {
     // condition did not hold). Empty for a run that passed.
     std::string failureKind;
     std::string outputDir; // where its files are
+    // The files its folder holds beside result.json ("trace.csv", "plot.png", "controller.log",
+    // ...): with --artefacts failed, a passed run keeps no trace and no picture.
+    std::vector<std::string> artefacts;
     std::vector<std::string> faults;
     // Against --baseline: whether the baseline has this scenario ("" when no baseline was given,
     // "new" when it has not, "compared" when it has), and each figure's change from its run.

@@ -275,6 +275,7 @@ const std::array kFields{
     field<&ScenarioResult::message>("message"),
     field<&ScenarioResult::failureKind>("failure-kind"),
     field<&ScenarioResult::outputDir>("output-dir"),
+    field<&ScenarioResult::artefacts>("artefacts"),
     field<&ScenarioResult::faults>("faults"),
     field<&ScenarioResult::tolerances>("tolerances"),
     field<&ScenarioResult::baseline>("baseline"),

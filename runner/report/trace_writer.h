@@ -16,7 +16,8 @@ class TraceWriter {
 public:
     static constexpr std::size_t kBufferSize = OutputBuffer::kSize;
 
-    explicit TraceWriter(const QString& path) : out_(path) {}
+    explicit TraceWriter(const QString& path, OutputBuffer::Compression compression = OutputBuffer::Compression::None)
+        : out_(path, compression) {}
 
     // False once the file could not be opened or a write failed; later rows are dropped.
     bool ok() const { return out_.ok(); }

@@ -64,7 +64,8 @@ std::int64_t valueOf(double v, int width) {
 
 }  // namespace
 
-VcdWriter::VcdWriter(const QString& path) : out_(path), last_(kFaultsText, kUnknown) {}
+VcdWriter::VcdWriter(const QString& path, OutputBuffer::Compression compression)
+    : out_(path, compression), last_(kFaultsText, kUnknown) {}
 
 void VcdWriter::writeHeader() {
     out_.put("$version tracker-bench-run $end\n$timescale 1 us $end\n$scope module bench $end\n");

@@ -22,7 +22,7 @@ class VcdWriter {
 public:
     static constexpr std::size_t kBufferSize = OutputBuffer::kSize;
 
-    explicit VcdWriter(const QString& path);
+    explicit VcdWriter(const QString& path, OutputBuffer::Compression compression = OutputBuffer::Compression::None);
 
     // False once the file could not be opened or a write failed; later cycles are dropped.
     bool ok() const { return out_.ok(); }

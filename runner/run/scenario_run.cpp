@@ -53,6 +53,10 @@ void setFigure(Figures& figures, Var figure, double value) {
         if (name == varName(figure)) v = value;
 }
 
+OutputBuffer::Compression compression(const RunSettings& settings) {
+    return settings.compressTraces ? OutputBuffer::Compression::Gzip : OutputBuffer::Compression::None;
+}
+
 // Whether any condition of the scenario reads the figure.
 bool conditionsRead(const Scenario& scenario, Var figure) {
     return std::any_of(scenario.steps.begin(), scenario.steps.end(), [figure](const Step& st) {
@@ -94,12 +98,13 @@ public:
           actions_(bench_, settings.outputDir, faults_),
           steps_(scenario.steps, actions_),
           sampler_(scenario.acquired, scenario.segmentMarks, scenario.countedCycles),
-          trace_(out_.filePath("trace.csv")),
+          trace_(out_.filePath(QString::fromStdString(traceFileName(settings.compressTraces))), compression(settings)),
           plot_(scenario.acquired),
           painting_(WindowPainting::forRun(settings.show, scenario.clock)),
           conditionsReadCpu_(conditionsRead(scenario, Var::ControllerCpu)) {
         if (scenario.clock == RunClock::Lockstep) lockstep_.emplace(exchangeDir, scenario.answerTimeout);
-        if (settings.vcd) vcd_.emplace(out_.filePath("trace.vcd"));
+        if (settings.vcd)
+            vcd_.emplace(out_.filePath(QString::fromStdString(waveformsFileName(settings.compressTraces))), compression(settings));
     }
 
     ScenarioResult run() {
@@ -125,7 +130,9 @@ public:
         gateway_.stop();
         reaped_ = endDescendants(std::chrono::milliseconds(ControllerProcess::kStopGraceMs), controller_->processId());
         writeArtefacts();
-        return result();
+        ScenarioResult r = result();
+        keepArtefacts(r);
+        return r;
     }
 
 private:
@@ -346,9 +353,11 @@ private:
     // its room goes to the result that says so). The pictures are written whole or not at all.
     void writeArtefacts() {
         if (!trace_.close())
-            addFileLost("the trace could not be written: " + trace_.errorString().toStdString() + removeCut("trace.csv"));
+            addFileLost("the trace could not be written: " + trace_.errorString().toStdString() +
+                        removeCut(traceFileName(settings_.compressTraces)));
         if (vcd_ && !vcd_->close())
-            addFileLost("the waveforms could not be written: " + vcd_->errorString().toStdString() + removeCut("trace.vcd"));
+            addFileLost("the waveforms could not be written: " + vcd_->errorString().toStdString() +
+                        removeCut(waveformsFileName(settings_.compressTraces)));
         if (!log_.close())
             addFileLost("the controller's log could not be written: " + log_.errorString().toStdString() +
                         removeCut("controller.log"));
@@ -364,10 +373,18 @@ private:
             addFileLost("the plot could not be written: " + why.toStdString());
     }
 
+    // With --artefacts failed, a passed run's traces and pictures go; the result names what stays.
+    void keepArtefacts(ScenarioResult& r) const {
+        if (settings_.artefacts == ArtefactsKept::Failed && r.verdict == ScenarioResult::Verdict::Pass)
+            if (const std::string why = removeBulkyArtefacts(settings_.outputDir); !why.empty())
+                std::printf("a passed run's traces and pictures could not all be removed: %s\n", why.c_str());
+        r.artefacts = artefactsIn(settings_.outputDir);
+    }
+
     // A file of the run's folder that was cut short, removed when it is a plain file there (never
     // what a link points to); what the message adds about it.
-    std::string removeCut(const QString& name) const {
-        const QString path = out_.filePath(name);
+    std::string removeCut(const std::string& name) const {
+        const QString path = out_.filePath(QString::fromStdString(name));
         const QFileInfo info(path);
         if (!info.exists() || info.isSymLink() || !info.isFile()) return {};
         return QFile::remove(path) ? " (the cut file was removed)" : " (the cut file could not be removed)";
