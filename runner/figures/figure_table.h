@@ -31,7 +31,8 @@ struct Tolerance {
     friend bool operator==(const Tolerance&, const Tolerance&) = default;
 };
 
-// Where a figure is shown beside the full lists (results.json, JUnit, comparisons).
+// Where a figure is shown beside the full lists (results.json, JUnit, comparisons, a page's
+// details of a run): on each run's console line, or as a key figure of a run's row on the page.
 enum FigureShown : unsigned { kInFiles = 0, kOnConsoleLine = 1, kInPageTable = 2 };
 
 struct FigureRow {
@@ -64,19 +65,19 @@ inline constexpr auto kFigureTable = [] {
     using B = Better;
     constexpr std::optional<Tolerance> none;
     return std::array{
-        FigureRow{"acquired-after", K::Seconds, B::Lower, kShare, kSecondsFloor, kSecondsDecimals, kBoth},
+        FigureRow{"acquired-after", K::Seconds, B::Lower, kShare, kSecondsFloor, kSecondsDecimals, kOnConsoleLine},
         FigureRow{"error-median", K::Pixels, B::Lower, kShare, kPixelFloor, kPixelDecimals, kBoth},
-        FigureRow{"error-p95", K::Pixels, B::Lower, kShare, kPixelFloor, kPixelDecimals, kInPageTable},
+        FigureRow{"error-p95", K::Pixels, B::Lower, kShare, kPixelFloor, kPixelDecimals, kInFiles},
         FigureRow{"error-max", K::Pixels, B::Lower, kShare, kPixelFloor, kPixelDecimals, kInFiles},
         FigureRow{"on-sun", K::Share, B::Higher, Tolerance{0.02, false}, 0, kShareDecimals, kBoth},
         FigureRow{"tracked-cycles", K::Count, B::Neither, none, 0, kCountDecimals, kInFiles},
         FigureRow{"steps-o", K::Count, B::Neither, none, 0, kCountDecimals, kInFiles},
         FigureRow{"steps-v", K::Count, B::Neither, none, 0, kCountDecimals, kInFiles},
-        FigureRow{"reversals-o", K::Count, B::Lower, kShare, kCountFloor, kCountDecimals, kBoth},
-        FigureRow{"reversals-v", K::Count, B::Lower, kShare, kCountFloor, kCountDecimals, kInPageTable},
-        FigureRow{"end-stop-cycles", K::Count, B::Lower, kShare, kCountFloor, kCountDecimals, kInPageTable},
-        FigureRow{"commands", K::Count, B::Neither, none, 0, kCountDecimals, kInPageTable},
-        FigureRow{"bad-commands", K::Count, B::Lower, kShare, kCountFloor, kCountDecimals, kInPageTable},
+        FigureRow{"reversals-o", K::Count, B::Lower, kShare, kCountFloor, kCountDecimals, kOnConsoleLine},
+        FigureRow{"reversals-v", K::Count, B::Lower, kShare, kCountFloor, kCountDecimals, kInFiles},
+        FigureRow{"end-stop-cycles", K::Count, B::Lower, kShare, kCountFloor, kCountDecimals, kInFiles},
+        FigureRow{"commands", K::Count, B::Neither, none, 0, kCountDecimals, kInFiles},
+        FigureRow{"bad-commands", K::Count, B::Lower, kShare, kCountFloor, kCountDecimals, kInFiles},
         FigureRow{"unanswered", K::Count, B::Lower, kShare, kCountFloor, kCountDecimals, kInFiles},
         // Lower is better (a ranking or a rubric may go by them), but CPU time depends on the
         // machine and its load: no baseline compares them.

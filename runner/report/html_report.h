@@ -1,22 +1,28 @@
 #pragma once
-// report.html: one page over a whole invocation. On top the totals, when and how it ran, and
-// the controllers; a table with a row per scenario (and controller) that sorts by any column;
-// with several controllers, a matrix of verdicts and their ranking; then a section per scenario
-// with its description, failure, faults, changes from a baseline, its plot and final screenshot,
-// and links to its files. One file that holds its pictures and needs nothing else.
+// report.html: one page over a whole invocation, its first screen what a reader came for. On
+// top the totals, each a link to the runs with that verdict, and a row for each run (those that
+// did not pass first) with why it did not pass and its key figures, filtered by verdict and text
+// with script and all shown without; with several controllers, a matrix of verdicts and their
+// ranking; then a section for each run (by controller when there are several) with its
+// description, failure, faults, changes from a baseline, figures, pictures and files. The
+// page holds its pictures, or for a batch of many runs links them beside it.
 
 #include <QString>
+#include <cstddef>
 #include <string>
-#include <vector>
 
 #include "runner/report/batch_result.h"
-#include "runner/report/controller_matrix.h"
 
 namespace tb::run {
 
 // The widest the page's copies of the pictures are, in pixels; the links give the full files.
 inline constexpr int kPagePlotWidth = 960;
 inline constexpr int kPageScreenshotWidth = 640;
+
+// Above this many runs (scenarios with controllers) the page links its pictures, the runs'
+// files beside it, instead of holding them: a page of hundreds of runs stays a few MB and
+// renders at once. Up to it the page holds small copies and needs nothing beside it.
+inline constexpr std::size_t kRunsWithPicturesHeld = 50;
 
 class HtmlReport {
 public:
@@ -28,24 +34,13 @@ public:
 
 private:
     std::string header() const;
-    std::string scenarioTable() const;
-    std::string controllerMatrix(const ControllerMatrix& matrix) const;
-    std::string ranking(const ControllerMatrix& matrix) const;
-    // The pictures of every scenario, made side by side: reading and shrinking them is most of the
-    // page's work.
-    std::vector<std::string> allPictures() const;
-    std::string scenarioSection(std::size_t index, const std::string& pictures) const;
-    std::string runFiles(const ScenarioResult& run) const;
-    std::string pictures(const ScenarioResult& run) const;
-    // "alice" or the command line of an unnamed controller.
-    std::string controllerLabel(const ScenarioResult& r) const;
 
     const BatchResult& batch_;
     QString pageDir_;
-    bool severalControllers_;
 };
 
-// Writes the page whole or, on failure, leaves any earlier one as it was.
+// Writes the page whole or, on failure, leaves any earlier one as it was. Every invocation and
+// every merge of several invocations' results writes its page through here.
 bool writeHtmlReport(const QString& path, const BatchResult& batch, QString* error = nullptr);
 
 }  // namespace tb::run

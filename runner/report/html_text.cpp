@@ -18,13 +18,18 @@ constexpr std::string_view kGeneratorMeta = R"(<meta name="generator" content="t
 // a printout without links' colours, sorting marks or pictures cut in two. The results keep their
 // scenario's name in view while they scroll sideways.
 constexpr std::string_view kStyle = R"(
-:root{--line:#d0d7de;--head:#f6f8fa}
-body{font:15px/1.45 system-ui,-apple-system,"Segoe UI",Roboto,"Liberation Sans",sans-serif;color:#1f2328;background:#fff;
-max-width:1280px;margin:0 auto;padding:1rem}
+:root{color-scheme:light dark;--text:#1f2328;--page:#fff;--line:#d0d7de;--head:#f6f8fa;--link:#0550ae;--quiet:#59636e;
+--pass-bg:#dafbe1;--pass:#116329;--fail-bg:#ffebe9;--fail:#a40e26;--xfail-bg:#eef1f4;--xfail:#424a53;
+--upass-bg:#fff1e5;--upass:#953800;--error-bg:#fbefff;--error:#6e2b8f}
+@media (prefers-color-scheme:dark){:root{--text:#e6edf3;--page:#0d1117;--line:#3d444d;--head:#151b23;--link:#4493f8;
+--quiet:#9198a1;--pass-bg:#12361f;--pass:#56d364;--fail-bg:#4a1419;--fail:#ff8182;--xfail-bg:#262c36;--xfail:#b7bdc8;
+--upass-bg:#3d2410;--upass:#f0883e;--error-bg:#2f1a45;--error:#d2a8ff}}
+body{font:15px/1.45 system-ui,-apple-system,"Segoe UI",Roboto,"Liberation Sans",sans-serif;color:var(--text);background:var(--page);
+max-width:1280px;margin:0 auto;padding:1rem;box-sizing:border-box}
 h1{font-size:1.5rem;margin:.2rem 0 .8rem}
 h2{font-size:1.25rem;margin:2rem 0 .6rem;padding-bottom:.2rem;border-bottom:1px solid var(--line)}
 h3{font-size:1.1rem;margin:1.8rem 0 .4rem}
-a{color:#0550ae}
+a{color:var(--link)}
 code{font-family:ui-monospace,"Liberation Mono",monospace;font-size:.9em;overflow-wrap:anywhere;unicode-bidi:isolate}
 bdi{unicode-bidi:isolate}
 ul.totals{display:flex;flex-wrap:wrap;gap:.5rem;list-style:none;padding:0;margin:.5rem 0}
@@ -40,22 +45,22 @@ td.n{text-align:right;white-space:nowrap}
 td.why{min-width:16rem;overflow-wrap:anywhere}
 table.sortable th{cursor:pointer;user-select:none}
 #results{font-size:.92em}
-#results td:first-child,#results th:first-child{position:sticky;left:0;min-width:11rem;background:#fff;z-index:1}
+#results td:first-child,#results th:first-child{position:sticky;left:0;min-width:11rem;background:var(--page);z-index:1}
 #results th:first-child{background:var(--head)}
 th[aria-sort=ascending]::after{content:" \25B2"}
 th[aria-sort=descending]::after{content:" \25BC"}
 .verdict{display:inline-block;padding:0 .4rem;border:1px solid;border-radius:4px;font-weight:700;white-space:nowrap}
-.v-pass{background:#dafbe1;color:#116329}
-.v-fail,.v-regressed,.v-timeout{background:#ffebe9;color:#a40e26}
-.v-expected-failure{background:#eef1f4;color:#424a53}
-.v-unexpected-pass{background:#fff1e5;color:#953800}
-.v-error{background:#fbefff;color:#6e2b8f}
-tr.regressed td{background:#ffebe9}
+.v-pass{background:var(--pass-bg);color:var(--pass)}
+.v-fail,.v-regressed,.v-timeout{background:var(--fail-bg);color:var(--fail)}
+.v-expected-failure{background:var(--xfail-bg);color:var(--xfail)}
+.v-unexpected-pass{background:var(--upass-bg);color:var(--upass)}
+.v-error{background:var(--error-bg);color:var(--error)}
+tr.regressed td{background:var(--fail-bg)}
 .runs{white-space:nowrap;font-size:.9em}
 .description{white-space:pre-wrap;max-width:50rem}
 .pictures{display:flex;flex-wrap:wrap;gap:1rem;align-items:flex-start}
 figure{margin:0;max-width:100%}
-figcaption{font-size:.9em;color:#59636e}
+figcaption{font-size:.9em;color:var(--quiet)}
 img{max-width:100%;height:auto;border:1px solid var(--line)}
 @media (max-width:640px){body{padding:.5rem;font-size:14px}dl.facts{grid-template-columns:minmax(0,1fr)}dl.facts dd{margin-bottom:.3rem}}
 @media print{body{max-width:none;padding:0;font-size:10pt}.wide{overflow:visible}a{color:inherit;text-decoration:none}
@@ -145,14 +150,16 @@ std::string verdictBadge(ScenarioResult::Verdict v) {
 
 std::string sortValue(double value) { return std::isfinite(value) ? numberText(value) : std::string(); }
 
-std::string pageStart(std::string_view title) {
+std::string pageStart(std::string_view title, std::string_view extraStyle, bool picturesBeside) {
     std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
     page += kGeneratorMeta;
     page += "\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
     // Nothing from elsewhere, even if a name or a message were to carry markup past the escaping.
-    page += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; img-src data:; "
+    // A page that links its pictures takes them from its own folder (or its own server) alone.
+    page += std::string("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; img-src data:") +
+            (picturesBeside ? " 'self' file:" : "") + "; "
             "style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n";
-    page += "<title>" + htmlEscaped(title) + "</title>\n<style>" + std::string(kStyle) + "</style>\n</head>\n<body>\n";
+    page += "<title>" + htmlEscaped(title) + "</title>\n<style>" + std::string(kStyle) + std::string(extraStyle) + "</style>\n</head>\n<body>\n";
     return page;
 }
 

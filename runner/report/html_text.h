@@ -36,9 +36,10 @@ std::string verdictWords(ScenarioResult::Verdict v);
 // The same value for sorting: every digit, and empty when it is not known.
 std::string sortValue(double value);
 
-// The page's beginning up to its <body>, with the runner's style sheet and `title`, and its end
-// with `script` (may be empty) inside the page.
-std::string pageStart(std::string_view title);
+// The page's beginning up to its <body>, with the runner's style sheet (and `extraStyle` after
+// it) and `title`, and its end with `script` (may be empty) inside the page. A page whose
+// pictures are files beside it (`picturesBeside`) may load them from its own folder.
+std::string pageStart(std::string_view title, std::string_view extraStyle = {}, bool picturesBeside = false);
 std::string pageEnd(std::string_view script);
 
 // The script that sorts each table of class "sortable" by a click on a column's header: by each

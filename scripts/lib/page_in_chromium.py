@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
 """Loads a report page in headless Chromium and says, as JSON on stdout, what a person sees.
 
-    page_in_chromium.py [--chromium PATH] [--click HEADER]... PAGE
+    page_in_chromium.py [--chromium PATH] [--click HEADER]... [--type TEXT] PAGE
 
-Through the Chrome DevTools protocol: the time from the start of the navigation until the page
-has loaded and painted twice (loadMs, the browser's own clock), the results table as its rows'
-visible texts and verdicts' colours, every picture with its decoded width, the scripts and
-dialogs the page had, and after each --click (a real mouse click on the results table's header
-of that text) the rows' first column. Then the same page on a phone's width and in print:
-whether the page itself stays within the screen while the table scrolls sideways, and whether
-print lets the table out; and with script turned off, the rows and the decoded pictures.
+Through the Chrome DevTools protocol, in a 1280 x 800 window: the time from the start of the
+navigation until the page has loaded and painted twice (loadMs, the browser's own clock), the
+results table as its rows' visible texts and verdicts' colours, the first screen (where the first
+reason a run did not pass stands, and whether the page scrolls sideways), and on a report's
+page what a reader's clicks do: the rows still shown after a click on the failed total and after
+typing TEXT into the filter, and where a click on the matrix's last cell scrolls to. Then every
+picture with its decoded width, the scripts and dialogs the page had, and after each --click (a
+real mouse click on the results table's header of that text) the rows' scenarios. Then the same
+page on a phone's width and in print: whether the page itself stays within the screen while the
+table scrolls sideways, and whether print lets the table out; and with script turned off, the
+rows, those shown, and the decoded pictures.
 """
 import argparse
 import json
@@ -31,11 +35,19 @@ import websocket
 START_TIMEOUT = 30  # seconds for Chromium to offer its DevTools socket
 CALL_TIMEOUT = 60   # seconds for any one answer
 STOP_GRACE = 10     # seconds for Chromium to end on TERM, and for its helpers after KILL
-DESKTOP = (1280, 900)
+DESKTOP = (1280, 800)
 PHONE = (390, 800)
 
 # The rows' visible texts, cell by cell.
 ROWS = "[...document.querySelectorAll('#results tbody tr')].map(r => [...r.cells].map(c => c.innerText.trim()))"
+# The rows in their order, each as its scenario's text and its verdict, and whether a reader sees
+# it (laid out, not hidden).
+ROW_SCENARIOS = """(() => {
+    const column = [...document.querySelectorAll('#results thead th')].findIndex(t => t.textContent.trim() === 'scenario');
+    return [...document.querySelectorAll('#results tbody tr')].map(r => ({scenario: r.cells[column].innerText.trim(),
+        verdict: r.getAttribute('data-verdict'), shown: r.getClientRects().length > 0}));
+})()"""
+SHOWN_ROWS = ROW_SCENARIOS + ".filter(r => r.shown)"
 
 
 class DevTools:
@@ -164,16 +176,82 @@ def header_centre(tools, text):
     }})()""")
 
 
-def look(tools, page, clicks):
+def centre_of(tools, selector):
+    """Scrolls the element into view and gives its centre; None when the page has none."""
+    return tools.evaluate(f"""(() => {{
+        const e = document.querySelector({json.dumps(selector)});
+        if (!e) return null;
+        e.scrollIntoView({{block: 'center', inline: 'center'}});
+        const r = e.getBoundingClientRect();
+        return [r.left + r.width / 2, r.top + r.height / 2];
+    }})()""")
+
+
+def first_screen(tools):
+    """What the window shows before any scrolling: the first reason a run did not pass, as a box."""
+    return tools.evaluate("""(() => {
+        const why = [...document.querySelectorAll('#results tbody tr')]
+            .filter(r => !['pass', 'expected-failure'].includes(r.getAttribute('data-verdict')))
+            .map(r => r.querySelector('td.why')).find(c => c);
+        const box = why ? why.getBoundingClientRect() : null;
+        return {viewport: [innerWidth, innerHeight], pageWidth: document.documentElement.scrollWidth,
+                firstReason: why ? why.innerText.trim() : null,
+                reasonBox: box ? [box.left, box.top, box.right, box.bottom] : null};
+    })()""")
+
+
+def reader_clicks(tools, typed):
+    """A report's totals, filter and matrix as a reader uses them; empty for a page without them."""
+    seen = {}
+    failed = centre_of(tools, "a.total[data-verdict=fail]")
+    if failed is None:
+        return seen
+    tools.click(*failed)
+    tools.painted()
+    seen["afterFailedTotal"] = tools.evaluate(SHOWN_ROWS)
+    seen["address"] = tools.evaluate("location.hash")
+    tools.click(*centre_of(tools, "a.total[data-verdict='']"))
+    if typed:
+        tools.click(*centre_of(tools, "#filter"))
+        tools.call("Input.insertText", text=typed)
+        tools.painted()
+        seen["afterTyping"] = tools.evaluate(SHOWN_ROWS)
+        tools.click(*centre_of(tools, "a.total[data-verdict='']"))
+    seen["afterAll"] = len(tools.evaluate(SHOWN_ROWS))
+    cell = centre_of(tools, "#matrix tbody tr:last-child td:last-child a")
+    if cell is not None:
+        tools.evaluate("scrollTo(0, 0)")
+        # Its centre once more, now from the top of the page, where a reader starts.
+        cell = centre_of(tools, "#matrix tbody tr:last-child td:last-child a")
+        target = tools.evaluate("document.querySelector('#matrix tbody tr:last-child td:last-child a').getAttribute('href')")
+        tools.click(*cell)
+        tools.painted()
+        seen["matrixLink"] = tools.evaluate(f"""(() => {{
+            const section = document.getElementById({json.dumps(target[1:])});
+            const box = section.getBoundingClientRect(), heading = section.querySelector('h3');
+            return {{target: {json.dumps(target)}, top: box.top, scrollY: scrollY,
+                     heading: heading ? heading.innerText.trim() : null}};
+        }})()""")
+        tools.evaluate("scrollTo(0, 0)")
+    return seen
+
+
+def look(tools, page, clicks, typed=None):
     seen = {}
     tools.call("Page.enable")
     tools.call("Runtime.enable")
+    # The window's inside exactly, whatever frame the browser would draw around it.
+    tools.call("Emulation.setDeviceMetricsOverride", width=DESKTOP[0], height=DESKTOP[1], deviceScaleFactor=1, mobile=False)
     tools.call("Page.navigate", url=page.as_uri())
     tools.wait_for("Page.loadEventFired")
     seen["loadMs"] = tools.painted()
     seen["title"] = tools.evaluate("document.title")
     seen["headers"] = tools.evaluate("[...document.querySelectorAll('#results thead th')].map(t => t.textContent.trim())")
     seen["rows"] = tools.evaluate(ROWS)
+    seen["firstScreen"] = first_screen(tools)
+    seen.update(reader_clicks(tools, typed))
+    # Every picture, each loaded now as it would be once scrolled to.
+    tools.evaluate("[...document.images].forEach(i => { i.loading = 'eager'; })")
     seen["images"] = tools.evaluate("Promise.all([...document.images].map(i => i.decode().then(() => 0, () => 0)))"
                                     ".then(() => [...document.images].map(i => ({complete: i.complete, "
                                     "naturalWidth: i.naturalWidth, alt: i.alt})))")
@@ -192,7 +270,7 @@ def look(tools, page, clicks):
     seen["afterClicks"] = []
     for text in clicks:
         tools.click(*header_centre(tools, text))
-        seen["afterClicks"].append(tools.evaluate(ROWS + ".map(r => r[0])"))
+        seen["afterClicks"].append(tools.evaluate(ROW_SCENARIOS + ".map(r => r.scenario)"))
 
     tools.call("Emulation.setDeviceMetricsOverride", width=PHONE[0], height=PHONE[1], deviceScaleFactor=1, mobile=True)
     tools.painted()
@@ -208,7 +286,7 @@ def look(tools, page, clicks):
     tools.call("Emulation.setScriptExecutionDisabled", value=True)
     tools.call("Page.reload")
     tools.wait_for("Page.loadEventFired")  # no frame callbacks run without script: the load is enough
-    seen["withoutScript"] = {"rows": len(tools.evaluate(ROWS)),
+    seen["withoutScript"] = {"rows": len(tools.evaluate(ROWS)), "shownRows": len(tools.evaluate(SHOWN_ROWS)),
                              "pictures": tools.evaluate("[...document.images].filter(i => i.naturalWidth > 0).length"),
                              "scriptRan": tools.evaluate("document.querySelector('#results th').hasAttribute('tabindex')")}
     seen["dialogs"] = tools.dialogs
@@ -219,13 +297,14 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
     parser.add_argument("--click", action="append", default=[])
+    parser.add_argument("--type", help="text typed into a report's filter")
     parser.add_argument("page", type=pathlib.Path)
     options = parser.parse_args()
     with tempfile.TemporaryDirectory() as profile:
         browser, port = start_chromium(options.chromium, profile)
         try:
             tools = DevTools(page_target(port))
-            seen = look(tools, options.page.resolve(), options.click)
+            seen = look(tools, options.page.resolve(), options.click, options.type)
             tools.ws.close()
         finally:
             stop_chromium(browser)

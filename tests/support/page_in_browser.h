@@ -37,12 +37,13 @@ inline Browser findBrowser() {
     return b;
 }
 
-// What `script` saw of `page` after clicking each header of `clicks` in turn; empty with the
-// reason in *error when it could not look.
+// What `script` saw of `page` after clicking each header of `clicks` in turn (and, on a report,
+// after typing `typed` into its filter); empty with the reason in *error when it could not look.
 inline QJsonObject lookAtPage(const Browser& b, const QString& script, const QString& page, const QStringList& clicks,
-                              QString* error) {
+                              QString* error, const QString& typed = {}) {
     QStringList args{script, "--chromium", b.chromium};
     for (const QString& header : clicks) args << "--click" << header;
+    if (!typed.isEmpty()) args << "--type" << typed;
     QProcess browser;
     browser.start(b.python, args << page);
     if (!browser.waitForFinished(120000) || browser.exitCode() != 0) {

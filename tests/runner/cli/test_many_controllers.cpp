@@ -223,7 +223,8 @@ private slots:
             o.summary.replace(QRegularExpression("controller-cpu [0-9.]+ *"), "controller-cpu  ");
             o.page.replace(QRegularExpression("<dt>(Started|Wall time)</dt><dd>[^<]*</dd>"), "")
                 .replace(QRegularExpression("<dt>Time</dt><dd>[0-9.]+ s "), "<dt>Time</dt><dd>")
-                // The wall time's column, after each verdict's.
+                .replace(QRegularExpression("<dt>controller-cpu</dt><dd>[^<]*</dd>"), "")
+                // The wall time's column of a section's runs, after each verdict's.
                 .replace(QRegularExpression("(</span></td>)<td class=\"n\" data-v=\"[^\"]*\">[^<]*</td>"), "\\1");
             return std::pair{o, QJsonDocument::fromJson(read(QDir(out).filePath("results.json")).toUtf8()).object()};
         };

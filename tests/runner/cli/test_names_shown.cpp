@@ -73,7 +73,10 @@ private slots:
         const QJsonArray after = seen["badgesAfterNames"].toArray();
         QCOMPARE(after.size(), 2);
         for (const auto placed : after) QVERIFY(placed.toBool());
-        QCOMPARE(tb::test::texts(seen["rows"].toArray()[0]).value(0), QString::fromUtf8(kOverride));
+        const qsizetype scenario = tb::test::texts(seen["headers"]).indexOf("scenario");
+        QStringList names;
+        for (const auto row : seen["rows"].toArray()) names << tb::test::texts(row).value(scenario);
+        QVERIFY2(names.contains(QString::fromUtf8(kOverride)), qPrintable(names.join(", ")));
     }
 };
 

@@ -1,7 +1,9 @@
 // report.html of a real batch (a scenario that passes, one that fails and one that fails as
-// expected, short ones in lockstep) as headless Chromium shows it: the rows with their verdicts
-// and figures, a scenario named like markup shown as text, every picture decoded, a click on a
-// column's header sorting the rows, a phone's screen, a printout and the page without script.
+// expected, short ones in lockstep) as headless Chromium shows it in a 1280 x 800 window: the
+// rows with their verdicts, reasons and figures, the failure's reason on the first screen, the
+// failed total and the filter showing only their rows, a scenario named like markup shown as
+// text, every picture decoded, a click on a column's header sorting the rows, a phone's screen, a
+// printout and the page without script.
 // Skipped, saying so, where Chromium is not installed (scripts/install-deps.sh installs it).
 
 #include <QJsonArray>
@@ -10,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
 
 #include "runner/report/batch_result_json.h"
@@ -61,28 +64,32 @@ private slots:
 
         QString seenError;
         seen_ = tb::test::lookAtPage(browser, PAGE_IN_CHROMIUM_PY, QDir(out).filePath("report.html"),
-                                     {"simulated s", "simulated s", "scenario"}, &seenError);
+                                     {"simulated s", "simulated s", "scenario"}, &seenError, "passes");
         QVERIFY2(seenError.isEmpty(), qPrintable(seenError));
     }
 
-    // A row per scenario, its verdict in words and in a colour of its own, its times and figures
-    // as results.json has them, and for a failure the step and line.
+    // A row per scenario, the failure first: its verdict in words and in a colour of its own, why
+    // it did not pass with its step and line, and its key figures as results.json has them.
     void rowsShowVerdictsAndFigures() {
         const QStringList headers = tb::test::texts(seen_["headers"]);
         const QJsonArray rows = seen_["rows"].toArray();
         QCOMPARE(rows.size(), 3);
         QCOMPARE(batch_.scenarios.size(), 3u);
+        const qsizetype scenario = headers.indexOf("scenario"), why = headers.indexOf("why it did not pass");
+        QStringList order;
         for (qsizetype i = 0; i < rows.size(); ++i) {
             const QStringList cells = tb::test::texts(rows[i]);
-            const ScenarioResult& r = batch_.scenarios[static_cast<std::size_t>(i)].runs().front();
-            QCOMPARE(cells.value(0), QString::fromStdString(r.name));
+            order << cells.value(scenario);
+            const auto run = std::find_if(batch_.scenarios.begin(), batch_.scenarios.end(), [&](const RepeatSummary& s) {
+                return QString::fromStdString(s.runs().front().name) == cells.value(scenario);
+            });
+            QVERIFY2(run != batch_.scenarios.end(), qPrintable(cells.value(scenario)));
+            const ScenarioResult& r = run->runs().front();
             const QString verdict = QString::fromStdString(std::string(verdictName(r.verdict))).replace('-', ' ');
             QCOMPARE(cells.value(headers.indexOf("verdict")), verdict);
-            for (qsizetype c = headers.indexOf("wall s"); c < headers.indexOf("what failed"); ++c) {
+            for (qsizetype c = headers.indexOf("simulated s"); c < headers.indexOf("more"); ++c) {
                 const QString& header = headers[c];
-                const double value = header == "wall s"        ? r.wallSeconds
-                                     : header == "simulated s" ? r.simulatedSeconds
-                                                               : r.figure(header.toStdString());
+                const double value = header == "simulated s" ? r.simulatedSeconds : r.figure(header.toStdString());
                 if (std::isnan(value)) {
                     QCOMPARE(cells[c], QString("n/a"));
                     continue;
@@ -92,18 +99,48 @@ private slots:
                 QVERIFY2(std::fabs(cells[c].toDouble(&number) - value) <= 0.05 + 1e-9 && number,
                          qPrintable(header + ": " + cells[c] + " for " + QString::number(value)));
             }
-            const QString why = cells.value(headers.indexOf("what failed"));
-            QCOMPARE(why.isEmpty(), r.verdict == ScenarioResult::Verdict::Pass);
-            if (!why.isEmpty())
-                QVERIFY2(why.contains(QString("step %1 (line %2)").arg(r.failedStep + 1).arg(r.failedLine)), qPrintable(why));
+            const QString reason = cells.value(why);
+            QCOMPARE(reason.isEmpty(), r.verdict == ScenarioResult::Verdict::Pass);
+            if (!reason.isEmpty())
+                QVERIFY2(reason.contains(QString("step %1 (line %2)").arg(r.failedStep + 1).arg(r.failedLine)), qPrintable(reason));
         }
+        QCOMPARE(order, (QStringList{kHostileName, "fails as expected", "passes"}));
         const QStringList colours = tb::test::texts(seen_["verdictColours"]);
         QCOMPARE(colours.size(), 3);
         QVERIFY(colours[0] != colours[1] && colours[1] != colours[2] && colours[0] != colours[2]);
     }
 
+    // Without scrolling, in either direction: the failure's reason is inside the window.
+    void reasonOnTheFirstScreen() {
+        const QJsonObject screen = seen_["firstScreen"].toObject();
+        const QJsonArray viewport = screen["viewport"].toArray(), box = screen["reasonBox"].toArray();
+        QCOMPARE(viewport[0].toInt(), 1280);
+        QCOMPARE(viewport[1].toInt(), 800);
+        QVERIFY2(screen["pageWidth"].toInt() <= 1280, qPrintable(QString::number(screen["pageWidth"].toInt())));
+        // The figure that broke it, its bound, when and where.
+        QVERIFY2(QRegularExpression("^pos-o [0-9.]+ < 100000 at 1 s, step 3 \\(line 9\\)$").match(screen["firstReason"].toString()).hasMatch(),
+                 qPrintable(screen["firstReason"].toString()));
+        QVERIFY(box.size() == 4 && box[0].toDouble() >= 0 && box[1].toDouble() >= 0 && box[2].toDouble() <= 1280 &&
+                box[3].toDouble() <= 800);
+    }
+
+    // A click on the failed total leaves the failed rows alone, and says so in the address;
+    // text typed into the filter leaves the rows that hold it; "all" brings every row back.
+    void totalsAndFilterShowTheirRows() {
+        const auto scenarios = [](const QJsonValue& rows) {
+            QStringList shown;
+            for (const auto row : rows.toArray()) shown << row.toObject()["scenario"].toString();
+            return shown;
+        };
+        QCOMPARE(scenarios(seen_["afterFailedTotal"]), QStringList{kHostileName});
+        QCOMPARE(seen_["address"].toString(), QString("#verdict=fail"));
+        QCOMPARE(scenarios(seen_["afterTyping"]), QStringList{"passes"});
+        QCOMPARE(seen_["afterAll"].toInt(), 3);
+    }
+
     void markupInANameIsText() {
-        QCOMPARE(tb::test::texts(seen_["rows"].toArray()[1]).value(0), QString(kHostileName));
+        const qsizetype scenario = tb::test::texts(seen_["headers"]).indexOf("scenario");
+        QCOMPARE(tb::test::texts(seen_["rows"].toArray()[0]).value(scenario), QString(kHostileName));
         QVERIFY(tb::test::texts(seen_["headings"]).contains(QString(kHostileName) + " fail"));
         QCOMPARE(seen_["scripts"].toInt(), 1);  // the page's own
         QCOMPARE(seen_["dialogs"].toInt(), 0);
@@ -135,11 +172,12 @@ private slots:
         QCOMPARE(seen_["printOverflow"].toString(), QString("visible"));
     }
 
-    // The script only sorts: without it every row and picture is there.
+    // The script only sorts and filters: without it every row is shown and every picture is there.
     void readsWithoutScript() {
         const QJsonObject without = seen_["withoutScript"].toObject();
         QVERIFY(!without["scriptRan"].toBool());
         QCOMPARE(without["rows"].toInt(), 3);
+        QCOMPARE(without["shownRows"].toInt(), 3);
         QCOMPARE(without["pictures"].toInt(), 6);
     }
 

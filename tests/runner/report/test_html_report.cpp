@@ -11,6 +11,7 @@
 
 #include "runner/report/controller_ranking.h"
 #include "runner/report/html_picture.h"
+#include "runner/report/html_reason.h"
 #include "runner/report/html_report.h"
 #include "runner/report/html_text.h"
 #include "sample_result.h"
@@ -215,16 +216,102 @@ private slots:
         QVERIFY(!embedPicture(root.filePath("link.png"), kPagePlotWidth));  // a link is not the run's own
     }
 
+    // Controllers in the order given, each heading a link to its section; a cell leads to its
+    // run and says how a failed run failed, never a figure of a run that did not finish.
     void severalControllersGetAMatrixAndARanking() {
-        BatchResult batch = batchOfSingleRuns({run("dawn", "alice", Verdict::Pass, 0.9), run("dawn", "bob", Verdict::Fail, 0.95),
-                                     run("wind", "alice", Verdict::Pass, 0.7), run("wind", "bob", Verdict::Pass, 0.99)});
+        ScenarioResult crashed = run("dawn", "alice", Verdict::Fail, 0.95);
+        crashed.failureKind = "crashed (SIGFPE)";
+        BatchResult batch = batchOfSingleRuns({run("dawn", "zed", Verdict::Pass, 0.9), crashed, run("wind", "zed", Verdict::Pass, 0.7),
+                                               run("wind", "alice", Verdict::Pass, 0.99)});
         const std::string page = HtmlReport(batch, "/tmp").page();
         const QString text = QString::fromStdString(page);
-        QVERIFY(text.contains(QRegularExpression("id=\"matrix\".*<th><bdi>alice</bdi></th><th><bdi>bob</bdi></th>")));
-        QVERIFY(text.contains(QRegularExpression("<tr><td><bdi>dawn</bdi></td><td><span[^>]*>pass</span> 0.9</td><td><span[^>]*>fail"
-                                                 "</span> 0.95</td></tr>")));
-        QVERIFY(text.contains(QRegularExpression("(?s)id=\"ranking\".*<tr><td class=\"n\">1</td><td><bdi>alice</bdi> .*"
-                                                 "<tr><td class=\"n\">2</td><td><bdi>bob</bdi> ")));
+        QVERIFY(text.contains(QRegularExpression("id=\"matrix\".*<th><a href=\"#c-0\"><bdi>zed</bdi></a></th>"
+                                                 "<th><a href=\"#c-1\"><bdi>alice</bdi></a></th>")));
+        QVERIFY(text.contains(QRegularExpression("<tr><td><bdi>dawn</bdi></td><td><a class=\"cell\" href=\"#s-0\"><span[^>]*>pass"
+                                                 "</span> 0.9</a></td><td><a class=\"cell\" href=\"#s-1\"><span[^>]*>fail</span> "
+                                                 "<span class=\"kind\">crashed \\(SIGFPE\\)</span></a></td></tr>")));
+        QVERIFY(text.contains(QRegularExpression("(?s)id=\"ranking\".*<tr><td class=\"n\">1</td><td><a href=\"#c-0\"><bdi>zed</bdi>"
+                                                 "</a> .*<tr><td class=\"n\">2</td><td><a href=\"#c-1\"><bdi>alice</bdi></a> ")));
+        // Each controller's section holds its runs, in the scenarios' order.
+        const qsizetype zed = text.indexOf("id=\"c-0\""), alice = text.indexOf("id=\"c-1\"");
+        QVERIFY(zed > 0 && zed < text.indexOf("id=\"s-0\"") && text.indexOf("id=\"s-2\"") < alice);
+        QVERIFY(alice < text.indexOf("id=\"s-1\"") && text.indexOf("id=\"s-1\"") < text.indexOf("id=\"s-3\""));
+    }
+
+    // The rows that did not pass come first, each verdict together, the first of each the
+    // anchor its total leads to; every row leads to its section.
+    void rowsPutWhatDidNotPassFirst() {
+        BatchResult batch = batchOfSingleRuns({run("a", "x", Verdict::Pass, 1), run("b", "x", Verdict::ExpectedFailure, 1),
+                                               run("c", "x", Verdict::Timeout, 0), run("d", "x", Verdict::Fail, 0),
+                                               run("e", "x", Verdict::Error, 0), run("f", "x", Verdict::Fail, 0)});
+        const QString page = QString::fromStdString(HtmlReport(batch, "/tmp").page());
+        QStringList rows;
+        const QRegularExpression row("<tr data-verdict=\"([a-z-]+)\"( id=\"[^\"]+\")?><td[^>]*><a href=\"#(s-[0-9]+)\">");
+        for (const auto& m : row.globalMatch(page)) rows << m.captured(1) + m.captured(2) + ' ' + m.captured(3);
+        QCOMPARE(rows, (QStringList{"fail id=\"verdict=fail\" s-3", "fail s-5", "error id=\"verdict=error\" s-4",
+                                    "timeout id=\"verdict=timeout\" s-2", "expected-failure id=\"verdict=expected-failure\" s-1",
+                                    "pass id=\"verdict=pass\" s-0"}));
+        QVERIFY(page.contains("href=\"#verdict=fail\"><span class=\"verdict v-fail\">fail</span> 2</a>"));
+        QVERIFY(page.contains("<main>") && page.contains("</main>"));
+    }
+
+    // The reason a row gives: the figure that broke the condition against its bound, when and
+    // at which step; how the controller failed when it was not its behaviour.
+    void reasonInAFewWords_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("verdict");
+        QTest::addColumn<QString>("reason");
+        const int fail = static_cast<int>(Verdict::Fail);
+        QTest::newRow("one comparison") << "behaviour" << "wait-until 'error < 10' (timeout 90s): not met within 90s (error=91.9812)"
+                                        << fail << "error 91.98 > 10 at 45.2 s, step 3 (line 14)";
+        QTest::newRow("a figure since a mark")
+            << "behaviour" << "expect 'on-sun since lit >= 0.9': does not hold (on-sun since 'lit'=0.5)" << fail
+            << "on-sun since lit 0.5 < 0.9 at 45.2 s, step 3 (line 14)";
+        QTest::newRow("several names") << "behaviour"
+                                       << "expect 'pos-o > 5 and pos-v > 5': does not hold (pos-o=1, pos-v=2)" << fail
+                                       << "'pos-o > 5 and pos-v > 5' with pos-o=1, pos-v=2 at 45.2 s, step 3 (line 14)";
+        QTest::newRow("unknown value") << "behaviour" << "expect 'error < 10': does not hold (error=unknown)" << fail
+                                       << "'error < 10' with error=unknown at 45.2 s, step 3 (line 14)";
+        QTest::newRow("crashed") << "crashed (SIGFPE)" << "the controller ended before the scenario did" << fail
+                                 << "crashed (SIGFPE) at 45.2 s, step 3 (line 14)";
+        QTest::newRow("unexpected pass") << "" << "passed, but the scenario is marked expect-failure"
+                                         << static_cast<int>(Verdict::UnexpectedPass) << "passed, but marked to fail";
+        QTest::newRow("passed") << "" << "" << static_cast<int>(Verdict::Pass) << "";
+    }
+    void reasonInAFewWords() {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QFETCH(int, verdict);
+        QFETCH(QString, reason);
+        ScenarioResult r = sample();
+        r.failureKind = kind.toStdString();
+        r.message = message.toStdString();
+        r.verdict = static_cast<Verdict>(verdict);
+        r.simulatedSeconds = 45.2;
+        QCOMPARE(QString::fromStdString(runReason(r)), reason);
+    }
+
+    // Up to kRunsWithPicturesHeld runs the page holds its pictures; above it, it links the
+    // files beside it at their page size, loaded when scrolled to, and lets itself load them.
+    void manyRunsLinkTheirPictures_data() {
+        QTest::addColumn<int>("runs");
+        QTest::newRow("held") << int(kRunsWithPicturesHeld);
+        QTest::newRow("linked") << int(kRunsWithPicturesHeld) + 1;
+    }
+    void manyRunsLinkTheirPictures() {
+        QFETCH(int, runs);
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath("out/r"));
+        writePicture(root.filePath("out/r/plot.png"), 2 * kPagePlotWidth, 200);
+        ScenarioResult r = sample();
+        r.outputDir = root.filePath("out/r").toStdString();
+        const std::string page = HtmlReport(batchOfSingleRuns(std::vector(static_cast<std::size_t>(runs), r)), root.filePath("out")).page();
+        const bool held = runs <= int(kRunsWithPicturesHeld);
+        QCOMPARE(heldPictures(page).size(), held ? runs : 0);
+        const std::string linked = "<img src=\"r/plot.png\" width=\"960\" height=\"100\" loading=\"lazy\"";
+        QCOMPARE(page.find(linked) != std::string::npos, !held);
+        QCOMPARE(page.find("img-src data: 'self' file:;") != std::string::npos, !held);
     }
 
     void rankingByPassesThenTheFigure_data() {
