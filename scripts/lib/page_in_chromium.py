@@ -40,11 +40,13 @@ PHONE = (390, 800)
 
 # The rows' visible texts, cell by cell.
 ROWS = "[...document.querySelectorAll('#results tbody tr')].map(r => [...r.cells].map(c => c.innerText.trim()))"
-# The rows in their order, each as its scenario's text and its verdict, and whether a reader sees
-# it (laid out, not hidden).
+# The rows in their order, each as its scenario's and controller's text and its verdict, and
+# whether a reader sees it (laid out, not hidden).
 ROW_SCENARIOS = """(() => {
-    const column = [...document.querySelectorAll('#results thead th')].findIndex(t => t.textContent.trim() === 'scenario');
+    const heads = [...document.querySelectorAll('#results thead th')].map(t => t.textContent.trim());
+    const column = heads.indexOf('scenario'), controller = heads.indexOf('controller');
     return [...document.querySelectorAll('#results tbody tr')].map(r => ({scenario: r.cells[column].innerText.trim(),
+        controller: controller < 0 ? null : r.cells[controller].innerText.trim(),
         verdict: r.getAttribute('data-verdict'), shown: r.getClientRects().length > 0}));
 })()"""
 SHOWN_ROWS = ROW_SCENARIOS + ".filter(r => r.shown)"
