@@ -247,6 +247,12 @@ private:
         for (RunWatcher* w : settings_.watchers) w->cycleDone(progress);
         painting_.afterCycle();
         if (outcome == StepRunner::Outcome::Failed) noteStepFailure();
+        // The controller was not given this cycle's inputs: the run cannot go on, and the fault
+        // is the machine's (a full disk, a read-only directory), never the controller's.
+        if (!link_.inputsFailure().empty()) {
+            addFileLost(link_.inputsFailure());
+            return false;
+        }
         if (outcome != StepRunner::Outcome::Running) return false;
         if (scenario_.controller && controllerEnded()) {
             failureKind_ = controller_->endKind();

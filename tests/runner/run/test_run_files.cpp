@@ -17,10 +17,12 @@ namespace {
 
 const char* const kThreeCycles = "name: files\nsteps:\n  - delay: 3 cycles\n";
 
-ScenarioResult runInto(const QString& out, const QString& scenarioDir, const char* text = kThreeCycles) {
+ScenarioResult runInto(const QString& out, const QString& scenarioDir, const char* text = kThreeCycles,
+                       const QString& exchangeDir = {}) {
     const Scenario scenario = loadScenarioText(text, QDir(scenarioDir).filePath("files.yaml").toStdString());
     RunSettings settings;
     settings.outputDir = out;
+    settings.exchangeDir = exchangeDir;
     settings.vcd = true;
     return runScenario(scenario, settings);
 }
@@ -64,6 +66,46 @@ private slots:
         QCOMPARE(r.failedStep, 1);
         QVERIFY2(r.message.starts_with("expect 'pos-o > 5': does not hold"), r.message.c_str());
         QVERIFY2(r.message.find("; the plot could not be written: ") != std::string::npos, r.message.c_str());
+    }
+
+    // The bench's own inp.txt, on either clock: a run whose controller was not given its inputs is
+    // an error, never the controller's failure to answer them.
+    void inputsThatCannotBeWritten_data() {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QByteArray>("scenario");
+        QTest::addColumn<QString>("reason");  // {dir} for the exchange directory
+        const QByteArray real = kThreeCycles;
+        // The controller never answers: a run that waited for it would fail, not err.
+        const QByteArray lockstep = "name: files\nclock: lockstep\ncontroller: sleep 600\nsteps:\n  - delay: 3 cycles\n";
+        const QString inTheWay = "(cannot put in place {dir}/inp.txt: Is a directory)";
+        const QString noRoom = "(cannot write {dir}/.inp.txt.%1.tmp: No space left on device)";
+        QTest::newRow("a folder at inp.txt, real time") << "folder" << real << inTheWay;
+        QTest::newRow("a folder at inp.txt, lockstep") << "folder" << lockstep << inTheWay;
+        QTest::newRow("a full disk, real time") << "full disk" << real << noRoom.arg(QCoreApplication::applicationPid());
+        QTest::newRow("a full disk, lockstep") << "full disk" << lockstep << noRoom.arg(QCoreApplication::applicationPid());
+    }
+    void inputsThatCannotBeWritten() {
+        QFETCH(QString, where);
+        QFETCH(QByteArray, scenario);
+        QFETCH(QString, reason);
+        QTemporaryDir root;
+        const QString out = root.filePath("out");
+        QVERIFY(QDir().mkpath(out));
+        tb::test::FullFileSystem disk(root.filePath("disk"));
+        QString exchange = root.filePath("exchange");
+        if (where == "full disk") {
+            if (!disk.mounted()) QSKIP(qPrintable(disk.reason()));
+            exchange = disk.filePath("exchange");
+            QVERIFY(QDir().mkpath(exchange));
+            QVERIFY(disk.fill());
+        } else {
+            QVERIFY(QDir().mkpath(QDir(exchange).filePath("inp.txt/in the way")));
+        }
+        const ScenarioResult r = runInto(out, root.path(), scenario.constData(), exchange);
+        QCOMPARE(r.verdict, ScenarioResult::Verdict::Error);
+        const QString expected = "the bench could not write " + exchange + "/inp.txt " + reason.replace("{dir}", exchange);
+        QVERIFY2(QString::fromStdString(r.message).contains(expected), r.message.c_str());
+        QVERIFY2(r.message.find("did not answer") == std::string::npos, r.message.c_str());
     }
 
     // On a full disk every file is lost: the verdict says so, and what was opened and cut short
