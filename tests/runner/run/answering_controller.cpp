@@ -5,6 +5,7 @@
 //   rename    written beside out.txt, then renamed onto it
 //   link      written beside out.txt, linked in as out.txt, the first name removed
 //   in-place  out.txt opened, written MS ms later, then closed
+//   two-part  out.txt opened, "S=0" written, the rest ("2" or "8", CR LF) MS ms later, closed
 //   late      renamed onto out.txt MS ms after the inp.txt came
 //   empty     the first renamed in, then an empty out.txt written in place, then nothing more
 //   symlink   the first renamed in, then out.txt a symbolic link to /proc/self/mem, then nothing
@@ -48,11 +49,15 @@ bool answer() {
         return writeWhole("out.tmp", text) && std::rename("out.tmp", "out.txt") == 0;
     }
     if (how == "link") return writeWhole("out.tmp", text) && ::link("out.tmp", "out.txt") == 0 && ::unlink("out.tmp") == 0;
-    if (how == "in-place") {
+    if (how == "in-place" || how == "two-part") {
         const int fd = ::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0) return false;
+        // Its first part is a command of its own, all motors off: read too soon, it shows.
+        const std::string first = how == "two-part" ? "S=0" : "";
+        const std::string rest = how == "two-part" ? text.substr(2) : text;
+        bool written = ::write(fd, first.data(), first.size()) == static_cast<ssize_t>(first.size());
         waitDelay();
-        const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        written = ::write(fd, rest.data(), rest.size()) == static_cast<ssize_t>(rest.size()) && written;
         return ::close(fd) == 0 && written;
     }
     return true;

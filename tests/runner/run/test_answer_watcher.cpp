@@ -101,6 +101,7 @@ private slots:
         QTest::newRow("an empty out.txt left in place") << "empty" << "" << O::TimedOut;
         QTest::newRow("an answer before the inputs") << "answer" << "" << O::TimedOut;
         QTest::newRow("a write still open") << "" << "open" << O::TimedOut;
+        QTest::newRow("a write still open, partly written") << "" << "open, write" << O::TimedOut;
         QTest::newRow("a write closed") << "" << "open, write, close" << O::Answered;
         QTest::newRow("renamed in after") << "empty" << "rename" << O::Answered;
     }
@@ -119,10 +120,11 @@ private slots:
         arrive(Arrival::OnlyInputsReplaced, dir);  // the bench's next inp.txt
         QFile open(dir.filePath("out.txt"));
         if (after.startsWith("open")) QVERIFY(open.open(QIODevice::WriteOnly));
-        if (after == "open, write, close") {
-            open.write("S=1\r\n");
-            open.close();
+        if (after.startsWith("open, write")) {
+            open.write("S=1");
+            QVERIFY(open.flush());
         }
+        if (after == "open, write, close") open.close();
         if (after == "rename") arrive(Arrival::RenamedOnto, dir);
         QCOMPARE(watcher.wait(outcome == AnswerWatcher::Outcome::Answered ? 5000ms : 50ms), outcome);
     }

@@ -19,9 +19,22 @@ struct Run {
     int exitCode = -1;
     QString output;
     QByteArray traceHash;
+    QByteArrayList outColumn;  // the commands in force, cycle by cycle
     double unanswered = -1;
     double commands = -1;
+    double badCommands = -1;
 };
+
+// One column of trace.csv, by its name in the header.
+QByteArrayList traceColumn(const QByteArray& trace, const QByteArray& name) {
+    QByteArrayList lines = trace.split('\n');
+    if (lines.isEmpty()) return {};
+    const qsizetype at = lines.takeFirst().split(',').indexOf(name);
+    QByteArrayList column;
+    for (const QByteArray& line : lines)
+        if (!line.isEmpty() && at >= 0) column << line.split(',').value(at);
+    return column;
+}
 
 double figure(const QString& outDir, const QString& name) {
     QFile f(QDir(outDir).filePath("answers/result.json"));
@@ -46,9 +59,14 @@ Run runOnce(const QTemporaryDir& root, const QString& how, int delayMs, const QS
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
     QFile trace(QDir(out).filePath("answers/trace.csv"));
-    if (trace.open(QIODevice::ReadOnly)) r.traceHash = QCryptographicHash::hash(trace.readAll(), QCryptographicHash::Sha256);
+    if (trace.open(QIODevice::ReadOnly)) {
+        const QByteArray text = trace.readAll();
+        r.traceHash = QCryptographicHash::hash(text, QCryptographicHash::Sha256);
+        r.outColumn = traceColumn(text, "out");
+    }
     r.unanswered = figure(out, "unanswered");
     r.commands = figure(out, "commands");
+    r.badCommands = figure(out, "bad-commands");
     return r;
 }
 
@@ -56,9 +74,20 @@ Run runOnce(const QTemporaryDir& root, const QString& how, int delayMs, const QS
 
 class LockstepAnswersTest : public QObject {
     Q_OBJECT
+    QByteArrayList renamedCommands_;  // cycle by cycle, with every answer renamed in
+
 private slots:
+    void initTestCase() {
+        QTemporaryDir root;
+        const Run r = runOnce(root, "rename", 0, "2s", 0);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+        renamedCommands_ = r.outColumn;
+    }
+
     // Renamed in, linked in, or written in place and closed: every inp.txt answered in time, the
-    // same trace on every run, however long the write in place takes.
+    // same trace on every run, however long the write in place takes, and each cycle under the
+    // command it has when every answer is renamed in: no answer read half-written, none
+    // credited to another cycle.
     void completeAnswersPass_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("delayMs");
@@ -66,6 +95,7 @@ private slots:
         QTest::newRow("linked in") << "link" << 0;
         QTest::newRow("written in place") << "in-place" << 0;
         QTest::newRow("written in place, slowly") << "in-place" << 20;
+        QTest::newRow("written in place in two parts") << "two-part" << 30;
     }
     void completeAnswersPass() {
         QFETCH(QString, how);
@@ -76,7 +106,9 @@ private slots:
         for (const Run& r : runs) {
             QVERIFY2(r.exitCode == 0, qPrintable(r.output));
             QCOMPARE(r.unanswered, 0.0);
+            QCOMPARE(r.badCommands, 0.0);
             QCOMPARE(r.traceHash, runs[0].traceHash);
+            QCOMPARE(r.outColumn, renamedCommands_);
         }
         // Each answer's command applied in the cycle after it, none lost or taken twice.
         QVERIFY2(runs[0].commands >= 39, qPrintable(QString::number(runs[0].commands)));
