@@ -79,6 +79,10 @@ inline constexpr auto kFigureTable = [] {
         FigureRow{"commands", K::Count, B::Neither, none, 0, kCountDecimals, kInFiles},
         FigureRow{"bad-commands", K::Count, B::Lower, kShare, kCountFloor, kCountDecimals, kInFiles},
         FigureRow{"unanswered", K::Count, B::Lower, kShare, kCountFloor, kCountDecimals, kInFiles},
+        FigureRow{"late", K::Count, B::Lower, kShare, kCountFloor, kCountDecimals, kInFiles},
+        // Fewer is better (renamed answers are never read half-written on the wall clock), but
+        // how a controller writes says nothing of how it tracks: no baseline compares it.
+        FigureRow{"in-place", K::Count, B::Lower, none, 0, kCountDecimals, kInFiles},
         // Lower is better (a ranking or a rubric may go by them), but CPU time depends on the
         // machine and its load: no baseline compares them.
         FigureRow{"controller-cpu", K::Rate, B::Lower, none, 0, kRateDecimals, kInFiles},

@@ -53,6 +53,8 @@ void RunFigures::add(const CycleObservation& o) {
         if (o.badCommand) ++badCommands_;
     }
     unanswered_ += o.unanswered;
+    late_ += o.late;
+    inPlace_ += o.answeredInPlace;
 }
 
 double RunFigures::acquiredAfter() const { return acquired_ ? acquiredAfter_ : kNaN; }
@@ -93,6 +95,8 @@ FigureValues RunFigures::values() const {
     s[Var::Commands] = static_cast<double>(commands());
     s[Var::BadCommands] = static_cast<double>(badCommands());
     s[Var::Unanswered] = static_cast<double>(unanswered());
+    s[Var::Late] = static_cast<double>(late());
+    s[Var::InPlace] = static_cast<double>(inPlace());
     // Not of the cycles: the run measures these of the controller's processes.
     s[Var::ControllerCpu] = s[Var::PrintedBytes] = s[Var::Reaped] = kNaN;
     FigureValues v;

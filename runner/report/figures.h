@@ -30,6 +30,8 @@ struct CycleObservation {
     bool consumed = false;                  // an out.txt was consumed this cycle
     bool badCommand = false;                // ... and its first field was not a number
     bool unanswered = false;                // in lockstep: began without the controller's answer
+    bool late = false;                      // ... which came after its timeout, and was dropped
+    bool answeredInPlace = false;           // in lockstep: began on an answer written in place
 };
 
 // The figures' values, in variable order from kFirstFigure.
@@ -41,8 +43,12 @@ public:
     explicit RunFigures(double acquiredThreshold, CountedCycles counted = CountedCycles::Tracked);
 
     void add(const CycleObservation& o);
-    // In lockstep: an inp.txt went unanswered and no cycle follows it, since that ended the run.
-    void addLastUnanswered() { ++unanswered_; }
+    // In lockstep: an inp.txt went unanswered (its answer late, or not) and no cycle follows
+    // it, since that ended the run.
+    void addLastUnanswered(bool late) {
+        ++unanswered_;
+        late_ += late;
+    }
     // Writes the figure variables, kFirstFigure to kLastFigure; those measured of the
     // controller's processes (isProcessFigure()) are NaN here.
     void fill(Sample& s) const;
@@ -68,6 +74,8 @@ public:
     long commands() const { return commands_; }
     long badCommands() const { return badCommands_; }
     long unanswered() const { return unanswered_; }
+    long late() const { return late_; }
+    long inPlace() const { return inPlace_; }
 
     // Every figure with its variable's name, in variable order.
     std::vector<std::pair<std::string, double>> named() const;
@@ -96,6 +104,8 @@ private:
     long commands_ = 0;
     long badCommands_ = 0;
     long unanswered_ = 0;
+    long late_ = 0;
+    long inPlace_ = 0;
 };
 
 // Each figure with its variable's name, in variable order.

@@ -24,9 +24,9 @@ void SegmentFigures::add(const CycleObservation& o) {
     publish(static_cast<std::size_t>(open_));
 }
 
-void SegmentFigures::addLastUnanswered() {
+void SegmentFigures::addLastUnanswered(bool late) {
     if (open_ < 0) return;
-    stretches_[static_cast<std::size_t>(open_)].figures.addLastUnanswered();
+    stretches_[static_cast<std::size_t>(open_)].figures.addLastUnanswered(late);
     publish(static_cast<std::size_t>(open_));
 }
 

@@ -21,7 +21,7 @@ public:
     // The cycle goes to the stretch that is open, if any.
     void add(const CycleObservation& o);
     // The same as RunFigures::addLastUnanswered, for the stretch that is open.
-    void addLastUnanswered();
+    void addLastUnanswered(bool late);
     // A step set the mark after the cycle just added: the open stretch ends, and the mark's own
     // begins with the next cycle, afresh if it was set before. A mark without a stretch of its
     // own (there are none for marks the scenario does not name) only ends the open one.

@@ -56,7 +56,15 @@ AnswerWatcher::Outcome AnswerWatcher::wait(std::optional<std::chrono::millisecon
     for (;;) {
         if (stopWhen && stopWhen()) return ended(Outcome::Stopped);
         switch (rule_.look()) {
-            case AnswerRule::Answer::Given: return ended(Outcome::Answered);
+            case AnswerRule::Answer::Given:
+                // What looks linked in may be a write in place closed just now: its close is
+                // pending already, and taking it tells the two apart the same way every time.
+                if (rule_.takenForLinkedIn()) {
+                    takePending();
+                    if (rule_.look() != AnswerRule::Answer::Given) break;
+                }
+                writtenInPlace_ = rule_.writtenInPlace();
+                return ended(Outcome::Answered);
             case AnswerRule::Answer::SymbolicLink: symbolicLinkSeen_ = true; break;
             case AnswerRule::Answer::None: break;
         }

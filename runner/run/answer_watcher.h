@@ -36,6 +36,10 @@ public:
     // Removes the answer just waited for, unread: one that came too late for its cycle.
     void dropAnswer();
 
+    // Of the answer waited for last: whether it was written in place, rather than renamed or
+    // linked in.
+    bool answerWrittenInPlace() const { return writtenInPlace_; }
+
     // Whether an out.txt was found to be a symbolic link, never an answer, since the last call.
     bool takeSymbolicLinkSeen() { return std::exchange(symbolicLinkSeen_, false); }
 
@@ -48,6 +52,7 @@ private:
     QString error_;
     std::unique_ptr<QSocketNotifier> notifier_;
     bool symbolicLinkSeen_ = false;
+    bool writtenInPlace_ = false;
 };
 
 }  // namespace tb::run

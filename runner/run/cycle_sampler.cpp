@@ -48,6 +48,8 @@ CycleObservation CycleSampler::observe(const State& s, const ElementModel& m, co
     o.consumed = link.consumed();
     o.badCommand = link.badCommand();
     o.unanswered = std::exchange(unanswered_, false);
+    o.late = std::exchange(late_, false);
+    o.answeredInPlace = std::exchange(answeredInPlace_, false);
     return o;
 }
 

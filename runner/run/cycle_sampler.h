@@ -32,12 +32,18 @@ public:
     void markSet(std::string_view mark) { segments_.markSet(mark); }
     // A bench started afresh begins at home: its first steps start from there.
     void benchRestarted() { prevPosO_ = prevPosV_ = 0; }
-    // In lockstep: the next cycle begins without the controller's answer.
-    void nextCycleUnanswered() { unanswered_ = true; }
+    // In lockstep: the next cycle begins without the controller's answer; `late`: it came
+    // after its timeout, and was dropped.
+    void nextCycleUnanswered(bool late) {
+        unanswered_ = true;
+        late_ = late;
+    }
+    // In lockstep: the next cycle begins on an answer written in place.
+    void nextCycleAnsweredInPlace() { answeredInPlace_ = true; }
     // In lockstep: the inp.txt of the cycle just sampled went unanswered, and that ends the run.
-    void lastCycleUnanswered() {
-        figures_.addLastUnanswered();
-        segments_.addLastUnanswered();
+    void lastCycleUnanswered(bool late) {
+        figures_.addLastUnanswered(late);
+        segments_.addLastUnanswered(late);
     }
 
 private:
@@ -48,6 +54,8 @@ private:
     RunFigures figures_;
     SegmentFigures segments_;
     bool unanswered_ = false;
+    bool late_ = false;
+    bool answeredInPlace_ = false;
     double prevPosO_ = 0, prevPosV_ = 0;
     long stalledCyclesO_ = 0, stalledCyclesV_ = 0;
 };

@@ -39,7 +39,7 @@ LockstepPacing::Answer LockstepPacing::awaitLate(const std::function<bool()>& st
         case AnswerWatcher::Outcome::Answered:
             watcher_.dropAnswer();
             ++lateInARow_;
-            return Answer::Missing;
+            return Answer::Late;
         case AnswerWatcher::Outcome::TimedOut: return Answer::Missing;
         case AnswerWatcher::Outcome::Stopped: break;
     }

@@ -35,10 +35,13 @@ public:
     // Removes an answer in place, unread: a controller killed may or may not have answered.
     void dropAnswer() { watcher_.dropAnswer(); }
 
-    enum class Answer { Given, Missing, Stopped };
+    // Late: it came after the timeout, and was dropped; like Missing, the inp.txt went
+    // unanswered.
+    enum class Answer { Given, Missing, Late, Stopped };
     // Waits for the answer to the inp.txt just written; Stopped when `stopWhen` held first.
-    // Missing also when it came late, after the timeout.
     Answer await(const std::function<bool()>& stopWhen);
+    // Of an answer given: whether it was written in place, rather than renamed or linked in.
+    bool answerWrittenInPlace() const { return watcher_.answerWrittenInPlace(); }
 
     // After a cycle that asked the controller nothing (the link frozen: no new inp.txt): the
     // cycle's period passes on the wall clock too, as on the bench alone, since a controller can

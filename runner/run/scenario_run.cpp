@@ -318,13 +318,16 @@ private:
             return true;
         }
         const auto answer = lockstep_->await(stopWhen);
-        if (answer != LockstepPacing::Answer::Missing) return true;
+        if (answer == LockstepPacing::Answer::Given && lockstep_->answerWrittenInPlace())
+            sampler_.nextCycleAnsweredInPlace();
+        const bool late = answer == LockstepPacing::Answer::Late;
+        if (answer != LockstepPacing::Answer::Missing && !late) return true;
         if (lockstep_->unansweredInARow() < kUnansweredInARow) {
-            sampler_.nextCycleUnanswered();
+            sampler_.nextCycleUnanswered(late);
             return true;
         }
-        // The figure counts every inp.txt the failure speaks of, the last one too.
-        sampler_.lastCycleUnanswered();
+        // The figures count every inp.txt the failure speaks of, the last one too.
+        sampler_.lastCycleUnanswered(late);
         failureKind_ = kStoppedAnsweringKind;
         failure_ = lockstep_->failure();
         return false;

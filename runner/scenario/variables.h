@@ -22,9 +22,10 @@ enum class Var : std::uint8_t {
     // Running figures of the whole run so far.
     AcquiredAfter, ErrorMedian, ErrorP95, ErrorMax, OnSun, TrackedCycles,
     StepsO, StepsV, ReversalsO, ReversalsV, EndStopCycles, Commands, BadCommands,
-    // In lockstep, the cycles that went ahead without the controller's answer (none on the wall
+    // In lockstep, the cycles that went ahead without the controller's answer, those of them
+    // whose answer came after its timeout, and the answers written in place (none on the wall
     // clock).
-    Unanswered,
+    Unanswered, Late, InPlace,
     // The controller as a program, measured of its processes rather than of the cycles: CPU
     // seconds per second of the run's time, bytes it printed, processes it left that the run
     // ended and reaped.
@@ -43,7 +44,7 @@ inline constexpr std::array<std::string_view, kVarCount> kVarNames{
     "pos-o", "pos-v", "head-x", "head-y", "sun-x", "sun-y", "light", "shaded", "night", "error",
     "acquired-after", "error-median", "error-p95", "error-max", "on-sun", "tracked-cycles",
     "steps-o", "steps-v", "reversals-o", "reversals-v", "end-stop-cycles", "commands", "bad-commands",
-    "unanswered",
+    "unanswered", "late", "in-place",
     "controller-cpu", "printed-bytes", "reaped",
     "fault-active", "true-cdas1", "true-cdas2", "true-cdas3", "true-cdas4", "stalled-cycles-o", "stalled-cycles-v",
 };

@@ -98,11 +98,12 @@ private slots:
         QFile sheet(grades);
         QVERIFY(sheet.open(QIODevice::ReadOnly));
         // Neither prints nor leaves anything behind; their CPU time varies.
-        const QString health = "worst unanswered,worst controller-cpu,worst printed-bytes,worst reaped\r\n";
+        const QString health =
+            "worst unanswered,worst late,worst in-place,worst controller-cpu,worst printed-bytes,worst reaped\r\n";
         QCOMPARE(QString::fromUtf8(sheet.readAll()).replace(QRegularExpression(",0,[0-9.]+,0,0\r\n"), ",0,CPU,0,0\r\n"),
                  "controller,near,far,passed,score,rank," + health +
-                     "mover,pass,pass,2/2,100,1,0,CPU,0,0\r\n"
-                     "still,fail: behaviour,fail: behaviour,0/2,0,2,0,CPU,0,0\r\n");
+                     "mover,pass,pass,2/2,100,1,0,0,0,CPU,0,0\r\n"
+                     "still,fail: behaviour,fail: behaviour,0/2,0,2,0,0,0,CPU,0,0\r\n");
         // Without --grade a failure is the batch's failure, as always.
         QCOMPARE(f.run(QStringList{"--controllers", list, "--grades", grades} + f.scenarios).exitCode, 1);
     }

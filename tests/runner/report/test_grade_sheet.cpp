@@ -45,8 +45,9 @@ const std::vector<Run> kClass = {
 };
 
 // The health columns, each the worst of a controller's runs; not known in runs without them.
-const QString kHealthHead = "worst unanswered,worst controller-cpu,worst printed-bytes,worst reaped";
-const QString kNoHealth = ",n/a,n/a,n/a,n/a";
+const QString kHealthHead =
+    "worst unanswered,worst late,worst in-place,worst controller-cpu,worst printed-bytes,worst reaped";
+const QString kNoHealth = ",n/a,n/a,n/a,n/a,n/a,n/a";
 
 }  // namespace
 
@@ -101,8 +102,8 @@ private slots:
         run("wind", "kim", 0.9, 0, 0);
         const QStringList rows = QString::fromUtf8(gradeSheetCsv(tb::test::batchOfSingleRuns(runs))).split("\r\n");
         QCOMPARE(rows[0], "controller,day,wind,passed,score,rank," + kHealthHead);
-        QCOMPARE(rows[1], QString("ada,pass,pass,2/2,100,1,0,0.004,52428800,1"));
-        QCOMPARE(rows[2], QString("kim,pass,pass,2/2,100,1,0,0.981,120,0"));
+        QCOMPARE(rows[1], QString("ada,pass,pass,2/2,100,1,0,n/a,n/a,0.004,52428800,1"));
+        QCOMPARE(rows[2], QString("kim,pass,pass,2/2,100,1,0,n/a,n/a,0.981,120,0"));
     }
 
     void rubricMistakes_data() {

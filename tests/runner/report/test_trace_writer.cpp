@@ -26,7 +26,7 @@ QByteArray expectedHeader(const QByteArray& extra = {}) {
         "pos-o,pos-v,head-x,head-y,sun-x,sun-y,light,shaded,night,error,"
         "acquired-after,error-median,error-p95,error-max,on-sun,tracked-cycles,"
         "steps-o,steps-v,reversals-o,reversals-v,end-stop-cycles,commands,bad-commands,"
-        "unanswered,"
+        "unanswered,late,in-place,"
         "fault-active,true-cdas1,true-cdas2,true-cdas3,true-cdas4,stalled-cycles-o,stalled-cycles-v,";
     return variables + extra + "marks\n";
 }

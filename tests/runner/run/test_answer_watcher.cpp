@@ -55,20 +55,24 @@ private slots:
         QTest::addColumn<Arrival>("arrival");
         QTest::addColumn<bool>("beforeTheWait");
         QTest::addColumn<AnswerWatcher::Outcome>("outcome");
+        QTest::addColumn<bool>("inPlace");  // the answer told as written in place
         using O = AnswerWatcher::Outcome;
-        QTest::newRow("renamed onto, before") << Arrival::RenamedOnto << true << O::Answered;
-        QTest::newRow("renamed onto, while waiting") << Arrival::RenamedOnto << false << O::Answered;
-        QTest::newRow("written in place, while waiting") << Arrival::WrittenInPlace << false << O::Answered;
-        QTest::newRow("linked in, while waiting") << Arrival::LinkedIn << false << O::Answered;
-        QTest::newRow("a symbolic link") << Arrival::SymbolicLink << false << O::TimedOut;
-        QTest::newRow("inp.txt replaced") << Arrival::OnlyInputsReplaced << false << O::TimedOut;
-        QTest::newRow("directory at out.txt") << Arrival::DirectoryAtOutTxt << false << O::TimedOut;
-        QTest::newRow("nothing") << Arrival::Nothing << false << O::TimedOut;
+        QTest::newRow("renamed onto, before") << Arrival::RenamedOnto << true << O::Answered << false;
+        QTest::newRow("renamed onto, while waiting") << Arrival::RenamedOnto << false << O::Answered << false;
+        QTest::newRow("written in place, before") << Arrival::WrittenInPlace << true << O::Answered << true;
+        QTest::newRow("written in place, while waiting") << Arrival::WrittenInPlace << false << O::Answered << true;
+        QTest::newRow("linked in, before") << Arrival::LinkedIn << true << O::Answered << false;
+        QTest::newRow("linked in, while waiting") << Arrival::LinkedIn << false << O::Answered << false;
+        QTest::newRow("a symbolic link") << Arrival::SymbolicLink << false << O::TimedOut << false;
+        QTest::newRow("inp.txt replaced") << Arrival::OnlyInputsReplaced << false << O::TimedOut << false;
+        QTest::newRow("directory at out.txt") << Arrival::DirectoryAtOutTxt << false << O::TimedOut << false;
+        QTest::newRow("nothing") << Arrival::Nothing << false << O::TimedOut << false;
     }
     void endsOnAnAnswerInPlace() {
         QFETCH(Arrival, arrival);
         QFETCH(bool, beforeTheWait);
         QFETCH(AnswerWatcher::Outcome, outcome);
+        QFETCH(bool, inPlace);
         QTemporaryDir tmp;
         const QDir dir(tmp.path());
         AnswerWatcher watcher(tmp.path());
@@ -77,6 +81,7 @@ private slots:
         else QTimer::singleShot(20, [&] { arrive(arrival, dir); });
         // An answer ends the wait long before its timeout; without one the wait lasts it out.
         QCOMPARE(watcher.wait(outcome == AnswerWatcher::Outcome::Answered ? 5000ms : 50ms), outcome);
+        if (outcome == AnswerWatcher::Outcome::Answered) QCOMPARE(watcher.answerWrittenInPlace(), inPlace);
     }
 
     // The answer read by the cycle before does not end the next wait.

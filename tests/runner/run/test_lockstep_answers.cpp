@@ -21,6 +21,8 @@ struct Run {
     QByteArray traceHash;
     QByteArrayList outColumn;  // the commands in force, cycle by cycle
     double unanswered = -1;
+    double late = -1;
+    double inPlace = -1;
     double commands = -1;
     double badCommands = -1;
 };
@@ -65,6 +67,8 @@ Run runOnce(const QTemporaryDir& root, const QString& how, int delayMs, const QS
         r.outColumn = traceColumn(text, "out");
     }
     r.unanswered = figure(out, "unanswered");
+    r.late = figure(out, "late");
+    r.inPlace = figure(out, "in-place");
     r.commands = figure(out, "commands");
     r.badCommands = figure(out, "bad-commands");
     return r;
@@ -91,15 +95,17 @@ private slots:
     void completeAnswersPass_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("delayMs");
-        QTest::newRow("renamed in") << "rename" << 0;
-        QTest::newRow("linked in") << "link" << 0;
-        QTest::newRow("written in place") << "in-place" << 0;
-        QTest::newRow("written in place, slowly") << "in-place" << 20;
-        QTest::newRow("written in place in two parts") << "two-part" << 30;
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("renamed in") << "rename" << 0 << false;
+        QTest::newRow("linked in") << "link" << 0 << false;
+        QTest::newRow("written in place") << "in-place" << 0 << true;
+        QTest::newRow("written in place, slowly") << "in-place" << 20 << true;
+        QTest::newRow("written in place in two parts") << "two-part" << 30 << true;
     }
     void completeAnswersPass() {
         QFETCH(QString, how);
         QFETCH(int, delayMs);
+        QFETCH(bool, inPlace);
         QTemporaryDir root;
         QList<Run> runs;
         for (int i = 0; i < kRuns; ++i) runs << runOnce(root, how, delayMs, "2s", i);
@@ -109,32 +115,37 @@ private slots:
             QCOMPARE(r.badCommands, 0.0);
             QCOMPARE(r.traceHash, runs[0].traceHash);
             QCOMPARE(r.outColumn, renamedCommands_);
+            // Every answer taken counted as written in place, or none.
+            QCOMPARE(r.inPlace, inPlace ? r.commands : 0.0);
         }
         // Each answer's command applied in the cycle after it, none lost or taken twice.
         QVERIFY2(runs[0].commands >= 39, qPrintable(QString::number(runs[0].commands)));
     }
 
-    // What is no answer fails the run, and the figure counts what the message says.
+    // What is no answer fails the run, and the figures count what the message says.
     void noAnswerFails_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("delayMs");
         QTest::addColumn<QString>("says");
+        QTest::addColumn<double>("late");
         // One empty out.txt stays in place, since the bench cannot consume it: it answers once.
-        QTest::newRow("an empty out.txt, left in place") << "empty" << 0 << "did not answer 5 inp.txt in a row";
-        QTest::newRow("a symbolic link") << "symlink" << 0 << "out.txt was a symbolic link";
+        QTest::newRow("an empty out.txt, left in place") << "empty" << 0 << "did not answer 5 inp.txt in a row" << 0.0;
+        QTest::newRow("a symbolic link") << "symlink" << 0 << "out.txt was a symbolic link" << 0.0;
         // Each late answer belongs to its own inp.txt: never taken for the next one's.
-        QTest::newRow("every answer late") << "late" << 150 << "5 of them answered late";
+        QTest::newRow("every answer late") << "late" << 150 << "5 of them answered late" << 5.0;
     }
     void noAnswerFails() {
         QFETCH(QString, how);
         QFETCH(int, delayMs);
         QFETCH(QString, says);
+        QFETCH(double, late);
         QTemporaryDir root;
         const Run r = runOnce(root, how, delayMs, "100ms", 0);
         QVERIFY2(r.exitCode == 1 && r.output.contains("FAIL"), qPrintable(r.output));
         QVERIFY2(r.output.contains(says), qPrintable(r.output));
         QVERIFY2(r.output.contains("did not answer 5 inp.txt in a row within 0.1s"), qPrintable(r.output));
         QCOMPARE(r.unanswered, 5.0);
+        QCOMPARE(r.late, late);
     }
 };
 
