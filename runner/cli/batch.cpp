@@ -20,6 +20,7 @@
 #include "runner/cli/exit_status.h"
 #include "runner/cli/html_page.h"
 #include "runner/cli/job_queue.h"
+#include "runner/cli/run_list_of.h"
 #include "runner/files/out_lock.h"
 #include "runner/files/output_paths.h"
 #include "runner/report/console_lines.h"
@@ -247,39 +248,34 @@ bool prepareRunFolder(const QString& dir, const QStringList& scenarios) {
     return true;
 }
 
-// This shard's scenarios: the K-th, (K+N)-th, ... of the command line, each with every
-// --controller, each of those queued --repeat times in a row. With several controllers each
-// one's runs go into a folder of its name; a repeated run into run-1 .. run-N in its scenario's.
-std::deque<Job> queueShard(const RunnerOptions& o, const std::vector<Job>& checked) {
+// This shard's runs of the whole list, each scenario with each --controller, --repeat times. With
+// several controllers each one's runs go into a folder of its name; a repeated run into run-1 ..
+// run-N in its scenario's.
+std::deque<Job> queueShard(const RunnerOptions& o, const std::vector<Job>& checked, const RunList& list) {
     std::deque<Job> mine;
     std::vector<ControllerChoice> controllers = o.controllers;
     if (controllers.empty()) controllers.emplace_back();  // each scenario's own
-    const bool oneRun = checked.size() == 1 && o.repeat == 1 && controllers.size() == 1;
-    std::size_t scenario = 0;
-    for (qsizetype i = o.shardIndex - 1; i < static_cast<qsizetype>(checked.size()); i += o.shardCount) {
-        for (const ControllerChoice& controller : controllers) {
-            for (int run = 1; run <= o.repeat; ++run) {
-                Job job = checked[static_cast<std::size_t>(i)];
-                job.controller = controller;
-                job.scenario = scenario;
-                job.run = run;
-                QString folder = QFileInfo(job.outputDir).fileName();
-                if (controllers.size() > 1) {
-                    folder = QString::fromStdString(controller.name) + '/' + folder;
-                    job.outputDir = QDir(o.outDir).absoluteFilePath(folder);
-                }
-                if (o.repeat > 1) {
-                    const QString runFolder = "run-" + QString::number(run);
-                    folder += '/' + runFolder;
-                    job.outputDir = QDir(job.outputDir).filePath(runFolder);
-                }
-                // Runs never share exchange files: when there are several, each gets its own under --dir.
-                if (!o.exchangeDir.isEmpty())
-                    job.exchangeDir = oneRun ? o.exchangeDir : QDir(o.exchangeDir).filePath(folder);
-                mine.push_back(std::move(job));
-            }
-            ++scenario;
+    const bool oneRun = list.size() == 1;
+    for (const std::size_t position : list.shardRuns) {
+        const std::size_t entry = list.entryOf(position);
+        const ControllerChoice& controller = controllers[entry % controllers.size()];
+        Job job = checked[entry / controllers.size()];
+        job.controller = controller;
+        job.scenario = entry;
+        job.run = list.runOf(position);
+        QString folder = QFileInfo(job.outputDir).fileName();
+        if (controllers.size() > 1) {
+            folder = QString::fromStdString(controller.name) + '/' + folder;
+            job.outputDir = QDir(o.outDir).absoluteFilePath(folder);
         }
+        if (o.repeat > 1) {
+            const QString runFolder = "run-" + QString::number(job.run);
+            folder += '/' + runFolder;
+            job.outputDir = QDir(job.outputDir).filePath(runFolder);
+        }
+        // Runs never share exchange files: when there are several, each gets its own under --dir.
+        if (!o.exchangeDir.isEmpty()) job.exchangeDir = oneRun ? o.exchangeDir : QDir(o.exchangeDir).filePath(folder);
+        mine.push_back(std::move(job));
     }
     return mine;
 }
@@ -389,7 +385,8 @@ int runBatch(const RunnerOptions& o) {
     if (!loadJobs(o, jobs) || !readRubric(o, jobs, rubric) || !readBaseline(o, baseline) || !prepareOutputs(o, lock) ||
         !checkHtmlReport(o))
         return kUsageError;
-    std::deque<Job> mine = queueShard(o, jobs);
+    batch.runList = runListOf(o, jobs);
+    std::deque<Job> mine = queueShard(o, jobs, *batch.runList);
     if (!checkReportsApart(o, mine) || !namesOwn(jobs) || !prepareRunFolders(o, mine)) return kUsageError;
 
     // The longest first, so that the batch does not wait for one that started last; the reports
@@ -411,6 +408,9 @@ int runBatch(const RunnerOptions& o) {
     bool reportLost = !judgeAgainstBaseline(baseline, batch.scenarios, o.artefacts) || logsLost;
     printLine(totalsLine(batch.scenarios));
     if (!notStarted.empty()) printLine(notStartedLine(notStarted, o));
+    if (batch.runList->shardRuns.empty())
+        printError("warning: shard " + std::to_string(o.shardIndex) + "/" + std::to_string(o.shardCount) + " has none of the " +
+                   std::to_string(batch.runList->size()) + " runs: there are more shards than runs");
     if (batch.scenarios.empty()) printError("warning: no scenario ran, so these results show nothing; compare fails against them");
     printControllerMatrix(o, batch);
     if (o.annotateGithub)

@@ -58,7 +58,14 @@ std::string withController(std::string line, const ScenarioResult& r, const Runn
 }  // namespace
 
 JobQueue::JobQueue(const RunnerOptions& options, std::deque<Job> jobs) : options_(options), pending_(std::move(jobs)) {
-    for (const Job& job : pending_) ended_.resize(std::max(ended_.size(), job.scenario + 1));
+    for (const Job& job : pending_) {
+        if (job.scenario >= ended_.size()) {
+            ended_.resize(job.scenario + 1);
+            queued_.resize(job.scenario + 1, 0);
+            firstRun_.resize(job.scenario + 1, 0);
+        }
+        if (queued_[job.scenario]++ == 0) firstRun_[job.scenario] = job.run;
+    }
     if (board_) board_->setRuns(pending_.size());
     stopGrace_.setSingleShot(true);
     stopGrace_.setInterval(kStopGrace);
@@ -83,7 +90,7 @@ std::vector<Job> JobQueue::notStarted() const {
     // all of them are.
     std::vector<Job> jobs;
     for (const Job& job : pending_)
-        if (job.run == 1) jobs.push_back(job);
+        if (job.run == firstRun_[job.scenario]) jobs.push_back(job);
     return jobs;
 }
 
@@ -183,7 +190,7 @@ void JobQueue::finished(QProcess* p) {
 void JobQueue::collect(const Job& job, ScenarioResult r) {
     auto& runs = ended_[job.scenario];
     runs.emplace_back(job.run, std::move(r));
-    if (static_cast<int>(runs.size()) < options_.repeat) return;
+    if (static_cast<int>(runs.size()) < queued_[job.scenario]) return;
     summaries_.emplace_back(job.scenario, summaryOf(runs));
     if (options_.repeat > 1) {
         const RepeatSummary& summary = summaries_.back().second;

@@ -31,8 +31,8 @@ struct Job {
     QString outputDir;
     QString exchangeDir;
     ControllerChoice controller;  // the --controller it runs with; no command: the scenario's own
-    std::size_t scenario = 0;  // which of the batch's scenarios with their controllers, from 0
-    int run = 1;               // which of its --repeat runs, from 1
+    std::size_t scenario = 0;  // which of the invocation's scenarios with their controllers, from 0
+    int run = 1;               // which of its --repeat runs, from 1 (a shard may have only some)
     double longestSeconds = 0;  // the longest its scenario can last in its own time
 };
 
@@ -47,7 +47,7 @@ public:
     std::vector<RepeatSummary> run();
 
     bool interrupted() const { return interrupted_; }
-    // After run(): the first job of each scenario none of whose runs was started, as a stop
+    // After run(): the first job of each scenario none of whose runs here was started, as a stop
     // signal came before them, in their order.
     std::vector<Job> notStarted() const;
     // Some run's log could not be written (each was named on stderr).
@@ -73,6 +73,8 @@ private:
     std::vector<Running> running_;
     // The runs of each scenario that have ended, with their run numbers, until all have.
     std::vector<std::vector<std::pair<int, ScenarioResult>>> ended_;
+    // How many runs of each scenario there are here, and the number of its first.
+    std::vector<int> queued_, firstRun_;
     // Each scenario's summary once its runs have ended, with its place among the jobs.
     std::vector<std::pair<std::size_t, RepeatSummary>> summaries_;
     QEventLoop loop_;

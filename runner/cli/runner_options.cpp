@@ -19,6 +19,8 @@ namespace {
 
 // The most scenarios run at a time.
 constexpr int kMaxJobs = 256;
+// The most shards an invocation is split into: far more machines than any cluster gives one job.
+constexpr int kMaxShards = 100000;
 
 void usageError(const QString& text) { printUsageError(text.toStdString()); }
 
@@ -35,7 +37,8 @@ const char* const kDescription =
     "that cannot be read (nothing run);\n"
     "130 interrupted.\n\n"
     "tracker-bench-run --show --dir DIR runs the bench in a window with its exchange files in DIR.\n"
-    "tracker-bench-run compare A B [C...] shows the results of earlier runs side by side (compare --help).";
+    "tracker-bench-run compare A B [C...] shows the results of earlier runs side by side (compare --help).\n"
+    "tracker-bench-run merge OUT SHARD... puts the results of an invocation's --shard runs together (merge --help).";
 
 // What a teacher grades a class with: the class list, the grade sheet and its rubric.
 void addGradingOptions(QCommandLineParser& parser) {
@@ -102,7 +105,10 @@ void addRunOptions(QCommandLineParser& parser) {
                         "figure's min, median and max over the runs.")
              .arg(kMaxRepeat),
          "N", "1"},
-        {"shard", "Run only the K-th of every N scenarios (K from 1 to N).", "K/N"},
+        {"shard",
+         "Run only shard K of N (K from 1 to N) of the whole list of runs, every scenario with every controller and "
+         "repeat, shared out by the simulated time each can take; merge puts the shards' results together.",
+         "K/N"},
     });
 }
 
@@ -198,8 +204,8 @@ bool readShard(const QCommandLineParser& parser, RunnerOptions& o) {
     const auto m = QRegularExpression("^(\\d+)/(\\d+)$").match(parser.value("shard"));
     o.shardIndex = m.hasMatch() ? m.captured(1).toInt() : 0;
     o.shardCount = m.hasMatch() ? m.captured(2).toInt() : 0;
-    if (o.shardCount >= 1 && o.shardIndex >= 1 && o.shardIndex <= o.shardCount) return true;
-    usageError("--shard takes K/N with K from 1 to N, e.g. --shard 2/4");
+    if (o.shardCount >= 1 && o.shardCount <= kMaxShards && o.shardIndex >= 1 && o.shardIndex <= o.shardCount) return true;
+    usageError(QStringLiteral("--shard takes K/N with K from 1 to N and N at most %1, e.g. --shard 2/4").arg(kMaxShards));
     return false;
 }
 

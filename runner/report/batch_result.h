@@ -3,11 +3,13 @@
 // scenario's runs with every controller. The HTML page, results.json, baselines and comparisons
 // are all made of it.
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "runner/report/repeat_summary.h"
+#include "runner/report/run_list.h"
 
 namespace tb::run {
 
@@ -20,6 +22,9 @@ struct BatchResult {
     std::vector<RepeatSummary> scenarios;
     // The figure that ranks the controllers after their passes, when there are several.
     std::string rankBy = "on-sun";
+    // The whole list of runs the invocation was one shard of (all of it, as shard 1/1, unless
+    // --shard split it); none in results from before it was kept.
+    std::optional<RunList> runList;
 
     // The controllers the runs used, each once, in the order of their first run: its name on the
     // command line (empty when it had none) and its command line.

@@ -39,9 +39,22 @@ int formatVersionOf(const QJsonObject& json, QString* error) {
     return 0;
 }
 
+// A run's folder as results.json in `folder` names it: relative to that folder.
+QJsonObject withRelativeFolder(QJsonObject run, const QString& folder) {
+    const QString dir = run.value("output-dir").toString();
+    if (!folder.isEmpty() && !dir.isEmpty()) run.insert("output-dir", QDir(folder).relativeFilePath(dir));
+    return run;
+}
+
+// A run's folder as read from results.json in `folder`: a relative one taken from there.
+void resolveFolder(ScenarioResult& r, const QString& folder) {
+    if (folder.isEmpty() || r.outputDir.empty()) return;
+    r.outputDir = QDir::cleanPath(QDir(folder).absoluteFilePath(QString::fromStdString(r.outputDir))).toStdString();
+}
+
 }  // namespace
 
-QJsonObject toJson(const BatchResult& batch) {
+QJsonObject toJson(const BatchResult& batch, const QString& folder) {
     QJsonArray controllers;
     for (const auto& [name, command] : batch.controllers())
         controllers.append(QJsonObject{{"name", qs(name)}, {"command", qs(command)}});
@@ -51,7 +64,7 @@ QJsonObject toJson(const BatchResult& batch) {
     QJsonArray scenarios;
     for (const RepeatSummary& s : batch.scenarios) {
         QJsonArray runs;
-        for (const ScenarioResult& r : s.runs()) runs.append(toJson(r));
+        for (const ScenarioResult& r : s.runs()) runs.append(withRelativeFolder(toJson(r), folder));
         const ScenarioResult& first = s.representative();
         scenarios.append(QJsonObject{
             {"name", qs(first.name)},
@@ -61,7 +74,7 @@ QJsonObject toJson(const BatchResult& batch) {
             {"runs", runs},
         });
     }
-    return QJsonObject{
+    QJsonObject json{
         {"format", kResultsFormat},
         {"format-version", kResultsFormatVersion},
         {"version", qs(batch.version)},
@@ -72,9 +85,11 @@ QJsonObject toJson(const BatchResult& batch) {
         {"totals", totals},
         {"scenarios", scenarios},
     };
+    if (batch.runList) json.insert("run-list", toJson(*batch.runList));
+    return json;
 }
 
-std::optional<BatchResult> batchFromJson(const QJsonObject& json, QString* error) {
+std::optional<BatchResult> batchFromJson(const QJsonObject& json, QString* error, const QString& folder) {
     if (json.value("format").toString() != QLatin1String(kResultsFormat)) {
         fail(error, QStringLiteral("not the results of tracker-bench-run (no \"format\": \"%1\")").arg(kResultsFormat));
         return std::nullopt;
@@ -104,6 +119,7 @@ std::optional<BatchResult> batchFromJson(const QJsonObject& json, QString* error
                 fail(error, QStringLiteral("a run of '%1': %2").arg(name, why));
                 return std::nullopt;
             }
+            resolveFolder(*r, folder);
             results.push_back(std::move(*r));
         }
         // The scenario's verdict over its runs is made again from them; a name that is none
@@ -128,12 +144,21 @@ std::optional<BatchResult> batchFromJson(const QJsonObject& json, QString* error
             }
         batch.scenarios.push_back(std::move(summary));
     }
+    if (json.contains("run-list")) {
+        QString why;
+        batch.runList = runListFromJson(json.value("run-list").toObject(), &why);
+        if (!batch.runList) {
+            fail(error, QStringLiteral("\"run-list\": ") + why);
+            return std::nullopt;
+        }
+    }
     return batch;
 }
 
 bool saveBatchResult(const QString& path, const BatchResult& batch, QString* error) {
     QString why;
-    return writeOutputFile(path, QJsonDocument(toJson(batch)).toJson(), &why) || fail(error, path + ": " + why);
+    const QString folder = QFileInfo(path).absolutePath();
+    return writeOutputFile(path, QJsonDocument(toJson(batch, folder)).toJson(), &why) || fail(error, path + ": " + why);
 }
 
 std::optional<BatchResult> loadBatchResult(const QString& path, QString* error) {
@@ -153,7 +178,7 @@ std::optional<BatchResult> loadBatchResult(const QString& path, QString* error) 
         fail(error, file + ": " + why);
         return std::nullopt;
     }
-    auto batch = batchFromJson(*json, &why);
+    auto batch = batchFromJson(*json, &why, QFileInfo(file).absolutePath());
     if (!batch) fail(error, file + ": " + why);
     return batch;
 }

@@ -15,8 +15,11 @@ namespace tb::run {
 inline constexpr const char* kResultsFormat = "tracker-bench-results";
 inline constexpr int kResultsFormatVersion = kResultFormatVersion;
 
-QJsonObject toJson(const BatchResult& batch);
-std::optional<BatchResult> batchFromJson(const QJsonObject& json, QString* error = nullptr);
+// With `folder`, the folder results.json is kept in, each run's "output-dir" is written relative
+// to it, and read back relative to it (an absolute one, as older files have, stays as it is),
+// so that the file and the run folders can be moved together.
+QJsonObject toJson(const BatchResult& batch, const QString& folder = {});
+std::optional<BatchResult> batchFromJson(const QJsonObject& json, QString* error = nullptr, const QString& folder = {});
 
 // Written whole or not at all.
 bool saveBatchResult(const QString& path, const BatchResult& batch, QString* error = nullptr);

@@ -159,7 +159,8 @@ private slots:
         for (const auto s : batch.value("scenarios").toArray()) {
             const QJsonObject run = s.toObject().value("runs").toArray().first().toObject();
             QCOMPARE(run.value("controller-name"), s.toObject().value("controller-name"));
-            QVERIFY(run.value("output-dir").toString().contains("/" + run.value("controller-name").toString() + "/"));
+            // Relative to results.json, so that the folder can be moved whole.
+            QVERIFY(run.value("output-dir").toString().startsWith(run.value("controller-name").toString() + "/"));
         }
     }
 
@@ -263,20 +264,21 @@ private slots:
         QCOMPARE(first.summary, second.summary);
     }
 
-    // --shard picks scenarios, each run with every controller, --repeat times each; --rank-by
-    // chooses the figure.
+    // --shard shares out the whole list of runs, every scenario with every controller and repeat:
+    // runs that take as long as each other go to the shards in turn, so the second of two gets
+    // every second run. --rank-by chooses the figure.
     void repeatAndShard() {
         Fixture f;
         const auto r = f.run(QStringList{"--jobs", "4", "--repeat", "2", "--shard", "2/2", "--rank-by", "commands",
                                          "--controller", "b=./still.sh {dir}", "--controller", "a=./moving.sh {dir}"} +
                              f.scenarios);
         QVERIFY2(r.exitCode == 1, qPrintable(r.output));
-        for (const char* run : {"a/far/run-1", "a/far/run-2", "b/far/run-1", "b/far/run-2"})
+        for (const char* run : {"a/far/run-2", "b/far/run-2", "a/near/run-2", "b/near/run-2"})
             QVERIFY2(f.has(QString(run) + "/trace.csv"), run);
-        QVERIFY(!f.has("a/near") && !f.has("b/near"));
-        QVERIFY2(r.output.contains("far (a)  PASS  passes=2/2"), qPrintable(r.output));
+        for (const char* run : {"a/far/run-1", "b/far/run-1", "a/near/run-1", "b/near/run-1"}) QVERIFY2(!f.has(run), run);
+        QVERIFY2(r.output.contains("far (a) run 2/2  PASS"), qPrintable(r.output));
         QVERIFY2(QRegularExpression("\n  far       fail: behaviour \\d+  pass \\d+\n").match(r.output).hasMatch(), qPrintable(r.output));
-        QVERIFY2(r.output.contains("then commands (which ranks none):\n  1. a  1/1 passed"), qPrintable(r.output));
+        QVERIFY2(r.output.contains("then commands (which ranks none):\n  1. a  2/2 passed"), qPrintable(r.output));
     }
 
     // One controller, named or not, keeps the folders, the JUnit names and the console of a

@@ -714,7 +714,8 @@ private slots:
         f.verifyNothingLeft();
     }
 
-    // --shard picks every N-th scenario of the command line; --jobs runs them side by side.
+    // --shard gives runs that take as long as each other to the shards in turn; --jobs runs them
+    // side by side.
     void shardsAndJobs() {
         RunnerFixture f;
         QStringList files;
