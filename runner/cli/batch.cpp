@@ -1,6 +1,5 @@
 #include "runner/cli/batch.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -8,14 +7,12 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
-#include <csignal>
 #include <deque>
-#include <functional>
 #include <map>
 #include <set>
 
-#include "app/unix_signal_watcher.h"
 #include "runner/cli/against_baseline.h"
+#include "runner/cli/batch_reports.h"
 #include "runner/cli/check_command.h"
 #include "runner/cli/exit_status.h"
 #include "runner/cli/html_page.h"
@@ -24,15 +21,8 @@
 #include "runner/files/out_lock.h"
 #include "runner/files/output_paths.h"
 #include "runner/report/console_lines.h"
-#include "runner/report/controller_matrix.h"
 #include "runner/report/github_annotations.h"
-#include "runner/report/html_report.h"
-#include "runner/files/output_file.h"
-#include "runner/report/grade_sheet.h"
-#include "runner/report/controller_health.h"
 #include "runner/report/junit_writer.h"
-#include "runner/report/markdown_summary.h"
-#include "runner/report/batch_result_json.h"
 #include "runner/scenario/scenario_error.h"
 #include "runner/scenario/scenario_loader.h"
 #include "runner/scenario/simulated_length.h"
@@ -40,9 +30,6 @@
 namespace tb::run {
 
 namespace {
-
-// The whole invocation in one file beside the run folders, for baselines and comparisons.
-const char* const kResultsFile = "results.json";
 
 // The files a run writes into its directory; an earlier run's are removed first, nothing else.
 const char* const kRunFiles[] = {"result.json",    "trace.csv", "trace.csv.gz", "trace.vcd",  "trace.vcd.gz",
@@ -123,51 +110,6 @@ bool namesOwn(const std::vector<Job>& jobs) {
                        it->second.toStdString() + "'s; each scenario of an invocation needs a name of its own");
             return false;
         }
-    return true;
-}
-
-// --out made and held by this invocation alone from here on (taking the lock also shows that
-// files can be written there), and --junit and --summary looked at. False once a mistake was named.
-bool prepareOutputs(const RunnerOptions& o, OutLock& lock) {
-    QString why;
-    if (!makeDirectory(o.outDir, &why)) {
-        printError("--out " + o.outDir.toStdString() + ": " + why.toStdString());
-        return false;
-    }
-    if (!lock.take(o.outDir, &why)) {
-        printError(why.toStdString());
-        return false;
-    }
-    const QString results = QDir(o.outDir).filePath(kResultsFile);
-    if (const QString problem = outFileProblem(results, o.scenarios); !problem.isEmpty()) {
-        printError(results.toStdString() + ": " + problem.toStdString() +
-                   ", where the runner writes its results; remove it or choose another --out");
-        return false;
-    }
-    if (!o.junit.isEmpty()) {
-        if (const QString problem = namedReportProblem(o.junit, o.scenarios, "one of the scenario files",
-                                                       "a JUnit report", isJUnitReport, "--junit");
-            !problem.isEmpty()) {
-            printError("--junit " + o.junit.toStdString() + ": " + problem.toStdString());
-            return false;
-        }
-    }
-    if (!o.summary.isEmpty()) {
-        if (const QString problem = namedReportProblem(o.summary, o.scenarios, "one of the scenario files",
-                                                       "a summary", isMarkdownSummary, "--summary");
-            !problem.isEmpty()) {
-            printError("--summary " + o.summary.toStdString() + ": " + problem.toStdString());
-            return false;
-        }
-    }
-    if (!o.grades.isEmpty()) {
-        if (const QString problem = namedReportProblem(o.grades, o.scenarios, "one of the scenario files",
-                                                       "a grade sheet", isGradeSheet, "--grades");
-            !problem.isEmpty()) {
-            printError("--grades " + o.grades.toStdString() + ": " + problem.toStdString());
-            return false;
-        }
-    }
     return true;
 }
 
@@ -285,64 +227,6 @@ bool prepareRunFolders(const RunnerOptions& o, const std::deque<Job>& jobs) {
     return std::all_of(jobs.begin(), jobs.end(), [&o](const Job& job) { return prepareRunFolder(job.outputDir, o.scenarios); });
 }
 
-// With several controllers, the scenario x controller table and the ranking, after the totals.
-void printControllerMatrix(const RunnerOptions& o, const BatchResult& batch) {
-    if (o.controllers.size() < 2) return;
-    for (const std::string& line : ControllerMatrix(batch).lines()) printLine(line);
-    for (const std::string& line : controllerHealthLines(batch)) printLine(line);
-}
-
-// The stop signals (TERM, INT, HUP) that come while no run is going: before the runs, and while
-// the reports are written after them, each counted once the event loop is asked.
-class StopSignals {
-public:
-    StopSignals() : watcher_({SIGTERM, SIGINT, SIGHUP}, [this](int) { ++count_; }) {}
-    int count() {
-        QCoreApplication::processEvents();
-        return count_;
-    }
-
-private:
-    int count_ = 0;
-    UnixSignalWatcher watcher_;
-};
-
-// results.json, the JUnit report, the summary and the page, each whole or not at all. A stop signal while
-// they are written lets the one being written end and skips the others, each named as not
-// written. False when some report was not written.
-bool writeReports(const RunnerOptions& o, const BatchResult& batch, const std::vector<NotStarted>& notStarted,
-                  StopSignals& stops, const Rubric& rubric) {
-    const int stopsBefore = stops.count();
-    bool allWritten = true;
-    auto write = [&](const std::string& what, const QString& path, const std::function<bool(QString*)>& save) {
-        if (stops.count() != stopsBefore) {
-            printError("interrupted: " + what + " was not written (" + path.toStdString() + ")");
-            allWritten = false;
-            return;
-        }
-        QString error;
-        if (save(&error)) return;
-        printError(what + " could not be written: " + error.toStdString());
-        allWritten = false;
-    };
-    const QString results = QDir(o.outDir).filePath(kResultsFile);
-    write("the results", results, [&](QString* error) { return saveBatchResult(results, batch, error); });
-    if (!o.junit.isEmpty())
-        write("the JUnit report", o.junit, [&](QString* error) { return writeJUnit(o.junit, batch, notStarted, error); });
-    if (!o.summary.isEmpty())
-        write("the summary", o.summary, [&](QString* error) { return writeMarkdownSummary(o.summary, batch, notStarted, error); });
-    if (!o.grades.isEmpty())
-        write("the grade sheet", o.grades, [&](QString* error) {
-            QString why;
-            if (writeOutputFile(o.grades, gradeSheetCsv(batch, rubric), &why)) return true;
-            *error = o.grades + ": " + why;
-            return false;
-        });
-    if (const QString page = htmlReportPath(o); !page.isEmpty())
-        write("the HTML report", page, [&](QString* error) { return writeHtmlReport(page, batch, error); });
-    return allWritten;
-}
-
 // "not started, interrupted: far (b), near": the scenarios a stop signal came before.
 std::string notStartedLine(const std::vector<NotStarted>& notStarted, const RunnerOptions& o) {
     std::string line = "not started, interrupted:";
@@ -416,15 +300,9 @@ int runBatch(const RunnerOptions& o) {
     if (o.annotateGithub)
         for (const std::string& line : githubAnnotations(batch)) std::printf("%s\n", line.c_str());
     std::fflush(stdout);
-    if (!writeReports(o, batch, notStarted, stops, rubric)) reportLost = true;
+    if (!writeBatchReports(o, batch, notStarted, stops, rubric)) reportLost = true;
     if (interrupted || stops.count() > 0) return kInterrupted;
-    if (reportLost) return kSomeFailed;
-    for (const RepeatSummary& s : batch.scenarios) {
-        // Grading asks only that every run was judged; a controller's failure is a grade.
-        const bool judged = s.verdict() != ScenarioResult::Verdict::Error;
-        if (o.grade ? !judged : !isSuccess(s.verdict())) return kSomeFailed;
-    }
-    return kAllPassed;
+    return batchExitStatus(o, batch, reportLost);
 }
 
 }  // namespace tb::run

@@ -12,6 +12,7 @@
 #include "runner/cli/compare_command.h"
 #include "runner/cli/exit_status.h"
 #include "runner/cli/interactive.h"
+#include "runner/cli/merge_command.h"
 #include "runner/cli/run_one.h"
 #include "runner/cli/runner_options.h"
 
@@ -35,6 +36,12 @@ int main(int argc, char* argv[]) {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName("tracker-bench-run");
         return tb::run::runCompare(QCoreApplication::arguments());
+    }
+    // merge reads shards' results and writes the reports: no bench either.
+    if (argc > 1 && std::strcmp(argv[1], "merge") == 0) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName("tracker-bench-run");
+        return tb::run::runMerge(QCoreApplication::arguments());
     }
     // The window system has to be chosen before Qt starts: offscreen unless --show.
     const bool show = hasArgument(argc, argv, "--show");

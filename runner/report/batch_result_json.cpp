@@ -52,6 +52,14 @@ void resolveFolder(ScenarioResult& r, const QString& folder) {
     r.outputDir = QDir::cleanPath(QDir(folder).absoluteFilePath(QString::fromStdString(r.outputDir))).toStdString();
 }
 
+// The run list, which results from before it was kept lack. False with why when it is no list.
+bool readRunList(const QJsonObject& json, BatchResult& batch, QString* error) {
+    if (!json.contains("run-list")) return true;
+    QString why;
+    batch.runList = runListFromJson(json.value("run-list").toObject(), &why);
+    return batch.runList || fail(error, QStringLiteral("\"run-list\": ") + why);
+}
+
 }  // namespace
 
 QJsonObject toJson(const BatchResult& batch, const QString& folder) {
@@ -144,14 +152,7 @@ std::optional<BatchResult> batchFromJson(const QJsonObject& json, QString* error
             }
         batch.scenarios.push_back(std::move(summary));
     }
-    if (json.contains("run-list")) {
-        QString why;
-        batch.runList = runListFromJson(json.value("run-list").toObject(), &why);
-        if (!batch.runList) {
-            fail(error, QStringLiteral("\"run-list\": ") + why);
-            return std::nullopt;
-        }
-    }
+    if (!readRunList(json, batch, error)) return std::nullopt;
     return batch;
 }
 
