@@ -158,7 +158,7 @@ int runMerge(const QStringList& arguments) {
     if (!takeRunList(*merged->runList, o, rubric) || !outApartFromShards(o, shardFiles) || !checkHtmlReport(o) ||
         !prepareOutputs(o, lock))
         return kUsageError;
-    std::printf("%s\n", totalsLine(merged->scenarios).c_str());
+    printLine(totalsLine(merged->scenarios));
     if (merged->scenarios.empty()) printError("warning: no scenario ran, so these results show nothing; compare fails against them");
     printControllerMatrix(o, *merged);
     if (o.annotateGithub)
