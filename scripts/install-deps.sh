@@ -4,7 +4,7 @@
 #   scripts/install-deps.sh fuzz    also clang with libFuzzer
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang qt6-base-dev qt6-charts-dev libyaml-cpp-dev fonts-liberation libbenchmark-dev python3 qt6-serialbus-dev qt6-serialport-dev mbpoll python3-pymodbus python3-serial socat chromium python3-websocket gtkwave libxml2-utils python3-jsonschema zlib1g-dev)
+packages=(cmake ninja-build g++ clang qt6-base-dev qt6-charts-dev libyaml-cpp-dev fonts-liberation libbenchmark-dev python3 qt6-serialbus-dev qt6-serialport-dev mbpoll python3-pymodbus python3-serial socat chromium python3-websocket gtkwave libxml2-utils python3-jsonschema zlib1g-dev slurm-wlm munge)
 if [[ "${1:-}" == fuzz ]]; then
   packages+=(clang libclang-rt-14-dev)
 fi
