@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Holds what `tracker-bench-run merge` wrote against what one invocation of the same list wrote:
 results.json, report.html, the JUnit report and the grade sheet, each without what depends on the
-wall clock (when it began, how long runs took) or on where the runs' folders are (the merge's are
-the shards', ../shards/shard-K/ from its folder). Prints a line per file and, for one that differs,
+clock (when it began, how long runs took, the controller's CPU time) or on where the runs' folders
+are (the merge's are the shards', ../shards/shard-K/ from its folder). Prints a line per file and, for one that differs,
 its first differing lines.
 
     same_outputs.py SINGLE_OUT SINGLE_JUNIT SINGLE_GRADES MERGED_OUT MERGED_JUNIT MERGED_GRADES
 
 Exit status: 0 every file the same, 1 some differ.
 """
+import csv
 import difflib
 import json
 import pathlib
@@ -16,6 +17,13 @@ import re
 import sys
 
 SHARD_FOLDER = re.compile(r"(\.\./)+(shards/)?shard-\d+/")
+# The figures a run measures on the machine's clock, as its wall time.
+MEASURED = ("controller-cpu",)
+MEASURED_VALUE = re.compile(r"((?:worst )?controller-cpu(?:\.\w+)?[ =])[^\s,<]+")
+
+
+def without_measured(figures):
+    return [f for f in figures if f["name"] not in MEASURED]
 
 
 def results(out):
@@ -27,6 +35,9 @@ def results(out):
             run.pop("wall-seconds", None)
             run.pop("speed-up", None)
             run["output-dir"] = SHARD_FOLDER.sub("", run["output-dir"])
+            run["figures"] = without_measured(run.get("figures", []))
+            for segment in run.get("segments", []):
+                segment["figures"] = without_measured(segment["figures"])
     return json.dumps(batch, indent=1, sort_keys=True)
 
 
@@ -44,7 +55,13 @@ def junit(path, out):
     text = re.sub(r' (time|timestamp)="[^"]*"', "", text)
     # Each run's folder, by its path from its --out folder.
     text = re.sub(r"output: [^\n]*?/(shard-\d+|" + re.escape(out.name) + r")/", "output: ", text)
-    return text
+    return MEASURED_VALUE.sub(r"\1", text)
+
+
+def grades(path):
+    rows = list(csv.reader(path.read_text().splitlines()))
+    measured = [i for i, name in enumerate(rows[0]) if any(m in name for m in MEASURED)] if rows else []
+    return "\n".join(",".join("" if i in measured else cell for i, cell in enumerate(row)) for row in rows)
 
 
 def compared(name, one, merged):
@@ -67,7 +84,7 @@ def main():
         compared("results.json", results(single), results(merged)),
         compared("report.html", page(single), page(merged)),
         compared("JUnit", junit(single_junit, single), junit(merged_junit, merged)),
-        compared("grade sheet", single_grades.read_text(), merged_grades.read_text()),
+        compared("grade sheet", grades(single_grades), grades(merged_grades)),
     ]
     return 0 if all(same) else 1
 

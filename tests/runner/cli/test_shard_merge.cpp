@@ -30,13 +30,16 @@ QByteArray scenario(const QByteArray& name, int steps, int seconds) {
            QByteArray::number(steps) + "\", timeout: " + QByteArray::number(seconds) + "s}\n";
 }
 
+// The controller's CPU time in a JUnit report's figures.
+const QRegularExpression kMeasured("(controller-cpu(\\.\\w+)?=)[^\\n]*");
+
 struct Run {
     int exitCode;
     QString output;
 };
 
-// What one invocation or a merge wrote, without what depends on the wall clock or on where the
-// runs' folders are.
+// What one invocation or a merge wrote, without what depends on the clock (times, and the
+// controller's CPU time, which the machine measures) or on where the runs' folders are.
 struct Outputs {
     QString results, page, junit, grades, console;
 };
@@ -86,9 +89,29 @@ struct Fixture {
             .replace(QRegularExpression("(</span></td>)<td class=\"n\" data-v=\"[^\"]*\">[^<]*</td>"), "\\1");
         QString junit = read(out + ".xml");
         junit.replace(QRegularExpression(" (time|timestamp)=\"[^\"]*\""), "")
-            .replace(QRegularExpression("output: [^\\n]*/(shard-\\d+|single)/"), "output: ");
-        return {withoutTimes(read(out + "/results.json")), page, junit, read(out + ".csv"),
-                r.output.mid(r.output.indexOf("3 scenarios x 2 controllers"))};
+            .replace(QRegularExpression("output: [^\\n]*/(shard-\\d+|single)/"), "output: ")
+            .replace(kMeasured, "\\1");
+        QString grades = read(out + ".csv"), console = r.output.mid(r.output.indexOf("3 scenarios x 2 controllers"));
+        grades = withoutMeasuredColumn(grades);
+        console.replace(QRegularExpression("(controller-cpu )\\S+\\s+"), "\\1");
+        return {withoutTimes(read(out + "/results.json")), page, junit, grades, console};
+    }
+    // The grade sheet with its column of the worst CPU time blank (no name here holds a comma).
+    static QString withoutMeasuredColumn(const QString& sheet) {
+        QStringList rows = sheet.split("\r\n");
+        const qsizetype column = rows.first().split(',').indexOf("worst controller-cpu");
+        for (QString& row : rows) {
+            QStringList cells = row.split(',');
+            if (column >= 0 && column < cells.size()) cells[column].clear();
+            row = cells.join(',');
+        }
+        return rows.join("\r\n");
+    }
+    static QJsonArray withoutMeasured(const QJsonArray& figures) {
+        QJsonArray kept;
+        for (const auto f : figures)
+            if (f.toObject().value("name") != QLatin1String("controller-cpu")) kept.append(f);
+        return kept;
     }
     // results.json without its times, each run's folder by its path from the shard's folder.
     static QString withoutTimes(const QString& text) {
@@ -103,6 +126,7 @@ struct Fixture {
                 QJsonObject r = run.toObject();
                 r.remove("wall-seconds");
                 r.remove("speed-up");
+                r.insert("figures", withoutMeasured(r.value("figures").toArray()));
                 r.insert("output-dir", r.value("output-dir").toString().remove(QRegularExpression("^\\.\\./shard-\\d+/")));
                 runs.append(r);
             }
