@@ -47,6 +47,8 @@ def page(out):
     text = re.sub(r"<dt>Time</dt><dd>[0-9.]+ s ", "<dt>Time</dt><dd>", text)
     # The wall time's column, after each verdict's.
     text = re.sub(r'(</span></td>)<td class="n" data-v="[^"]*">[^<]*</td>', r"\1", text)
+    # The controller's CPU time among a run's figures.
+    text = re.sub(r"(<dt>controller-cpu</dt><dd>)[^<]*", r"\1", text)
     return SHARD_FOLDER.sub("", text)
 
 

@@ -86,7 +86,8 @@ struct Fixture {
         page.replace(QRegularExpression("\\.\\./shard-\\d+/"), "")
             .replace(QRegularExpression("<dt>(Started|Wall time)</dt><dd>[^<]*</dd>"), "")
             .replace(QRegularExpression("<dt>Time</dt><dd>[0-9.]+ s "), "<dt>Time</dt><dd>")
-            .replace(QRegularExpression("(</span></td>)<td class=\"n\" data-v=\"[^\"]*\">[^<]*</td>"), "\\1");
+            .replace(QRegularExpression("(</span></td>)<td class=\"n\" data-v=\"[^\"]*\">[^<]*</td>"), "\\1")
+            .replace(QRegularExpression("(<dt>controller-cpu</dt><dd>)[^<]*"), "\\1");
         QString junit = read(out + ".xml");
         junit.replace(QRegularExpression(" (time|timestamp)=\"[^\"]*\""), "")
             .replace(QRegularExpression("output: [^\\n]*/(shard-\\d+|single)/"), "output: ")
