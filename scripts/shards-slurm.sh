@@ -31,7 +31,7 @@ done
 args=("$@")
 if [[ ${#args[@]} -eq 0 ]]; then
   args=(--clock lockstep --jobs 4 --controller "cpp=$root/build/examples/sun-follower {dir}"
-        --controller "python=python3 $root/examples/sun_follower.py {dir}" "$root"/scenarios/*.yaml)
+        --controller "python=python3 $root/examples/sun_follower.py {dir}" "$root"/scenarios/*.yaml "$root"/scenarios/*/*.yaml)
 fi
 [[ $shards =~ ^[1-9][0-9]*$ ]] || { echo "shards-slurm: --shards takes a number from 1" >&2; exit 2; }
 [[ -x $runner ]] || { echo "shards-slurm: no runner at $runner (build it first)" >&2; exit 2; }
