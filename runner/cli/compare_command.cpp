@@ -74,6 +74,23 @@ bool someRanNothing(const std::vector<BatchResult>& batches, const std::vector<s
     return any;
 }
 
+// Two shards of one invocation are parts of it, not versions of each other: comparing them
+// would call every scenario of each new or missing. False once such a pair was named.
+bool noTwoShardsOfOne(const std::vector<BatchResult>& batches, const std::vector<std::string>& labels) {
+    for (std::size_t i = 0; i < batches.size(); ++i)
+        for (std::size_t j = i + 1; j < batches.size(); ++j) {
+            const auto& a = batches[i].runList;
+            const auto& b = batches[j].runList;
+            if (!a || !b || a->shardCount < 2 || a->shardIndex == b->shardIndex || !a->differenceFrom(*b).empty()) continue;
+            usageError(QString::fromStdString(labels[i] + " and " + labels[j] + " are shards " + std::to_string(a->shardIndex) +
+                                              "/" + std::to_string(a->shardCount) + " and " + std::to_string(b->shardIndex) +
+                                              "/" + std::to_string(b->shardCount) +
+                                              " of one invocation: merge them first (tracker-bench-run merge OUT SHARD...)"));
+            return false;
+        }
+    return true;
+}
+
 }  // namespace
 
 int runCompare(const QStringList& arguments) {
@@ -104,7 +121,7 @@ int runCompare(const QStringList& arguments) {
     }
     std::vector<BatchResult> batches;
     std::vector<std::string> labels;
-    if (!loadBatches(paths, batches, labels)) return kUsageError;
+    if (!loadBatches(paths, batches, labels) || !noTwoShardsOfOne(batches, labels)) return kUsageError;
     const Comparison comparison = compareBatches(batches);
     printLine(comparisonText(comparison, labels, parser.isSet("all") ? CompareShown::All : CompareShown::Changes));
     printLine(comparisonSummary(comparison, labels));

@@ -203,6 +203,17 @@ private slots:
         for (const char* shortOne : {"near", "far", "mid"}) QVERIFY2(!QFileInfo::exists(f.root.filePath("first/") + shortOne), shortOne);
     }
 
+    // Two shards of one invocation are no versions of each other: compare sends them to merge.
+    void compareRefusesShardsOfOne() {
+        Fixture f;
+        for (int k = 1; k <= 2; ++k)
+            QCOMPARE(f.batch("shard-" + QString::number(k), {"--no-html", "--shard", QStringLiteral("%1/2").arg(k)}).exitCode, 1);
+        const Run r = f.run({"compare", "shard-1", "shard-2"});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.output.contains("shard-1 and shard-2 are shards 1/2 and 2/2 of one invocation: merge them first"),
+                 qPrintable(r.output));
+    }
+
     // Shards that cannot be merged into one invocation: nothing is written, and the reason names
     // the shards.
     void refusals_data() {
