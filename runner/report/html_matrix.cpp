@@ -51,7 +51,7 @@ std::string controllerLink(const BatchResult& batch, const std::string& name, co
 std::string matrixPart(const PageContext& page, const ControllerMatrix& m) {
     const int decimals = figureDecimals(m.figure());
     const auto controllers = page.batch.controllers();
-    std::string t = "<h2>Scenarios by controller</h2>\n<p>Each cell: the verdict, why a run failed, and for a run that ran to "
+    std::string t = "<h2 id=\"by-controller\">Scenarios by controller</h2>\n<p>Each cell: the verdict, why a run failed, and for a run that ran to "
                     "its end " + htmlEscaped(m.figure()) + ".</p>\n<div class=\"wide\"><table id=\"matrix\"><thead><tr><th>scenario</th>";
     for (const auto& [name, command] : controllers) t += "<th>" + controllerLink(page.batch, name, command) + "</th>";
     t += "</tr></thead>\n<tbody>\n";

@@ -17,14 +17,15 @@ ul.totals a{text-decoration:none;color:inherit}
 ul.totals li:has(a:hover){border-color:var(--link)}
 .filters{display:flex;flex-wrap:wrap;align-items:center;gap:.3rem 1rem;margin:.4rem 0}
 .filters[hidden]{display:none}
-.filters input[type=search]{font:inherit;min-width:18rem;padding:.15rem .4rem;color:inherit;background:var(--page);
+.filters input[type=search]{font:inherit;min-width:22rem;padding:.15rem .4rem;color:inherit;background:var(--page);
 border:1px solid var(--line);border-radius:4px}
 #shown{color:var(--quiet)}
 #results{width:100%;table-layout:auto}
 #results td:first-child,#results th:first-child{position:static;min-width:0;background:none}
 #results th:first-child{background:var(--head)}
 #results td{overflow-wrap:anywhere}
-#results td.why{min-width:0;width:45%;white-space:pre-line}
+#results td.why{min-width:14rem;white-space:pre-line}
+#results td.t{min-width:7rem}
 #results td a{text-decoration:none}
 #results details summary{cursor:pointer;color:var(--link);white-space:nowrap}
 dl.figures{display:grid;grid-template-columns:max-content max-content;gap:0 .8rem;margin:.3rem 0;font-size:.9em}
