@@ -12,8 +12,8 @@ typing TEXT into the filter, and where a click on the matrix's last cell scrolls
 picture with its decoded width, the scripts and dialogs the page had, and after each --click (a
 real mouse click on the results table's header of that text) the rows' scenarios. Then the same
 page on a phone's width and in print: whether the page itself stays within the screen while the
-table scrolls sideways, and whether print lets the table out; and with script turned off, the
-rows, those shown, and the decoded pictures.
+table scrolls sideways, the colours in a dark scheme, and whether print lets the table out; and
+with script turned off, the rows, those shown, and the decoded pictures.
 """
 import argparse
 import json
@@ -281,6 +281,14 @@ def look(tools, page, clicks, typed=None):
         return {viewport: innerWidth, page: document.documentElement.scrollWidth,
                 table: wide.scrollWidth, tableBox: wide.clientWidth};
     })()""")
+    # A reader whose system is dark: the page's colours follow, its verdicts still told apart.
+    tools.call("Emulation.setEmulatedMedia", features=[{"name": "prefers-color-scheme", "value": "dark"}])
+    seen["dark"] = tools.evaluate("""({page: getComputedStyle(document.body).backgroundColor,
+        text: getComputedStyle(document.body).color,
+        verdicts: [...document.querySelectorAll('#results tbody .verdict')].map(v => getComputedStyle(v).backgroundColor)})""")
+    tools.call("Emulation.setEmulatedMedia", features=[])
+    seen["light"] = tools.evaluate("getComputedStyle(document.body).backgroundColor")
+    seen["tableInMain"] = tools.evaluate("!!document.querySelector('main #results')")
     tools.call("Emulation.setEmulatedMedia", media="print")
     seen["printOverflow"] = tools.evaluate("getComputedStyle(document.querySelector('#results').parentElement).overflowX")
     tools.call("Emulation.setEmulatedMedia", media="screen")

@@ -172,6 +172,20 @@ private slots:
         QCOMPARE(seen_["printOverflow"].toString(), QString("visible"));
     }
 
+    // Inside the page's <main>, in the reader's colour scheme: dark text on light or light on
+    // dark, the verdicts' colours told apart in both.
+    void followsTheColourScheme() {
+        QVERIFY(seen_["tableInMain"].toBool());
+        const QJsonObject dark = seen_["dark"].toObject();
+        QCOMPARE(seen_["light"].toString(), QString("rgb(255, 255, 255)"));
+        QVERIFY2(dark["page"].toString() != seen_["light"].toString(), qPrintable(dark["page"].toString()));
+        QVERIFY(dark["text"].toString() != dark["page"].toString());
+        const QStringList colours = tb::test::texts(dark["verdicts"]);
+        QCOMPARE(colours.size(), 3);
+        QVERIFY(colours[0] != colours[1] && colours[1] != colours[2] && colours[0] != colours[2]);
+        QVERIFY(!colours.contains(dark["page"].toString()));
+    }
+
     // The script only sorts and filters: without it every row is shown and every picture is there.
     void readsWithoutScript() {
         const QJsonObject without = seen_["withoutScript"].toObject();
