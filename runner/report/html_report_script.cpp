@@ -6,7 +6,8 @@ namespace tb::run {
 namespace {
 
 // The rows fit a 1,280 px window whole: the reason wraps in the room the other columns leave, a
-// long name breaks anywhere, and the totals and filters stand on one line above them.
+// long name breaks anywhere, and the totals and filters stand on one line above them. A class's
+// matrix scrolls sideways with each cell on one line and the scenarios' names kept in view.
 constexpr std::string_view kReportStyle = R"(
 dl.facts.line{display:flex;flex-wrap:wrap;gap:.1rem .4rem;margin:.2rem 0;color:var(--quiet)}
 dl.facts.line dt{font-weight:600}
@@ -31,6 +32,10 @@ border:1px solid var(--line);border-radius:4px}
 dl.figures{display:grid;grid-template-columns:max-content max-content;gap:0 .8rem;margin:.3rem 0;font-size:.9em}
 dl.figures dt{color:var(--quiet)}
 dl.figures dd{margin:0;text-align:right}
+#matrix td{white-space:nowrap}
+#matrix td:first-child,#matrix th:first-child{position:sticky;left:0;z-index:1;min-width:12rem;white-space:normal;
+background:var(--page)}
+#matrix th:first-child{background:var(--head)}
 #matrix a.cell{text-decoration:none;color:inherit}
 #matrix .kind{font-size:.9em}
 ul.runs-of{padding-left:1.2rem}
