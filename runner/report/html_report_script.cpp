@@ -27,6 +27,7 @@ border:1px solid var(--line);border-radius:4px}
 #results td{overflow-wrap:anywhere}
 #results td.why{min-width:14rem;white-space:pre-line}
 #results td.t{min-width:7rem}
+#results td.name{min-width:13rem}
 #results td a{text-decoration:none}
 #results details summary{cursor:pointer;color:var(--link);white-space:nowrap}
 dl.figures{display:grid;grid-template-columns:max-content max-content;gap:0 .8rem;margin:.3rem 0;font-size:.9em}

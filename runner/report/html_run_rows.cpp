@@ -48,7 +48,7 @@ std::string row(const PageContext& page, std::size_t index, bool firstOfVerdict)
     t += "><td data-v=\"" + std::to_string(verdictRank(verdict)) + "\"><a " + link + ">" + verdictBadge(verdict) + "</a>";
     if (s.count() > 1)
         t += "<br><span class=\"runs\">" + std::to_string(s.passes()) + "/" + std::to_string(s.count()) + " runs passed</span>";
-    t += "</td><td class=\"t\"><a " + link + ">" + htmlIsolated(r.name) + "</a></td>";
+    t += "</td><td class=\"t name\"><a " + link + ">" + htmlIsolated(r.name) + "</a></td>";
     if (page.severalControllers) t += "<td class=\"t\">" + htmlIsolated(controllerLabel(r)) + "</td>";
     t += "<td class=\"why t\">" + htmlEscaped(reasonOf(s)) + "</td>";
     t += numberCell(s.simulatedSeconds().median, kSecondsDecimals);
