@@ -50,13 +50,15 @@ struct RunnerCycle {
         "cost.yaml");
     NoActions actions;
     StepRunner steps{scenario.steps, actions};
-    TraceWriter trace{QDir(dir.path()).filePath("trace.csv")};
+    TraceWriter trace;
     PlotData plot{kDefaultAcquired};
     std::optional<VcdWriter> vcd;
     Sample sample;
     long cycle = 0;
 
-    explicit RunnerCycle(bool withVcd = false) {
+    explicit RunnerCycle(bool withVcd = false, bool compress = false)
+        : trace(QDir(dir.path()).filePath(compress ? "trace.csv.gz" : "trace.csv"),
+                compress ? OutputBuffer::Compression::Gzip : OutputBuffer::Compression::None) {
         if (withVcd) vcd.emplace(QDir(dir.path()).filePath("trace.vcd"));
         const std::string_view faultColumn[] = {"faults"};
         trace.writeHeader(faultColumn);
@@ -95,6 +97,17 @@ void BM_CycleWithRunnerWorkAndVcd(benchmark::State& bm) {
     }
 }
 BENCHMARK(BM_CycleWithRunnerWorkAndVcd)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The trace written gzip-compressed (--compress-traces).
+void BM_CycleWithRunnerWorkCompressed(benchmark::State& bm) {
+    RunnerCycle r(false, true);
+    for (auto _ : bm) {
+        bench::turnAxesAtTheirEnds(r.core);
+        r.core.form.cycle();
+        r.runnerWork();
+    }
+}
+BENCHMARK(BM_CycleWithRunnerWorkCompressed)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_CycleAlone(benchmark::State& bm) {
     RunnerCycle r;
