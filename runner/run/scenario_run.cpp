@@ -43,9 +43,11 @@ namespace tb::run {
 namespace {
 
 constexpr int kLogLinesInReport = 5;
-// Per second of the run's own time; not known before any of it passed.
+// Per second of the run's own time; not known before a second of it passed, so that a run that
+// ends at once does not show a controller's start-up as its rate.
+constexpr double kLeastRunSeconds = 1;
 double perRunSecond(double amount, double runSeconds) {
-    return runSeconds > 0 ? amount / runSeconds : std::nan("");
+    return runSeconds >= kLeastRunSeconds ? amount / runSeconds : std::nan("");
 }
 
 void setFigure(Figures& figures, Var figure, double value) {

@@ -31,7 +31,7 @@ struct Run {
     }
 };
 
-Run runWith(const QTemporaryDir& root, const QString& where, double burn, long bytes) {
+Run runWith(const QTemporaryDir& root, const QString& where, double burn, long bytes, const QString& program) {
     const QString scenario = root.filePath("health.yaml");
     QFile s(scenario);
     if (!s.open(QIODevice::WriteOnly)) return {};
@@ -40,7 +40,7 @@ Run runWith(const QTemporaryDir& root, const QString& where, double burn, long b
     s.close();
     const QString out = root.filePath("out");
     const QString controller =
-        QString("'%1' %2 %3 %4 '%5' {dir}").arg(HEALTH_CONTROLLER_EXE, where).arg(burn).arg(bytes).arg(PROMPT_CONTROLLER_EXE);
+        QString("'%1' %2 %3 %4 '%5' {dir}").arg(HEALTH_CONTROLLER_EXE, where).arg(burn).arg(bytes).arg(program);
     QProcess p;
     p.start(TRACKER_BENCH_RUN_EXE, {"--out", out, "--no-html", "--controller", controller, scenario});
     p.waitForFinished(120000);
@@ -63,11 +63,15 @@ private slots:
         QTest::addColumn<long>("bytes");
         QTest::addColumn<QString>("verdict");
         QTest::addColumn<double>("reaped");
-        QTest::newRow("quiet") << "SELF" << 0.0 << 0L << "pass" << 0.0;
-        QTest::newRow("busy itself") << "SELF" << kBurnSeconds << 0L << "fail" << 0.0;
+        QTest::addColumn<QString>("program");
+        const QString prompt = PROMPT_CONTROLLER_EXE;
+        QTest::newRow("quiet") << "SELF" << 0.0 << 0L << "pass" << 0.0 << prompt;
+        QTest::newRow("busy itself") << "SELF" << kBurnSeconds << 0L << "fail" << 0.0 << prompt;
         // Its helper's time is the controller's: adopted by the run, ended and reaped at its end.
-        QTest::newRow("busy helper left behind") << "HELPER" << kBurnSeconds << 0L << "fail" << 1.0;
-        QTest::newRow("floods its output") << "SELF" << 0.0 << kFlood << "pass" << 0.0;
+        QTest::newRow("busy helper left behind") << "HELPER" << kBurnSeconds << 0L << "fail" << 1.0 << prompt;
+        QTest::newRow("floods its output") << "SELF" << 0.0 << kFlood << "pass" << 0.0 << prompt;
+        // Over less than a second of the run its start-up would read as a rate: not known.
+        QTest::newRow("ends at once") << "SELF" << kBurnSeconds << 0L << "fail" << 0.0 << "/bin/true";
     }
     void measured() {
         QFETCH(QString, where);
@@ -75,12 +79,16 @@ private slots:
         QFETCH(long, bytes);
         QFETCH(QString, verdict);
         QFETCH(double, reaped);
+        QFETCH(QString, program);
         QTemporaryDir root;
-        const Run r = runWith(root, where, burn, bytes);
+        const Run r = runWith(root, where, burn, bytes, program);
         QVERIFY2(r.result.value("verdict").toString() == verdict, qPrintable(r.output));
         QCOMPARE(r.exitCode, verdict == "pass" ? 0 : 1);
         const double cpu = r.figure("controller-cpu");
-        if (burn > 0) {
+        if (program != PROMPT_CONTROLLER_EXE) {
+            QVERIFY2(r.result.value("simulated-seconds").toDouble() < 1, qPrintable(r.output));
+            QVERIFY(r.result.value("figures").toArray().contains(QJsonObject{{"name", "controller-cpu"}, {"value", QJsonValue()}}));
+        } else if (burn > 0) {
             // The kernel counts at least what the controller counted of itself.
             const double simulated = r.result.value("simulated-seconds").toDouble();
             QVERIFY2(cpu * simulated >= burn * 0.99, qPrintable(QString::number(cpu)));
