@@ -8,8 +8,9 @@ namespace tb::run {
 
 namespace {
 
-// The options that change what a run does or how it is judged; where the files go and what is
-// kept beside them do not.
+// The options that change what a run does, how it is judged or which of its files it keeps, so
+// that shards merged write what one invocation would have; where the files go and how fast the
+// exchange is do not.
 std::vector<std::string> judgedOptions(const RunnerOptions& o) {
     RunnerOptions judged;
     judged.clock = o.clock;
@@ -17,6 +18,9 @@ std::vector<std::string> judgedOptions(const RunnerOptions& o) {
     judged.runTimeout = o.runTimeout;
     judged.link = o.link;
     judged.runExpectedFailures = o.runExpectedFailures;
+    judged.vcd = o.vcd;
+    judged.compressTraces = o.compressTraces;
+    judged.artefacts = o.artefacts;
     std::vector<std::string> options;
     for (const QString& a : sharedRunArguments(judged)) options.push_back(a.toStdString());
     return options;

@@ -38,6 +38,13 @@ std::string firstDifference(const std::vector<T>& mine, const std::vector<T>& th
     return {};
 }
 
+// "--clock lockstep --runxfail", or "none".
+std::string joined(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& w : words) text += (text.empty() ? "" : " ") + w;
+    return text.empty() ? "none" : text;
+}
+
 bool readStrings(const QJsonValue& v, std::vector<std::string>& into, const QString& what, QString* error) {
     if (!v.isArray()) return fail(error, what + QStringLiteral(" is not a list"));
     for (const auto entry : v.toArray()) {
@@ -110,8 +117,8 @@ std::string RunList::differenceFrom(const RunList& other) const {
         });
     if (d.empty() && repeat != other.repeat)
         d = "their --repeat differs: " + std::to_string(repeat) + " against " + std::to_string(other.repeat);
-    if (d.empty())
-        d = firstDifference(runOptions, other.runOptions, "run options", [](const std::string& s, std::size_t) { return s; });
+    if (d.empty() && runOptions != other.runOptions)
+        d = "their run options differ: " + joined(runOptions) + " against " + joined(other.runOptions);
     if (d.empty() && shardCount != other.shardCount)
         d = "they split it differently: into " + std::to_string(shardCount) + " against " + std::to_string(other.shardCount) +
             " shards";

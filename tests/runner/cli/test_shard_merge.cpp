@@ -231,6 +231,8 @@ private slots:
         QTest::newRow("another controller") << out << QStringList{"shard-1", "other-2", "shard-3"} << ""
                                             << "not shards of one invocation: their controllers differ: b=./still.sh {dir} against "
                                                "c=./still.sh {dir}";
+        QTest::newRow("other options") << out << QStringList{"shard-1", "kept-2", "shard-3"} << ""
+                                       << "their run options differ: --artefacts all against --artefacts failed";
         QTest::newRow("another split") << out << QStringList{"shard-1", "half-2", "shard-3"} << ""
                                        << "they split it differently: into 3 against 2 shards";
         QTest::newRow("another version") << out << QStringList{"shard-1", "edited/2", "shard-3"} << "version"
@@ -256,6 +258,7 @@ private slots:
         }
         if (shards.contains("other-2")) f.batch("other-2", {"--shard", "2/3", "--controller", "c=./still.sh {dir}"});
         if (shards.contains("half-2")) f.batch("half-2", {"--shard", "2/2"});
+        if (shards.contains("kept-2")) f.batch("kept-2", {"--shard", "2/3", "--artefacts", "failed"});
         if (!edit.isEmpty()) {
             QJsonObject results = QJsonDocument::fromJson(f.read("shard-2/results.json").toUtf8()).object();
             if (edit == "version") results.insert("version", "0.0.1");
