@@ -1,4 +1,6 @@
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "runner/figures/figure_table.h"
 #include "runner/report/html_reason.h"
@@ -26,15 +28,23 @@ std::string reasonOf(const RepeatSummary& s) {
     return reason;
 }
 
-// Every figure of the figure table and of the marks, as the scenario's runs' medians.
+// Every figure of the figure table and each over the stretch from a mark, as the scenario's
+// runs' medians.
 std::string everyFigure(const RepeatSummary& s) {
     std::string list = "<details><summary>figures</summary><dl class=\"figures\">";
     const auto item = [&](const std::string& name, double value) {
         list += "<dt>" + htmlEscaped(name) + "</dt><dd>" + figureValueText(name, value) + "</dd>";
     };
     for (const FigureRow& f : kFigureTable) item(std::string(f.name), s.figure(f.name).median);
-    for (const std::string& name : s.figureNames())
-        if (name.find(" since ") != std::string::npos) item(name, s.figure(name).median);
+    for (const SegmentResult& segment : s.representative().segments)
+        for (const auto& figure : segment.figures) {
+            const std::string& name = figure.first;
+            std::vector<double> values;
+            for (const ScenarioResult& run : s.runs())
+                for (const SegmentResult& same : run.segments)
+                    if (same.mark == segment.mark) values.push_back(figureIn(same.figures, name));
+            item(segmentFigureName(name, segment.mark), spreadOf(std::move(values)).median);
+        }
     return list + "</dl></details>";
 }
 

@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <cmath>
 
+#include "runner/figures/figure_table.h"
 #include "runner/report/controller_ranking.h"
 #include "runner/report/html_picture.h"
 #include "runner/report/html_reason.h"
@@ -253,6 +254,21 @@ private slots:
                                     "pass id=\"verdict=pass\" s-0"}));
         QVERIFY(page.contains("href=\"#verdict=fail\"><span class=\"verdict v-fail\">fail</span> 2</a>"));
         QVERIFY(page.contains("<main>") && page.contains("</main>"));
+    }
+
+    // Each row opens onto every figure of the figure table and each over the stretch from a
+    // mark, with the reports' decimals; a figure a run does not know is n/a.
+    void everyFigureOnDemand() {
+        ScenarioResult r = sample();
+        r.outputDir.clear();
+        const std::string page = HtmlReport(batchOfSingleRuns({r}), "/tmp").page();
+        for (const FigureRow& f : kFigureTable) {
+            const std::string shown = "<dt>" + std::string(f.name) + "</dt><dd>" + figureValueText(f.name, r.figure(f.name)) + "</dd>";
+            QVERIFY2(page.find(shown) != std::string::npos, shown.c_str());
+        }
+        for (const char* since : {"<dt>on-sun since acquired</dt><dd>0.5</dd>", "<dt>error-p95 since acquired</dt><dd>n/a</dd>",
+                                  "<dt>on-sun since link back</dt><dd>1</dd>"})
+            QVERIFY2(page.find(since) != std::string::npos, since);
     }
 
     // The reason a row gives: the figure that broke the condition against its bound, when and
