@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 
 namespace {
 
@@ -249,12 +250,19 @@ private slots:
         QFETCH(QStringList, shards);
         QFETCH(QString, edit);
         QFETCH(QString, message);
-        Fixture f;
-        for (int k = 1; k <= 3; ++k)
-            QCOMPARE(f.batch("shard-" + QString::number(k), {"--no-html", "--shard", QStringLiteral("%1/3").arg(k)}).exitCode, 1);
+        // One set of shards for every row: a refused merge writes nothing, so no row changes them.
+        if (!refused_) {
+            refused_ = std::make_unique<Fixture>();
+            for (int k = 1; k <= 3; ++k)
+                QCOMPARE(refused_->batch("shard-" + QString::number(k), {"--no-html", "--shard", QStringLiteral("%1/3").arg(k)})
+                             .exitCode,
+                         1);
+        }
+        Fixture& f = *refused_;
         if (shards.contains("changed-2")) {
             f.write("far.yaml", scenario("far", 21, 4));
             f.batch("changed-2", {"--shard", "2/3"});
+            f.write("far.yaml", scenario("far", 20, 4));
         }
         if (shards.contains("other-2")) f.batch("other-2", {"--shard", "2/3", "--controller", "c=./still.sh {dir}"});
         if (shards.contains("half-2")) f.batch("half-2", {"--shard", "2/2"});
@@ -282,6 +290,9 @@ private slots:
         QCOMPARE(f.read(out + "/results.json"), before);
         QVERIFY(!QFileInfo::exists(f.root.filePath(out + "/report.html")));
     }
+
+private:
+    std::unique_ptr<Fixture> refused_;
 };
 
 QTEST_GUILESS_MAIN(ShardMergeTest)
