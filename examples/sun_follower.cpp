@@ -672,8 +672,18 @@ int main(int argc, char* argv[]) {
             }
         }
         if (const auto now = Clock::now(); now >= staleAt) {
-            // The bench has stopped: so do the motors, and they are told again every second.
-            if (sent && writeCommand(directory, 0)) sent = 0;
+            // One more look first: this controller may have been kept from running while the
+            // bench put a new inp.txt in place, and a stop written now would answer it.
+            if (replaced = watch.wait(Clock::duration::zero(), waitMask); replaced > 0) {
+                look = true;
+                continue;
+            }
+            // The bench has stopped: so do the motors, and they are told again every second. A
+            // command still in out.txt has not been taken: the bench is held up, not stopped,
+            // and a stop written over it would change the answer it is about to read.
+            std::error_code unseen;
+            if (sent && !fs::exists(fs::symlink_status(directory / "out.txt", unseen)) && writeCommand(directory, 0))
+                sent = 0;
             staleAt = now + kStaleInputs;
         }
         replaced = watch.wait(staleAt - Clock::now(), waitMask);

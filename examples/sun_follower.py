@@ -670,8 +670,17 @@ def main(arguments):
                         sent = bits
         now = time.monotonic()
         if now >= stale_at:
-            # The bench has stopped: so do the motors, and they are told again every second.
-            if sent is not None and write_command(directory, 0):
+            # One more look first: we may have been kept from running while the bench put a new
+            # inp.txt in place, and a stop written now would answer it.
+            replaced = watch.wait(0)
+            if replaced:
+                look = True
+                continue
+            # The bench has stopped: so do the motors, and they are told again every second. A
+            # command still in out.txt has not been taken: the bench is held up, not stopped,
+            # and a stop written over it would change the answer it is about to read.
+            if (sent is not None and not os.path.lexists(os.path.join(directory, "out.txt"))
+                    and write_command(directory, 0)):
                 sent = 0
             stale_at = now + STALE_INPUTS
         replaced = watch.wait(stale_at - time.monotonic())

@@ -43,6 +43,7 @@ private slots:
     void leavesOutASensorAtOddsWithTheOthers();
     void leavesOutASensorStuckAtAReadingLightGivesUntilItChanges();
     void stopsTheMotorsWhenTheBenchStops();
+    void keepsAnAnswerTheBenchHasNotTaken();
     void refusesABadCommandLine_data();
     void refusesABadCommandLine();
     void stopsTheMotorsWhenTerminated_data();
@@ -338,6 +339,23 @@ void SunFollowerTest::stopsTheMotorsWhenTheBenchStops() {
     do answer = dir.awaitOutput(5000);
     while (answer == "S=8\r\n");  // in real time the answers to the last inp.txt files
     QCOMPARE(answer, QByteArray("S=0\r\n"));
+    stop(follower);
+}
+
+// A bench held up (by a loaded machine, say) has not stopped: while the answer it is about to
+// read is still in out.txt, no stop is written over it, which would change what it reads.
+// Once the answer is taken and no inp.txt follows, the stop comes as above.
+void SunFollowerTest::keepsAnAnswerTheBenchHasNotTaken() {
+    if (clock_ == BenchClock::Real) QSKIP("in real time the answers to the last inp.txt files may still be on their way");
+    ExchangeDir dir(clock_);
+    QProcess follower;
+    start(dir, follower);
+    QCOMPARE(dir.answerTo({0, 110, 110, 110, 132}), QByteArray("S=8\r\n"));
+    QVERIFY(dir.writeInputs(SensorInputs{0, 110, 110, 110, 132}));
+    QVERIFY(dir.waitForOutput(5000));
+    QTest::qWait(2500);  // over twice the second after which a bench counts as stopped
+    QCOMPARE(dir.takeOutput(), QByteArray("S=8\r\n"));
+    QCOMPARE(dir.awaitOutput(5000), QByteArray("S=0\r\n"));
     stop(follower);
 }
 
