@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <optional>
 
 #include "runner/figures/figure_table.h"
 
@@ -31,24 +32,50 @@ std::string brokenBound(const std::string& name, double value, const QString& bo
     return name + ' ' + shown(name, value) + sign + boundText.toStdString();
 }
 
-// The figure that broke the condition, or the step's own words when it is not one comparison.
+// The value the run read for `name`, from its "name=value" pairs.
+std::optional<double> valueRead(const QString& name, const QStringList& pairs) {
+    for (const QString& pair : pairs) {
+        const qsizetype equals = pair.lastIndexOf('=');
+        if (equals < 0 || unquoted(pair.left(equals)) != unquoted(name)) continue;
+        bool number = false;
+        const double value = pair.mid(equals + 1).toDouble(&number);
+        if (number) return value;
+    }
+    return std::nullopt;
+}
+
+bool holds(double value, const QString& op, double bound) {
+    if (op == "<") return value < bound;
+    if (op == "<=") return value <= bound;
+    if (op == ">") return value > bound;
+    if (op == ">=") return value >= bound;
+    if (op == "==") return value == bound;
+    return value != bound;
+}
+
+// The figures that broke the condition, each against its bound: of one comparison, or of those
+// comparisons joined by "and" that did not hold. The step's own words for any other condition.
 std::string whatBroke(const std::string& message) {
     const auto step = kConditionStep.match(QString::fromStdString(message));
     if (!step.hasMatch()) return message;
-    const QString condition = step.captured(1), values = step.captured(2);
-    const auto comparison = kComparison.match(condition);
-    if (comparison.hasMatch()) {
-        const QString name = comparison.captured(1);
-        for (const QString& pair : values.split(", ")) {
-            const qsizetype equals = pair.lastIndexOf('=');
-            if (equals < 0 || unquoted(pair.left(equals)) != unquoted(name)) continue;
-            bool number = false, boundNumber = false;
-            const double value = pair.mid(equals + 1).toDouble(&number);
-            const double bound = comparison.captured(3).toDouble(&boundNumber);
-            if (number && boundNumber) return brokenBound(name.toStdString(), value, comparison.captured(3), bound);
-        }
+    const QString condition = step.captured(1);
+    const QStringList pairs = step.captured(2).split(", ");
+    const std::string inFull = "'" + condition.toStdString() + "' with " + step.captured(2).toStdString();
+    const QStringList clauses = condition.split(" and ");
+    std::string broken;
+    for (const QString& clause : clauses) {
+        const auto comparison = kComparison.match(clause);
+        if (!comparison.hasMatch()) return inFull;
+        const QString name = comparison.captured(1), op = comparison.captured(2), boundText = comparison.captured(3);
+        bool boundNumber = false;
+        const double bound = boundText.toDouble(&boundNumber);
+        const std::optional<double> value = valueRead(name, pairs);
+        if (!value || !boundNumber) return inFull;
+        // A lone comparison is what failed, even where the value as printed seems to hold it.
+        if (clauses.size() > 1 && holds(*value, op, bound)) continue;
+        broken += (broken.empty() ? "" : ", ") + brokenBound(name.toStdString(), *value, boundText, bound);
     }
-    return "'" + condition.toStdString() + "' with " + values.toStdString();
+    return broken.empty() ? inFull : broken;
 }
 
 }  // namespace

@@ -284,9 +284,13 @@ private slots:
         QTest::newRow("a figure since a mark")
             << "behaviour" << "expect 'on-sun since lit >= 0.9': does not hold (on-sun since 'lit'=0.5)" << fail
             << "on-sun since lit 0.5 < 0.9 at 45.2 s, step 3 (line 14)";
-        QTest::newRow("several names") << "behaviour"
-                                       << "expect 'pos-o > 5 and pos-v > 5': does not hold (pos-o=1, pos-v=2)" << fail
-                                       << "'pos-o > 5 and pos-v > 5' with pos-o=1, pos-v=2 at 45.2 s, step 3 (line 14)";
+        QTest::newRow("comparisons joined by and") << "behaviour"
+                                                   << "expect 'pos-o > 5 and pos-v > 5 and error < 3': does not hold (pos-o=1, "
+                                                      "pos-v=7, error=4)"
+                                                   << fail << "pos-o 1 < 5, error 4 > 3 at 45.2 s, step 3 (line 14)";
+        QTest::newRow("several names, not all compared") << "behaviour"
+                                                         << "expect 'pos-o > 5 or pos-v > 5': does not hold (pos-o=1, pos-v=2)" << fail
+                                                         << "'pos-o > 5 or pos-v > 5' with pos-o=1, pos-v=2 at 45.2 s, step 3 (line 14)";
         QTest::newRow("unknown value") << "behaviour" << "expect 'error < 10': does not hold (error=unknown)" << fail
                                        << "'error < 10' with error=unknown at 45.2 s, step 3 (line 14)";
         QTest::newRow("crashed") << "crashed (SIGFPE)" << "the controller ended before the scenario did" << fail
