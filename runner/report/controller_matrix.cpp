@@ -52,6 +52,11 @@ std::string ControllerMatrix::Cell::verdictText() const {
     return text;
 }
 
+bool ControllerMatrix::Cell::ranToItsEnd() const {
+    using Verdict = ScenarioResult::Verdict;
+    return verdict == Verdict::Pass || verdict == Verdict::Regressed || verdict == Verdict::UnexpectedPass;
+}
+
 const ControllerMatrix::Cell& ControllerMatrix::cell(std::size_t scenario, std::size_t controller) const {
     return cells_.at(scenario * controllers_.size() + controller);
 }
@@ -63,7 +68,12 @@ std::vector<std::string> ControllerMatrix::lines() const {
         std::vector<std::string> row{scenarios_[s]};
         for (std::size_t c = 0; c < controllers_.size(); ++c) {
             const Cell& here = cell(s, c);
-            row.push_back(here.ran ? here.verdictText() + ' ' + figureValueText(figure_, here.figure) : "-");
+            if (!here.ran)
+                row.push_back("-");
+            else if (here.ranToItsEnd())
+                row.push_back(here.verdictText() + ' ' + figureValueText(figure_, here.figure));
+            else
+                row.push_back(here.verdictText());
         }
         table.push_back(std::move(row));
     }

@@ -22,6 +22,9 @@ public:
 
         // "pass", "fail: crashed (SIGFPE)", "timeout": the verdict, and the kind where it says more.
         std::string verdictText() const;
+        // Whether its figure means something: a run that failed part way (or as expected) says
+        // how it failed instead.
+        bool ranToItsEnd() const;
     };
 
     // Each scenario with each controller, ranked by batch.rankBy.

@@ -10,11 +10,7 @@ namespace tb::run {
 
 namespace {
 
-using Verdict = ScenarioResult::Verdict;
 
-// The run's figure means something only when it ran to its end: a run that failed part way (or
-// as expected) says how it failed instead.
-bool ranToItsEnd(Verdict v) { return v == Verdict::Pass || v == Verdict::Regressed || v == Verdict::UnexpectedPass; }
 
 // Which run each cell of the matrix holds, as the matrix places them: a scenario by its file
 // and name, a controller by its name and command, each in the order of its first run.
@@ -36,7 +32,7 @@ std::map<std::pair<std::size_t, std::size_t>, std::size_t> runsByCell(const Batc
 std::string cellText(const ControllerMatrix::Cell& cell, int decimals) {
     std::string text = verdictBadge(cell.verdict);
     if (cell.verdictText() != verdictName(cell.verdict)) text += " <span class=\"kind\">" + htmlEscaped(cell.kind) + "</span>";
-    if (ranToItsEnd(cell.verdict)) text += " " + figureText(cell.figure, decimals);
+    if (cell.ranToItsEnd()) text += " " + figureText(cell.figure, decimals);
     return text;
 }
 

@@ -138,8 +138,8 @@ private slots:
 
         // The table in the command line's order, then the ranking.
         const QString table = "  scenario  moving    still\n"
-                              "  near      pass n/a  fail: behaviour n/a\n"
-                              "  far       pass n/a  fail: behaviour n/a\n"
+                              "  near      pass n/a  fail: behaviour\n"
+                              "  far       pass n/a  fail: behaviour\n"
                               "controllers by scenarios passed, then on-sun (higher is better):\n"
                               "  1. moving  2/2 passed  on-sun n/a\n"
                               "  2. still   0/2 passed  on-sun n/a\n";
@@ -254,8 +254,8 @@ private slots:
         for (auto m = testcase.globalMatch(first.junit); m.hasNext();) cases << m.next().captured(1);
         // A suite for each controller, each with the scenarios in order.
         QCOMPARE(cases, (QStringList{"far (b)", "near (b)", "mid (b)", "far (a)", "near (a)", "mid (a)"}));
-        QVERIFY2(first.summary.contains("  far       fail: behaviour n/a  pass n/a\n  near      fail: behaviour n/a  pass n/a\n"
-                                        "  mid       fail: behaviour n/a  pass n/a\n"),
+        QVERIFY2(first.summary.contains("  far       fail: behaviour  pass n/a\n  near      fail: behaviour  pass n/a\n"
+                                        "  mid       fail: behaviour  pass n/a\n"),
                  qPrintable(first.summary));
 
         QCOMPARE(first.results, second.results);
@@ -277,7 +277,7 @@ private slots:
             QVERIFY2(f.has(QString(run) + "/trace.csv"), run);
         for (const char* run : {"a/far/run-1", "b/far/run-1", "a/near/run-1", "b/near/run-1"}) QVERIFY2(!f.has(run), run);
         QVERIFY2(r.output.contains("far (a) run 2/2  PASS"), qPrintable(r.output));
-        QVERIFY2(QRegularExpression("\n  far       fail: behaviour \\d+  pass \\d+\n").match(r.output).hasMatch(), qPrintable(r.output));
+        QVERIFY2(QRegularExpression("\n  far       fail: behaviour  pass \\d+\n").match(r.output).hasMatch(), qPrintable(r.output));
         QVERIFY2(r.output.contains("then commands (which ranks none):\n  1. a  2/2 passed"), qPrintable(r.output));
     }
 

@@ -114,8 +114,8 @@ private slots:
         const std::vector<std::string> expected{
             "verdicts and on-sun, by scenario and controller:",
             "  scenario  bob       alice",
-            "  über      pass 0.5  error n/a",
-            "  a         -         fail 0.25",
+            "  über      pass 0.5  error",
+            "  a         -         fail",
             "controllers by scenarios passed, then on-sun (higher is better):",
             "  1. bob    1/1 passed  on-sun 0.5",
             "  2. alice  0/2 passed  on-sun n/a",
