@@ -11,31 +11,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <zlib.h>
+
+#include "support/gunzip.h"
 
 namespace {
 
 QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QByteArray gunzip(const QByteArray& gz) {
-    z_stream z{};
-    if (inflateInit2(&z, 15 + 16) != Z_OK) return {};
-    QByteArray text;
-    char out[65536];
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gz.data()));
-    z.avail_in = static_cast<uInt>(gz.size());
-    int result = Z_OK;
-    while (result == Z_OK) {
-        z.next_out = reinterpret_cast<Bytef*>(out);
-        z.avail_out = sizeof out;
-        result = inflate(&z, Z_NO_FLUSH);
-        text.append(out, static_cast<qsizetype>(sizeof out - z.avail_out));
-    }
-    inflateEnd(&z);
-    return result == Z_STREAM_END ? text : QByteArray("not a whole gzip stream");
 }
 
 struct Fixture {
@@ -119,7 +102,7 @@ private slots:
             const QByteArray plain = readAll(f.root.filePath("plain/pass/" + name));
             const QByteArray gz = readAll(f.root.filePath("first/pass/" + name + ".gz"));
             QVERIFY(!plain.isEmpty());
-            QCOMPARE(gunzip(gz), plain);
+            QCOMPARE(tb::test::gunzip(gz), plain);
             QCOMPARE(readAll(f.root.filePath("second/pass/" + name + ".gz")), gz);
         }
         QVERIFY(!QFile::exists(f.root.filePath("first/pass/trace.csv")));

@@ -4,10 +4,10 @@
 
 #include <QtTest>
 #include <QTemporaryDir>
-#include <zlib.h>
 
 #include "runner/files/output_buffer.h"
 #include "runner/files/run_artefacts.h"
+#include "support/gunzip.h"
 
 using namespace tb::run;
 
@@ -16,25 +16,6 @@ namespace {
 QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// As gzip -d reads it.
-QByteArray gunzip(const QByteArray& gz) {
-    z_stream z{};
-    if (inflateInit2(&z, 15 + 16) != Z_OK) return {};
-    QByteArray text;
-    char out[4096];
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gz.data()));
-    z.avail_in = static_cast<uInt>(gz.size());
-    int result = Z_OK;
-    while (result == Z_OK) {
-        z.next_out = reinterpret_cast<Bytef*>(out);
-        z.avail_out = sizeof out;
-        result = inflate(&z, Z_NO_FLUSH);
-        text.append(out, static_cast<qsizetype>(sizeof out - z.avail_out));
-    }
-    inflateEnd(&z);
-    return result == Z_STREAM_END ? text : QByteArray("not a whole gzip stream");
 }
 
 // Rows like a trace's, far more than one buffer of them.
@@ -70,7 +51,7 @@ private slots:
         QCOMPARE(readAll(plain), text);
         QCOMPARE(writeRows(first, OutputBuffer::Compression::Gzip, rows), text);
         const QByteArray gz = readAll(first);
-        QCOMPARE(gunzip(gz), text);
+        QCOMPARE(tb::test::gunzip(gz), text);
         if (rows > 1000) QVERIFY2(gz.size() * 5 < text.size(), qPrintable(QString::number(gz.size())));
         // No time and no name in the header: written again, the same bytes.
         QCOMPARE(gz.mid(3, 5), QByteArray(5, '\0'));
